@@ -1,0 +1,228 @@
+#include "manager/DisplayManager.h"
+
+#include "model/DisplayConfigCodec.h"
+#include "model/SettingsKeys.h"
+#include "platform/PlatformFactory.h"
+#include "platform/QtScheduler.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace lumbra {
+
+namespace {
+
+// The one instance of the running program; see shared().
+std::unique_ptr<DisplayManager>& sharedStorage()
+{
+    static std::unique_ptr<DisplayManager> instance;
+    return instance;
+}
+
+bool isTrimmedCharacter(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+constexpr std::chrono::milliseconds mainWindowCheckDelay{1000};
+
+} // namespace
+
+DisplayManager& DisplayManager::shared()
+{
+    // Function-local static initialisation is thread-safe and happens once.
+    static const bool made = [] {
+        sharedStorage() = std::make_unique<DisplayManager>(Services{
+            std::make_unique<SettingsStore>(SettingsStore::defaultFilePath()),
+            std::make_unique<QtScheduler>(),
+            makeVirtualDisplayService(),
+        });
+        return true;
+    }();
+    (void)made;
+    return *sharedStorage();
+}
+
+void DisplayManager::releaseShared()
+{
+    sharedStorage().reset();
+}
+
+DisplayManager::DisplayManager(Services services, QObject* parent)
+    : QObject(parent), m_store(std::move(services.store)), m_scheduler(std::move(services.scheduler)),
+      m_displayService(std::move(services.displayService)), m_storeKey(SettingsKeys::savedDisplays)
+{
+    readSwitches();
+    m_scheduler->post([self = QPointer<DisplayManager>(this)] {
+        if (self)
+            self->restoreSavedDisplays();
+    });
+}
+
+DisplayManager::~DisplayManager() = default;
+
+void DisplayManager::readSwitches()
+{
+    // Initial values only: reading never writes the store.
+    m_linkSizes = m_store->boolean(SettingsKeys::linkSizes).value_or(true);
+    m_tileLayout = tileLayoutFromRawName(m_store->text(SettingsKeys::tileLayout).value_or(QString()))
+                       .value_or(TileLayout::Auto);
+    m_tileKeepsSize = m_store->boolean(SettingsKeys::tileKeepsSize).value_or(false);
+    m_showBorders = m_store->boolean(SettingsKeys::showBorders).value_or(false);
+}
+
+void DisplayManager::setLastError(std::optional<QString> error)
+{
+    m_lastError = std::move(error);
+    emit lastErrorChanged();
+}
+
+// Each switch writes its stored copy on every assignment, also of the value it already has.
+void DisplayManager::setLinkSizes(bool value)
+{
+    m_linkSizes = value;
+    m_store->setBool(SettingsKeys::linkSizes, value);
+    emit linkSizesChanged(value);
+}
+
+void DisplayManager::setTileLayout(TileLayout layout)
+{
+    m_tileLayout = layout;
+    m_store->setText(SettingsKeys::tileLayout, rawName(layout));
+    emit tileLayoutChanged(layout);
+}
+
+void DisplayManager::setTileKeepsSize(bool value)
+{
+    m_tileKeepsSize = value;
+    m_store->setBool(SettingsKeys::tileKeepsSize, value);
+    emit tileKeepsSizeChanged(value);
+}
+
+void DisplayManager::setShowBorders(bool value)
+{
+    m_showBorders = value;
+    m_store->setBool(SettingsKeys::showBorders, value);
+    emit showBordersChanged(value);
+}
+
+std::uint32_t DisplayManager::nextSerial() const
+{
+    for (std::uint32_t n = 1;; ++n) {
+        const bool taken = std::any_of(m_displays.begin(), m_displays.end(),
+                                       [n](const auto& display) { return display->config().serial == n; });
+        if (!taken)
+            return n;
+    }
+}
+
+QString DisplayManager::defaultDisplayName() const
+{
+    return QStringLiteral("Virtual_LCD_(%1)").arg(nextSerial());
+}
+
+QString DisplayManager::failureMessage(const QString& name)
+{
+    return QCoreApplication::translate("DisplayManager", "Failed to create virtual display “%1”.").arg(name);
+}
+
+QString DisplayManager::trimmedName(const QString& name)
+{
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && isTrimmedCharacter(name.at(begin)))
+        ++begin;
+    while (end > begin && isTrimmedCharacter(name.at(end - 1)))
+        --end;
+    return name.mid(begin, end - begin);
+}
+
+std::int64_t DisplayManager::clampedWidth(std::int64_t width)
+{
+    return std::clamp(width, minimumWidth, maximumWidth);
+}
+
+std::int64_t DisplayManager::clampedHeight(std::int64_t height)
+{
+    return std::clamp(height, minimumHeight, maximumHeight);
+}
+
+void DisplayManager::addDisplay(const DisplayConfig& config)
+{
+    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService);
+    if (!display) {
+        setLastError(failureMessage(config.name));
+        return;
+    }
+    m_displays.push_back(display);
+    emit displaysChanged();
+    openPreview(display);
+}
+
+void DisplayManager::addNewDisplay(const QString& typedName, std::int64_t width, std::int64_t height,
+                                   double refreshRate)
+{
+    setLastError(std::nullopt);
+    const std::uint32_t serial = nextSerial();
+    QString name = trimmedName(typedName);
+    if (name.isEmpty())
+        name = QStringLiteral("Virtual_LCD_(%1)").arg(serial);
+
+    DisplayConfig config;
+    config.id = QUuid::createUuid();
+    config.name = name;
+    config.width = clampedWidth(width);
+    config.height = clampedHeight(height);
+    config.refreshRate = refreshRate;
+    config.serial = serial;
+    addDisplay(config);
+    saveDisplays();
+}
+
+void DisplayManager::restoreSavedDisplays()
+{
+    const std::optional<QByteArray> document = m_store->data(m_storeKey);
+    if (!document)
+        return;
+    const std::optional<std::vector<DisplayConfig>> configs = DisplayConfigCodec::decodeList(*document);
+    if (!configs)
+        return;
+    for (const DisplayConfig& config : *configs)
+        addDisplay(config);
+    m_scheduler->postAfter(mainWindowCheckDelay, [self = QPointer<DisplayManager>(this)] {
+        if (self)
+            self->ensureMainWindowOnScreen();
+    });
+}
+
+void DisplayManager::saveDisplays()
+{
+    std::vector<DisplayConfig> configs;
+    configs.reserve(m_displays.size());
+    for (const auto& display : m_displays)
+        configs.push_back(display->config());
+    const std::optional<QByteArray> document = DisplayConfigCodec::encodeList(configs);
+    if (!document)
+        return;
+
+    if (m_store->contains(m_storeKey)) {
+        const std::optional<QByteArray> previous = m_store->data(m_storeKey);
+        const bool readable = previous && DisplayConfigCodec::decodeList(*previous);
+        // Without a safe copy of the unreadable list, keep it rather than replace it.
+        if (!readable && m_store->keepAside(m_storeKey).isEmpty())
+            return;
+    }
+    m_store->setData(m_storeKey, *document);
+}
+
+void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
+{
+    emit previewRequested(display->config().id);
+}
+
+void DisplayManager::ensureMainWindowOnScreen() {}
+
+} // namespace lumbra

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "display/VirtualDisplay.h"
+#include "model/DisplayConfig.h"
+#include "model/SettingsStore.h"
+#include "model/TileLayout.h"
+#include "platform/Scheduler.h"
+#include "platform/VirtualDisplayService.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+namespace lumbra {
+
+/// The program's one central state object: the live virtual displays, the last error and the
+/// preview-arrangement switches, with their saved copies. Every change of an observable
+/// property is announced by its signal; everything runs on the main thread.
+class DisplayManager final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Services {
+        std::unique_ptr<SettingsStore> store;
+        std::unique_ptr<Scheduler> scheduler;
+        std::unique_ptr<VirtualDisplayService> displayService;
+    };
+
+    static constexpr std::int64_t minimumWidth = 320;
+    static constexpr std::int64_t maximumWidth = 8192;
+    static constexpr std::int64_t minimumHeight = 240;
+    static constexpr std::int64_t maximumHeight = 8192;
+
+    /// The instance of the running program, made on first use with the desktop's services.
+    static DisplayManager& shared();
+    /// Ends the shared instance and with it every display; only once the event loop has
+    /// returned, on the way out of the program.
+    static void releaseShared();
+
+    /// Reads the switches and schedules the restore of the saved displays on the next turn.
+    explicit DisplayManager(Services services, QObject* parent = nullptr);
+    ~DisplayManager() override;
+
+    // Observable state.
+    const std::vector<std::shared_ptr<VirtualDisplay>>& displays() const { return m_displays; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    void setLastError(std::optional<QString> error);
+    bool linkSizes() const { return m_linkSizes; }
+    void setLinkSizes(bool value);
+    TileLayout tileLayout() const { return m_tileLayout; }
+    void setTileLayout(TileLayout layout);
+    bool tileKeepsSize() const { return m_tileKeepsSize; }
+    void setTileKeepsSize(bool value);
+    bool showBorders() const { return m_showBorders; }
+    void setShowBorders(bool value);
+
+    // Plain state.
+    const std::function<void()>& openMainWindow() const { return m_openMainWindow; }
+    void setOpenMainWindow(std::function<void()> action) { m_openMainWindow = std::move(action); }
+    bool isPropagatingResize() const { return m_isPropagatingResize; }
+    void setPropagatingResize(bool value) { m_isPropagatingResize = value; }
+    const std::optional<QUuid>& lastActivePreviewID() const { return m_lastActivePreviewID; }
+    void setLastActivePreviewID(std::optional<QUuid> id) { m_lastActivePreviewID = std::move(id); }
+    const QString& storeKey() const { return m_storeKey; }
+
+    SettingsStore& store() const { return *m_store; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+    VirtualDisplayService& displayService() const { return *m_displayService; }
+
+    /// The lowest serial, from 1, that no live display holds.
+    std::uint32_t nextSerial() const;
+    /// "Virtual_LCD_(<next serial>)".
+    QString defaultDisplayName() const;
+    /// Creates the display of \a config and appends it, or sets lastError; neither clears the
+    /// error nor saves.
+    void addDisplay(const DisplayConfig& config);
+    /// The Add action: a new display from a typed name, size and rate, saved afterwards also
+    /// when it could not be created.
+    void addNewDisplay(const QString& typedName, std::int64_t width, std::int64_t height, double refreshRate);
+    /// Recreates the saved displays in stored order; runs on the turn after construction.
+    void restoreSavedDisplays();
+    /// Stores the current list under storeKey. An unreadable document already there is kept
+    /// aside first, so replacing it loses nothing.
+    void saveDisplays();
+
+    /// "Failed to create virtual display “<name>”."
+    static QString failureMessage(const QString& name);
+    /// \a name without leading and trailing space separators and tabs; line breaks stay.
+    static QString trimmedName(const QString& name);
+    static std::int64_t clampedWidth(std::int64_t width);
+    static std::int64_t clampedHeight(std::int64_t height);
+
+    // Hooks for the preview windows; the preview code fills them in.
+    void openPreview(const std::shared_ptr<VirtualDisplay>& display);
+    void ensureMainWindowOnScreen();
+
+signals:
+    void displaysChanged();
+    void lastErrorChanged();
+    void linkSizesChanged(bool value);
+    void tileLayoutChanged(lumbra::TileLayout layout);
+    void tileKeepsSizeChanged(bool value);
+    void showBordersChanged(bool value);
+    /// A display's preview should open (emitted by openPreview).
+    void previewRequested(QUuid id);
+
+private:
+    void readSwitches();
+
+    // Declared first so that the services outlive the displays made with them.
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<VirtualDisplayService> m_displayService;
+
+    std::function<void()> m_openMainWindow;
+    std::vector<std::shared_ptr<VirtualDisplay>> m_displays;
+    std::optional<QString> m_lastError;
+    bool m_linkSizes = true;
+    TileLayout m_tileLayout = TileLayout::Auto;
+    bool m_tileKeepsSize = false;
+    bool m_showBorders = false;
+    bool m_isPropagatingResize = false;
+    std::optional<QUuid> m_lastActivePreviewID;
+    const QString m_storeKey;
+};
+
+} // namespace lumbra

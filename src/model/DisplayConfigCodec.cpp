@@ -1,0 +1,181 @@
+#include "model/DisplayConfigCodec.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace lumbra {
+
+namespace {
+
+using Json = nlohmann::json;
+// Written with ordered keys so the document reads in the order of the record's fields.
+using OrderedJson = nlohmann::ordered_json;
+
+// An integral JSON value in [lo, hi]. A float counts when it holds a whole number, as 1920.0
+// does; 1920.5 does not.
+std::optional<std::int64_t> integerIn(const Json& value, std::int64_t lo, std::int64_t hi)
+{
+    std::int64_t result = 0;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        result = static_cast<std::int64_t>(u);
+    } else if (value.is_number_integer()) {
+        result = value.get<std::int64_t>();
+    } else if (value.is_number_float()) {
+        const double d = value.get<double>();
+        // 2^63 itself is out of range; every double below it converts exactly.
+        if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0)
+            return std::nullopt;
+        result = static_cast<std::int64_t>(d);
+    } else {
+        return std::nullopt;
+    }
+    if (result < lo || result > hi)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<std::uint32_t> uint32Value(const Json& value)
+{
+    auto v = integerIn(value, 0, std::numeric_limits<std::uint32_t>::max());
+    if (!v)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*v);
+}
+
+std::optional<double> numberValue(const Json& value)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    return value.get<double>();
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// An optional key: absent or null gives an absent field; a present value must read.
+template <typename T, typename Read>
+bool readOptional(const Json& object, const char* key, std::optional<T>& out, Read read)
+{
+    const Json* value = member(object, key);
+    if (!value || value->is_null())
+        return true;
+    out = read(*value);
+    return out.has_value();
+}
+
+std::optional<DisplayConfig> decodeRecord(const Json& object)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const Json* id = member(object, "id");
+    const Json* name = member(object, "name");
+    const Json* width = member(object, "width");
+    const Json* height = member(object, "height");
+    const Json* refreshRate = member(object, "refreshRate");
+    const Json* serial = member(object, "serial");
+    if (!id || !name || !width || !height || !refreshRate || !serial)
+        return std::nullopt;
+    if (!id->is_string() || !name->is_string())
+        return std::nullopt;
+
+    constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();
+    constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
+    const auto uuid = DisplayConfigCodec::parseUuid(QString::fromStdString(id->get<std::string>()));
+    const auto w = integerIn(*width, int64Min, int64Max);
+    const auto h = integerIn(*height, int64Min, int64Max);
+    const auto rate = numberValue(*refreshRate);
+    const auto s = uint32Value(*serial);
+    if (!uuid || !w || !h || !rate || !s)
+        return std::nullopt;
+
+    DisplayConfig config;
+    config.id = *uuid;
+    config.name = QString::fromStdString(name->get<std::string>());
+    config.width = *w;
+    config.height = *h;
+    config.refreshRate = *rate;
+    config.serial = *s;
+    if (!readOptional(object, "vendorID", config.vendorID, uint32Value) ||
+        !readOptional(object, "productID", config.productID, uint32Value) ||
+        !readOptional(object, "widthMM", config.widthMM, numberValue) ||
+        !readOptional(object, "heightMM", config.heightMM, numberValue))
+        return std::nullopt;
+    return config;
+}
+
+} // namespace
+
+std::optional<QUuid> DisplayConfigCodec::parseUuid(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    const QUuid uuid = QUuid::fromString(text);
+    // fromString gives the null UUID for text it cannot read; the all-zero text is a valid UUID too.
+    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return uuid;
+}
+
+std::optional<QByteArray> DisplayConfigCodec::encodeList(const std::vector<DisplayConfig>& configs)
+{
+    OrderedJson array = OrderedJson::array();
+    for (const DisplayConfig& c : configs) {
+        const bool finite = std::isfinite(c.refreshRate) && (!c.widthMM || std::isfinite(*c.widthMM)) &&
+                            (!c.heightMM || std::isfinite(*c.heightMM));
+        if (!finite)
+            return std::nullopt;
+        OrderedJson object = OrderedJson::object();
+        object["id"] = c.idText().toStdString();
+        object["name"] = c.name.toStdString();
+        object["width"] = c.width;
+        object["height"] = c.height;
+        object["refreshRate"] = c.refreshRate;
+        object["serial"] = c.serial;
+        if (c.vendorID)
+            object["vendorID"] = *c.vendorID;
+        if (c.productID)
+            object["productID"] = *c.productID;
+        if (c.widthMM)
+            object["widthMM"] = *c.widthMM;
+        if (c.heightMM)
+            object["heightMM"] = *c.heightMM;
+        array.push_back(std::move(object));
+    }
+    // A name from QString is always valid UTF-8 once converted, but replace rather than throw
+    // should an invalid sequence ever reach the writer.
+    return QByteArray::fromStdString(array.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
+std::optional<std::vector<DisplayConfig>> DisplayConfigCodec::decodeList(const QByteArray& document)
+{
+    const Json root = Json::parse(document.begin(), document.end(), nullptr, /*allow_exceptions=*/false);
+    if (!root.is_array())
+        return std::nullopt;
+    std::vector<DisplayConfig> configs;
+    configs.reserve(root.size());
+    for (const Json& element : root) {
+        auto config = decodeRecord(element);
+        if (!config)
+            return std::nullopt;
+        configs.push_back(std::move(*config));
+    }
+    return configs;
+}
+
+} // namespace lumbra

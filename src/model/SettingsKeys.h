@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+namespace lumbra::SettingsKeys {
+
+inline const QString savedDisplays = QStringLiteral("savedDisplays.v1");
+inline const QString linkSizes = QStringLiteral("linkSizes");
+inline const QString tileLayout = QStringLiteral("tileLayout");
+inline const QString tileKeepsSize = QStringLiteral("tileKeepsSize");
+inline const QString showBorders = QStringLiteral("showBorders");
+
+/// "previewFrame." followed by the display's id in upper case.
+inline QString previewFrame(const QUuid& id)
+{
+    return QStringLiteral("previewFrame.") + id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace lumbra::SettingsKeys

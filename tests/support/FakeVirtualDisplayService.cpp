@@ -1,0 +1,41 @@
+#include "FakeVirtualDisplayService.h"
+
+#include <algorithm>
+
+namespace lumbra::test {
+
+namespace {
+
+class FakeHandle final : public VirtualDisplayHandle {
+public:
+    FakeHandle(std::shared_ptr<FakeVirtualDisplayService::State> state, std::uint32_t id)
+        : m_state(std::move(state)), m_id(id)
+    {}
+    ~FakeHandle() override { std::erase(m_state->live, m_id); }
+
+    std::uint32_t displayID() const override { return m_id; }
+    bool applySettings(const DisplaySettings& settings) override
+    {
+        m_state->applied.push_back(settings);
+        return !(m_state->rejectSettings && m_state->rejectSettings(settings));
+    }
+
+private:
+    std::shared_ptr<FakeVirtualDisplayService::State> m_state;
+    std::uint32_t m_id;
+};
+
+} // namespace
+
+std::unique_ptr<VirtualDisplayHandle>
+FakeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
+{
+    if (m_state->refuse && m_state->refuse(descriptor))
+        return nullptr;
+    m_state->created.push_back(descriptor);
+    const std::uint32_t id = m_state->nextID++;
+    m_state->live.push_back(id);
+    return std::make_unique<FakeHandle>(m_state, id);
+}
+
+} // namespace lumbra::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/VirtualDisplayService.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumbra::test {
+
+/// A scriptable virtual-display service: records what it is given, refuses on request and
+/// knows which of its displays are still live.
+class FakeVirtualDisplayService final : public VirtualDisplayService {
+public:
+    struct State {
+        std::vector<DisplayDescriptor> created;               // every accepted descriptor, in order
+        std::vector<DisplaySettings> applied;                 // every settings call, in order
+        std::vector<std::uint32_t> live;                      // ids of displays not yet released
+        std::function<bool(const DisplayDescriptor&)> refuse; // true: refuse the display
+        std::function<bool(const DisplaySettings&)> rejectSettings;
+        std::uint32_t nextID = 100;
+    };
+
+    FakeVirtualDisplayService() : m_state(std::make_shared<State>()) {}
+
+    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
+
+    /// Shared with the handles, so a test can look at it after the service is gone.
+    std::shared_ptr<State> state() const { return m_state; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace lumbra::test

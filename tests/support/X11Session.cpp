@@ -1,0 +1,29 @@
+#include "X11Session.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace lumbra::test {
+
+QString useX11Session()
+{
+    const QByteArray dir = qgetenv("LUMBRA_X11_SESSION_DIR");
+    if (dir.isEmpty())
+        return QStringLiteral("LUMBRA_X11_SESSION_DIR is not set");
+    QFile file(QString::fromLocal8Bit(dir) + QStringLiteral("/display"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no display file in %1").arg(QString::fromLocal8Bit(dir));
+    const QByteArray display = file.readAll().trimmed();
+    if (display.isEmpty())
+        return QStringLiteral("empty display file");
+    qputenv("DISPLAY", display);
+    return {};
+}
+
+bool x11SessionRequired()
+{
+    return qgetenv("LUMBRA_REQUIRE_X11") == "1" || !qgetenv("CI").isEmpty();
+}
+
+} // namespace lumbra::test

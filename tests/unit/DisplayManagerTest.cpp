@@ -1,0 +1,321 @@
+#include "manager/DisplayManager.h"
+
+#include "model/DisplayConfigCodec.h"
+#include "model/SettingsKeys.h"
+
+#include "FakeVirtualDisplayService.h"
+#include "ManualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace lumbra;
+using namespace std::chrono_literals;
+using lumbra::test::FakeVirtualDisplayService;
+using lumbra::test::ManualScheduler;
+
+namespace {
+
+DisplayConfig record(const QString& name, std::uint32_t serial, std::int64_t width = 1920)
+{
+    return DisplayConfig{QUuid::createUuid(), name, width, 1080, 60.0, serial, {}, {}, {}, {}};
+}
+
+class DisplayManagerTest : public ::testing::Test {
+protected:
+    QString settingsPath() const { return m_dir.path() + QStringLiteral("/settings.json"); }
+
+    // Writes a settings file as a previous run would have left it.
+    void seed(const nlohmann::json& object) const
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(object.dump()));
+    }
+
+    void seedDisplays(const QByteArray& document) const
+    {
+        seed({{"savedDisplays.v1", {{"base64", document.toBase64().toStdString()}}}});
+    }
+
+    void seedDisplays(const std::vector<DisplayConfig>& configs) const
+    {
+        seedDisplays(*DisplayConfigCodec::encodeList(configs));
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::optional<std::vector<DisplayConfig>> storedDisplays() const
+    {
+        const auto bytes = SettingsStore(settingsPath()).data(SettingsKeys::savedDisplays);
+        return bytes ? DisplayConfigCodec::decodeList(*bytes) : std::nullopt;
+    }
+
+    DisplayManager& make()
+    {
+        auto scheduler = std::make_unique<ManualScheduler>();
+        auto service = std::make_unique<FakeVirtualDisplayService>();
+        m_scheduler = scheduler.get();
+        m_service = service->state();
+        m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
+            std::make_unique<SettingsStore>(settingsPath()), std::move(scheduler), std::move(service)});
+        return *m_manager;
+    }
+
+    DisplayManager& makeRestored()
+    {
+        DisplayManager& manager = make();
+        m_scheduler->runPending();
+        return manager;
+    }
+
+    std::vector<QString> names() const
+    {
+        std::vector<QString> result;
+        for (const auto& d : m_manager->displays())
+            result.push_back(d->config().name);
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+    ManualScheduler* m_scheduler = nullptr;
+    std::shared_ptr<FakeVirtualDisplayService::State> m_service;
+    std::unique_ptr<DisplayManager> m_manager;
+};
+
+} // namespace
+
+TEST_F(DisplayManagerTest, EmptyStoreGivesTheDefaultsAndWritesNothing)
+{
+    DisplayManager& m = makeRestored();
+    EXPECT_TRUE(m.linkSizes());
+    EXPECT_EQ(m.tileLayout(), TileLayout::Auto);
+    EXPECT_FALSE(m.tileKeepsSize());
+    EXPECT_FALSE(m.showBorders());
+    EXPECT_TRUE(m.displays().empty());
+    EXPECT_FALSE(m.lastError());
+    EXPECT_EQ(m.storeKey(), QStringLiteral("savedDisplays.v1"));
+    EXPECT_EQ(m_scheduler->pendingCount(), 0u); // no main-window check: nothing was decoded
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+TEST_F(DisplayManagerTest, SwitchesReadFromTheStoreWithoutWriting)
+{
+    struct Case {
+        nlohmann::json stored;
+        bool linkSizes;
+        TileLayout layout;
+        bool keepsSize, borders;
+    };
+    const Case cases[] = {
+        {{{"linkSizes", false}}, false, TileLayout::Auto, false, false},
+        {{{"linkSizes", "false"}}, true, TileLayout::Auto, false, false}, // not a boolean
+        {{{"tileLayout", "grid3"}}, true, TileLayout::Grid3, false, false},
+        {{{"tileLayout", "Grid3"}}, true, TileLayout::Auto, false, false},
+        {{{"tileLayout", "diagonal"}}, true, TileLayout::Auto, false, false},
+        {{{"tileKeepsSize", true}, {"showBorders", true}}, true, TileLayout::Auto, true, true},
+        {{{"tileKeepsSize", 1}, {"showBorders", "true"}}, true, TileLayout::Auto, false, false},
+    };
+    for (const Case& c : cases) {
+        seed(c.stored);
+        const QByteArray before = fileBytes();
+        DisplayManager& m = makeRestored();
+        EXPECT_EQ(m.linkSizes(), c.linkSizes) << c.stored.dump();
+        EXPECT_EQ(m.tileLayout(), c.layout) << c.stored.dump();
+        EXPECT_EQ(m.tileKeepsSize(), c.keepsSize) << c.stored.dump();
+        EXPECT_EQ(m.showBorders(), c.borders) << c.stored.dump();
+        EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+TEST_F(DisplayManagerTest, EveryAssignmentWritesItsKeyAndAnnouncesIt)
+{
+    seed({{"tileLayout", "Grid3"}});
+    DisplayManager& m = makeRestored();
+    QSignalSpy layoutSpy(&m, &DisplayManager::tileLayoutChanged);
+
+    m.setTileLayout(TileLayout::Auto); // the value it already has
+    m.setLinkSizes(false);
+    m.setTileKeepsSize(true);
+    m.setShowBorders(true);
+    EXPECT_EQ(layoutSpy.count(), 1);
+
+    SettingsStore stored(settingsPath());
+    EXPECT_EQ(stored.text(SettingsKeys::tileLayout), QStringLiteral("auto"));
+    EXPECT_EQ(stored.boolean(SettingsKeys::linkSizes), false);
+    EXPECT_EQ(stored.boolean(SettingsKeys::tileKeepsSize), true);
+    EXPECT_EQ(stored.boolean(SettingsKeys::showBorders), true);
+}
+
+TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 4), record("Two", 1), record("Three", 2)};
+    seedDisplays(saved);
+    DisplayManager& m = make();
+    QSignalSpy previews(&m, &DisplayManager::previewRequested);
+    EXPECT_TRUE(m.displays().empty()); // not yet: the restore waits for the queue
+
+    m_scheduler->runPending();
+    ASSERT_EQ(m.displays().size(), 3u);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(m.displays()[i]->config(), saved[i]); // id, serial and the rest as stored
+    EXPECT_EQ(previews.count(), 3);
+    EXPECT_EQ(m_scheduler->nextDelay(), std::optional<Scheduler::Duration>(1000ms)); // main-window check
+}
+
+TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreIsReportedAndTheOthersGoOn)
+{
+    seedDisplays({record("One", 1), record("Two", 2), record("Three", 3)});
+    const QByteArray before = fileBytes();
+    DisplayManager& m = make();
+    m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Two"); };
+    QSignalSpy previews(&m, &DisplayManager::previewRequested);
+    m_scheduler->runPending();
+
+    EXPECT_EQ(names(), (std::vector<QString>{"One", "Three"}));
+    EXPECT_EQ(previews.count(), 2);
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Two”."));
+    EXPECT_EQ(fileBytes(), before); // the restore does not save
+}
+
+TEST_F(DisplayManagerTest, StoredEmptyArrayStillSchedulesTheMainWindowCheck)
+{
+    seedDisplays(QByteArray("[]"));
+    DisplayManager& m = makeRestored();
+    EXPECT_TRUE(m.displays().empty());
+    EXPECT_EQ(m_scheduler->pendingCount(), 1u);
+    m_scheduler->advance(1000ms);
+    EXPECT_EQ(m_scheduler->pendingCount(), 0u);
+}
+
+TEST_F(DisplayManagerTest, UnreadableListIsKeptAsideWhenTheNextSaveReplacesIt)
+{
+    const QByteArray unreadable =
+        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Old","width":1920,"height":1080,"refreshRate":60}])";
+    seedDisplays(unreadable);
+    DisplayManager& m = makeRestored();
+    EXPECT_TRUE(m.displays().empty());
+    EXPECT_FALSE(m.lastError());
+    EXPECT_EQ(m_scheduler->pendingCount(), 0u);
+
+    m.addNewDisplay(QStringLiteral("New"), 1280, 720, 60);
+    const auto stored = storedDisplays();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ((*stored)[0].name, QStringLiteral("New"));
+
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("savedDisplays.v1.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile copy(m_dir.path() + QLatin1Char('/') + aside[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), unreadable);
+
+    m.addNewDisplay(QStringLiteral("Newer"), 1280, 720, 60); // the list is readable now: no second copy
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("savedDisplays.v1.unreadable-*")}).size(), 1);
+}
+
+TEST_F(DisplayManagerTest, NextSerialIsTheLowestFreeOne)
+{
+    const std::vector<std::pair<std::vector<std::uint32_t>, std::uint32_t>> cases = {
+        {{}, 1}, {{1, 2, 4}, 3}, {{2}, 1}, {{3, 1, 2}, 4}};
+    for (const auto& [serials, expected] : cases) {
+        std::vector<DisplayConfig> saved;
+        for (std::uint32_t s : serials)
+            saved.push_back(record(QStringLiteral("D%1").arg(s), s));
+        seedDisplays(saved);
+        DisplayManager& m = makeRestored();
+        EXPECT_EQ(m.nextSerial(), expected);
+        EXPECT_EQ(m.defaultDisplayName(), QStringLiteral("Virtual_LCD_(%1)").arg(expected));
+    }
+}
+
+TEST_F(DisplayManagerTest, AddTrimsTheNameClampsTheSizeAndSaves)
+{
+    struct Case {
+        QString typed;
+        std::int64_t w, h;
+        QString name;
+        std::int64_t wantW, wantH;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  Studio\t"), 1920, 1080, QStringLiteral("Studio"), 1920, 1080},
+        {QStringLiteral("   "), 100, 100, QStringLiteral("Virtual_LCD_(2)"), 320, 240},
+        {QStringLiteral("\u3000Wide\u00a0"), 9000, 9000, QStringLiteral("Wide"), 8192, 8192},
+        {QStringLiteral("\nTwo lines\n"), 320, 240, QStringLiteral("\nTwo lines\n"), 320, 240},
+    };
+    DisplayManager& m = makeRestored();
+    for (const Case& c : cases)
+        m.addNewDisplay(c.typed, c.w, c.h, 59.94);
+
+    const auto stored = storedDisplays();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const DisplayConfig& c = (*stored)[i];
+        EXPECT_EQ(c, m.displays()[i]->config());
+        EXPECT_EQ(c.name, cases[i].name);
+        EXPECT_EQ(c.width, cases[i].wantW);
+        EXPECT_EQ(c.height, cases[i].wantH);
+        EXPECT_EQ(c.serial, i + 1);
+        EXPECT_EQ(c.refreshRate, 59.94);
+        EXPECT_FALSE(c.vendorID || c.productID || c.widthMM || c.heightMM);
+    }
+}
+
+TEST_F(DisplayManagerTest, RefusedAddReportsTheNameSavesTheUnchangedListAndTheNextAddClearsTheError)
+{
+    DisplayManager& m = makeRestored();
+    m.addNewDisplay(QStringLiteral("Kept"), 1920, 1080, 60);
+    m_service->refuse = [](const DisplayDescriptor&) { return true; };
+    m.addNewDisplay(QStringLiteral("Studio"), 1920, 1080, 60);
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Studio”."));
+    ASSERT_TRUE(storedDisplays());
+    EXPECT_EQ(storedDisplays()->size(), 1u);
+
+    m_service->refuse = nullptr;
+    m.addNewDisplay(QStringLiteral("Next"), 1920, 1080, 60);
+    EXPECT_FALSE(m.lastError());
+    EXPECT_EQ(names(), (std::vector<QString>{"Kept", "Next"}));
+}
+
+TEST_F(DisplayManagerTest, UnwritableListKeepsThePreviousDocument)
+{
+    DisplayManager& m = makeRestored();
+    m.addNewDisplay(QStringLiteral("Good"), 1920, 1080, 60);
+    const QByteArray before = fileBytes();
+    DisplayConfig bad = record(QStringLiteral("Bad"), 2);
+    bad.refreshRate = std::numeric_limits<double>::infinity();
+    m.addDisplay(bad);
+    ASSERT_EQ(m.displays().size(), 2u);
+    m.saveDisplays();
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(DisplayManagerTest, ReleasingTheManagerEndsEveryDisplay)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    makeRestored();
+    EXPECT_EQ(m_service->live.size(), 2u);
+    m_manager.reset();
+    EXPECT_TRUE(m_service->live.empty());
+}
+
+TEST(DisplayManagerShared, OneInstanceMadeOnFirstUse)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qunsetenv("DISPLAY"); // no display server: every display would be refused
+    DisplayManager& first = DisplayManager::shared();
+    EXPECT_EQ(&first, &DisplayManager::shared());
+    EXPECT_TRUE(first.displays().empty());
+    DisplayManager::releaseShared();
+}
