@@ -1,0 +1,299 @@
+#include "display/Edid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QList>
+
+namespace lumbra {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> header = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+constexpr int descriptorOffset = 54;
+constexpr int descriptorSize = 18;
+constexpr int descriptorCount = 4;
+constexpr std::uint8_t tagSerialText = 0xFF;
+constexpr std::uint8_t tagMonitorName = 0xFC;
+constexpr std::uint8_t tagDummy = 0x10;
+
+// The first year this program wrote EDIDs; the block needs some year of manufacture.
+constexpr int manufactureYear = 2024;
+
+// Reduced-blanking figures: a fixed 160-pixel horizontal blank and at least 460 us of vertical
+// blank, which keeps the pixel clock of common modes inside the timing's 16-bit field.
+constexpr std::uint32_t hFrontPorch = 48;
+constexpr std::uint32_t hSyncWidth = 32;
+constexpr std::uint32_t hBlank = 160;
+constexpr std::uint32_t vFrontPorch = 3;
+constexpr std::uint32_t vSyncWidth = 6;
+constexpr std::uint32_t vMinBackPorch = 6;
+constexpr double vMinBlankMicroseconds = 460;
+// A mode without a rate is timed as the usual 60 Hz.
+constexpr double defaultRefreshRate = 60;
+
+constexpr std::uint32_t max12Bit = 0xFFF;
+
+struct Timing {
+    std::uint32_t pixelClock10kHz = 0;
+    std::uint32_t hActive = 0;
+    std::uint32_t vActive = 0;
+    std::uint32_t vBlank = 0;
+};
+
+std::optional<Timing> timingFor(const DisplayMode& mode)
+{
+    if (mode.width == 0 || mode.height == 0 || mode.width > max12Bit || mode.height > max12Bit)
+        return std::nullopt;
+    if (!std::isfinite(mode.refreshRate) || mode.refreshRate < 0)
+        return std::nullopt;
+    const double rate = mode.refreshRate > 0 ? mode.refreshRate : defaultRefreshRate;
+    const double linePeriod = (1e6 / rate - vMinBlankMicroseconds) / mode.height;
+    if (!(linePeriod > 0))
+        return std::nullopt;
+    const double blankLines = std::ceil(vMinBlankMicroseconds / linePeriod);
+    if (blankLines > max12Bit)
+        return std::nullopt;
+    Timing t;
+    t.hActive = mode.width;
+    t.vActive = mode.height;
+    t.vBlank = std::max(static_cast<std::uint32_t>(blankLines), vFrontPorch + vSyncWidth + vMinBackPorch);
+    if (t.vBlank > max12Bit)
+        return std::nullopt;
+    const double clock = double(t.hActive + hBlank) * double(t.vActive + t.vBlank) * rate / 1e4;
+    if (!(clock >= 0.5 && clock < 65535.5))
+        return std::nullopt;
+    t.pixelClock10kHz = static_cast<std::uint32_t>(std::lround(clock));
+    return t;
+}
+
+std::uint32_t roundedMM(double mm, std::uint32_t max)
+{
+    if (!std::isfinite(mm) || mm <= 0)
+        return 0;
+    return static_cast<std::uint32_t>(std::clamp<double>(std::round(mm), 0, max));
+}
+
+std::uint32_t roundedCM(double mm)
+{
+    if (!std::isfinite(mm) || mm <= 0)
+        return 0;
+    // A real size never reads as "unknown" (0) because it rounds down.
+    return static_cast<std::uint32_t>(std::clamp<double>(std::round(mm / 10), 1, 255));
+}
+
+std::uint32_t chromaticityBits(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<std::uint32_t>(std::clamp<double>(std::round(value * 1024), 0, 1023));
+}
+
+class BlockWriter final {
+public:
+    BlockWriter() : m_bytes(Edid::blockSize, '\0') {}
+
+    void set(int offset, std::uint32_t value) { m_bytes[offset] = static_cast<char>(value & 0xFF); }
+
+    void setLittle16(int offset, std::uint32_t value)
+    {
+        set(offset, value);
+        set(offset + 1, value >> 8);
+    }
+
+    QByteArray finish()
+    {
+        int sum = 0;
+        for (int i = 0; i < Edid::blockSize - 1; ++i)
+            sum += static_cast<std::uint8_t>(m_bytes[i]);
+        set(Edid::blockSize - 1, (256 - sum % 256) % 256);
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+void writeTiming(BlockWriter& w, int at, const Timing& t, std::uint32_t widthMM, std::uint32_t heightMM)
+{
+    w.setLittle16(at, t.pixelClock10kHz);
+    w.set(at + 2, t.hActive);
+    w.set(at + 3, hBlank);
+    w.set(at + 4, ((t.hActive >> 8) << 4) | (hBlank >> 8));
+    w.set(at + 5, t.vActive);
+    w.set(at + 6, t.vBlank);
+    w.set(at + 7, ((t.vActive >> 8) << 4) | (t.vBlank >> 8));
+    w.set(at + 8, hFrontPorch);
+    w.set(at + 9, hSyncWidth);
+    w.set(at + 10, ((vFrontPorch & 0xF) << 4) | (vSyncWidth & 0xF));
+    w.set(at + 11, ((hFrontPorch >> 8) << 6) | ((hSyncWidth >> 8) << 4) | ((vFrontPorch >> 4) << 2) |
+                       (vSyncWidth >> 4));
+    w.set(at + 12, widthMM);
+    w.set(at + 13, heightMM);
+    w.set(at + 14, ((widthMM >> 8) << 4) | (heightMM >> 8));
+    // Digital separate sync, horizontal sync positive and vertical negative, as reduced blanking has it.
+    w.set(at + 17, 0x1A);
+}
+
+void writeText(BlockWriter& w, int at, std::uint8_t tag, const QString& text)
+{
+    w.set(at + 3, tag);
+    int i = 0;
+    for (const uint c : text.toUcs4()) {
+        if (i == Edid::nameLength)
+            break;
+        w.set(at + 5 + i++, c >= 0x20 && c < 0x7F ? c : '?');
+    }
+    if (i < Edid::nameLength)
+        w.set(at + 5 + i++, 0x0A);
+    while (i < Edid::nameLength)
+        w.set(at + 5 + i++, ' ');
+}
+
+void writeDummy(BlockWriter& w, int at)
+{
+    w.set(at + 3, tagDummy);
+}
+
+std::uint32_t byteAt(const QByteArray& bytes, int offset)
+{
+    return static_cast<std::uint8_t>(bytes[offset]);
+}
+
+std::uint32_t little16(const QByteArray& bytes, int offset)
+{
+    return byteAt(bytes, offset) | (byteAt(bytes, offset + 1) << 8);
+}
+
+QString readText(const QByteArray& bytes, int at)
+{
+    QString text;
+    for (int i = 0; i < Edid::nameLength; ++i) {
+        const std::uint32_t c = byteAt(bytes, at + 5 + i);
+        if (c == 0x0A)
+            break;
+        text += QChar::fromLatin1(static_cast<char>(c));
+    }
+    return text;
+}
+
+double tenBits(std::uint32_t high, std::uint32_t low)
+{
+    return double((high << 2) | (low & 0x3)) / 1024;
+}
+
+} // namespace
+
+QByteArray Edid::build(const DisplayDescriptor& d, const DisplayMode* mode)
+{
+    BlockWriter w;
+    for (int i = 0; i < int(header.size()); ++i)
+        w.set(i, header[i]);
+    w.set(8, d.vendorID >> 8);
+    w.set(9, d.vendorID);
+    w.setLittle16(10, d.productID);
+    w.setLittle16(12, d.serialNum);
+    w.setLittle16(14, d.serialNum >> 16);
+    w.set(16, 0); // no week given
+    w.set(17, manufactureYear - 1990);
+    w.set(18, 1);
+    w.set(19, 4);
+    w.set(20, 0xA5); // digital input, 8 bits per colour, DisplayPort
+    w.set(21, roundedCM(d.widthMM));
+    w.set(22, roundedCM(d.heightMM));
+    w.set(23, 120); // gamma 2.2
+
+    const std::optional<Timing> timing = mode ? timingFor(*mode) : std::nullopt;
+    // RGB 4:4:4; with a timing, it is the preferred one and holds the native format.
+    w.set(24, timing ? 0x02 : 0x00);
+
+    const std::array<std::uint32_t, 8> c = {
+        chromaticityBits(d.redPrimary.x),   chromaticityBits(d.redPrimary.y),
+        chromaticityBits(d.greenPrimary.x), chromaticityBits(d.greenPrimary.y),
+        chromaticityBits(d.bluePrimary.x),  chromaticityBits(d.bluePrimary.y),
+        chromaticityBits(d.whitePoint.x),   chromaticityBits(d.whitePoint.y),
+    };
+    w.set(25, ((c[0] & 3) << 6) | ((c[1] & 3) << 4) | ((c[2] & 3) << 2) | (c[3] & 3));
+    w.set(26, ((c[4] & 3) << 6) | ((c[5] & 3) << 4) | ((c[6] & 3) << 2) | (c[7] & 3));
+    for (int i = 0; i < 8; ++i)
+        w.set(27 + i, c[i] >> 2);
+
+    // No established timings (35-37); every standard timing unused.
+    for (int i = 38; i < 54; ++i)
+        w.set(i, 0x01);
+
+    int at = descriptorOffset;
+    if (timing)
+        writeTiming(w, at, *timing, roundedMM(d.widthMM, max12Bit), roundedMM(d.heightMM, max12Bit));
+    else
+        writeDummy(w, at);
+    writeText(w, at += descriptorSize, tagMonitorName, d.name);
+    writeText(w, at += descriptorSize, tagSerialText, QString::number(d.serialNum));
+    writeDummy(w, at += descriptorSize);
+
+    w.set(126, 0); // no extension blocks
+    return w.finish();
+}
+
+std::optional<EdidInfo> Edid::parse(const QByteArray& bytes)
+{
+    if (bytes.size() < blockSize)
+        return std::nullopt;
+    for (int i = 0; i < int(header.size()); ++i) {
+        if (byteAt(bytes, i) != header[i])
+            return std::nullopt;
+    }
+    std::uint32_t sum = 0;
+    for (int i = 0; i < blockSize; ++i)
+        sum += byteAt(bytes, i);
+    if (sum % 256 != 0)
+        return std::nullopt;
+
+    EdidInfo info;
+    info.manufacturer = static_cast<std::uint16_t>((byteAt(bytes, 8) << 8) | byteAt(bytes, 9));
+    info.productCode = static_cast<std::uint16_t>(little16(bytes, 10));
+    info.serialNumber = little16(bytes, 12) | (little16(bytes, 14) << 16);
+    info.widthMM = byteAt(bytes, 21) * 10;
+    info.heightMM = byteAt(bytes, 22) * 10;
+
+    const std::uint32_t low1 = byteAt(bytes, 25);
+    const std::uint32_t low2 = byteAt(bytes, 26);
+    info.redPrimary = {tenBits(byteAt(bytes, 27), low1 >> 6), tenBits(byteAt(bytes, 28), low1 >> 4)};
+    info.greenPrimary = {tenBits(byteAt(bytes, 29), low1 >> 2), tenBits(byteAt(bytes, 30), low1)};
+    info.bluePrimary = {tenBits(byteAt(bytes, 31), low2 >> 6), tenBits(byteAt(bytes, 32), low2 >> 4)};
+    info.whitePoint = {tenBits(byteAt(bytes, 33), low2 >> 2), tenBits(byteAt(bytes, 34), low2)};
+
+    for (int slot = 0; slot < descriptorCount; ++slot) {
+        const int at = descriptorOffset + slot * descriptorSize;
+        const std::uint32_t clock = little16(bytes, at);
+        if (clock != 0) {
+            // Only the first descriptor can be the preferred timing.
+            if (slot != 0)
+                continue;
+            const std::uint32_t hActive = byteAt(bytes, at + 2) | ((byteAt(bytes, at + 4) >> 4) << 8);
+            const std::uint32_t hBlanking = byteAt(bytes, at + 3) | ((byteAt(bytes, at + 4) & 0xF) << 8);
+            const std::uint32_t vActive = byteAt(bytes, at + 5) | ((byteAt(bytes, at + 7) >> 4) << 8);
+            const std::uint32_t vBlanking = byteAt(bytes, at + 6) | ((byteAt(bytes, at + 7) & 0xF) << 8);
+            const double total = double(hActive + hBlanking) * double(vActive + vBlanking);
+            if (hActive == 0 || vActive == 0 || total <= 0)
+                continue;
+            info.preferredMode = DisplayMode{hActive, vActive, clock * 1e4 / total};
+            const std::uint32_t widthMM = byteAt(bytes, at + 12) | ((byteAt(bytes, at + 14) >> 4) << 8);
+            const std::uint32_t heightMM = byteAt(bytes, at + 13) | ((byteAt(bytes, at + 14) & 0xF) << 8);
+            if (widthMM != 0 && heightMM != 0) {
+                info.widthMM = widthMM;
+                info.heightMM = heightMM;
+            }
+            continue;
+        }
+        const std::uint32_t tag = byteAt(bytes, at + 3);
+        if (tag == tagMonitorName && !info.monitorName)
+            info.monitorName = readText(bytes, at);
+        else if (tag == tagSerialText && !info.serialText)
+            info.serialText = readText(bytes, at);
+    }
+    return info;
+}
+
+} // namespace lumbra

@@ -1,0 +1,59 @@
+#include "platform/x11/MonitorNaming.h"
+
+#include <algorithm>
+
+#include <QList>
+
+namespace lumbra {
+
+namespace {
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
+
+// The first \a length characters of \a text, without splitting a surrogate pair.
+QString cut(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+} // namespace
+
+QString MonitorNaming::sanitized(const QString& name, std::uint32_t serial)
+{
+    QString clean;
+    for (const uint unit : name.toUcs4()) {
+        const auto c = static_cast<char32_t>(unit);
+        if (isControl(c))
+            clean += QLatin1Char(' ');
+        else
+            clean += QString::fromUcs4(&c, 1);
+    }
+    clean = cut(clean.trimmed(), maxLength).trimmed();
+    if (clean.isEmpty())
+        return QStringLiteral("Virtual %1").arg(serial);
+    return clean;
+}
+
+QString MonitorNaming::unique(const QString& base, const std::vector<QString>& taken)
+{
+    const auto isTaken = [&](const QString& name) {
+        return std::find(taken.begin(), taken.end(), name) != taken.end();
+    };
+    if (!isTaken(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        const QString candidate = cut(base, maxLength - int(suffix.size())) + suffix;
+        if (!isTaken(candidate))
+            return candidate;
+    }
+}
+
+} // namespace lumbra

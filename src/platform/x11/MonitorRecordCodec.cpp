@@ -1,0 +1,134 @@
+#include "platform/x11/MonitorRecordCodec.h"
+
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace lumbra {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int formatVersion = 1;
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+template <typename T> std::optional<T> integer(const json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            return std::nullopt;
+        return static_cast<T>(v);
+    }
+    const auto v = it->get<std::int64_t>();
+    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+        return std::nullopt;
+    return static_cast<T>(v);
+}
+
+std::optional<QString> string(const json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<MonitorRecord> decodeRecord(const json& entry)
+{
+    if (!entry.is_object())
+        return std::nullopt;
+    const auto name = string(entry, "name");
+    const auto atom = integer<std::uint32_t>(entry, "atom");
+    const auto pid = integer<std::int64_t>(entry, "pid");
+    const auto startTime = integer<std::uint64_t>(entry, "startTime");
+    const auto host = string(entry, "host");
+    if (!name || !atom || !pid || !startTime || !host)
+        return std::nullopt;
+
+    MonitorRecord r;
+    r.name = *name;
+    r.atom = *atom;
+    r.creator = {*pid, *startTime, *host};
+    if (const auto it = entry.find("refreshRate"); it != entry.end() && it->is_number())
+        r.refreshRate = it->get<double>();
+    r.edid = QByteArray::fromBase64(string(entry, "edid").value_or(QString()).toLatin1());
+    const auto x = integer<int>(entry, "x");
+    const auto y = integer<int>(entry, "y");
+    const auto width = integer<int>(entry, "width");
+    const auto height = integer<int>(entry, "height");
+    if (x && y && width && height)
+        r.geometry = QRect(*x, *y, *width, *height);
+    r.widthMM = integer<std::uint32_t>(entry, "widthMM").value_or(0);
+    r.heightMM = integer<std::uint32_t>(entry, "heightMM").value_or(0);
+    const auto beforeWidth = integer<int>(entry, "screenBeforeWidth");
+    const auto beforeHeight = integer<int>(entry, "screenBeforeHeight");
+    if (beforeWidth && beforeHeight) {
+        r.screenBefore.pixels = QSize(*beforeWidth, *beforeHeight);
+        r.screenBefore.millimetres = QSize(integer<int>(entry, "screenBeforeWidthMM").value_or(0),
+                                           integer<int>(entry, "screenBeforeHeightMM").value_or(0));
+    }
+    return r;
+}
+
+} // namespace
+
+QByteArray MonitorRecordCodec::encode(const std::vector<MonitorRecord>& records)
+{
+    json list = json::array();
+    for (const MonitorRecord& r : records) {
+        json entry = {
+            {"name", text(r.name)},
+            {"atom", r.atom},
+            {"pid", r.creator.pid},
+            {"startTime", r.creator.startTime},
+            {"host", text(r.creator.host)},
+            {"refreshRate", r.refreshRate},
+            {"edid", r.edid.toBase64().toStdString()},
+            {"x", r.geometry.x()},
+            {"y", r.geometry.y()},
+            {"width", r.geometry.width()},
+            {"height", r.geometry.height()},
+            {"widthMM", r.widthMM},
+            {"heightMM", r.heightMM},
+        };
+        if (!r.screenBefore.pixels.isEmpty()) {
+            entry["screenBeforeWidth"] = r.screenBefore.pixels.width();
+            entry["screenBeforeHeight"] = r.screenBefore.pixels.height();
+            entry["screenBeforeWidthMM"] = r.screenBefore.millimetres.width();
+            entry["screenBeforeHeightMM"] = r.screenBefore.millimetres.height();
+        }
+        list.push_back(std::move(entry));
+    }
+    const json root = {{"version", formatVersion}, {"monitors", std::move(list)}};
+    // Replace rather than throw on text that is not UTF-8: one odd name must not lose the list.
+    return QByteArray::fromStdString(root.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::vector<MonitorRecord> MonitorRecordCodec::decode(const QByteArray& bytes)
+{
+    const json root = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (!root.is_object())
+        return {};
+    const auto list = root.find("monitors");
+    if (list == root.end() || !list->is_array())
+        return {};
+    std::vector<MonitorRecord> records;
+    for (const json& entry : *list) {
+        if (auto record = decodeRecord(entry))
+            records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+} // namespace lumbra

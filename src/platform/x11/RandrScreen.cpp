@@ -1,0 +1,224 @@
+#include "platform/x11/RandrScreen.h"
+
+#include "platform/x11/XcbConnection.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
+
+namespace lumbra {
+
+namespace {
+
+constexpr double defaultDotsPerMM = 96 / 25.4;
+
+QString atomName(xcb_connection_t* c, xcb_get_atom_name_cookie_t cookie)
+{
+    const XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr));
+    if (!reply)
+        return {};
+    return QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+int scaledMM(int pixels, int fromPixels, int fromMM)
+{
+    if (fromPixels > 0 && fromMM > 0)
+        return int(std::lround(double(pixels) * fromMM / fromPixels));
+    return int(std::lround(pixels / defaultDotsPerMM));
+}
+
+} // namespace
+
+std::unique_ptr<RandrScreen> RandrScreen::attach(XcbConnection& connection)
+{
+    xcb_connection_t* c = connection.get();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!extension || !extension->present)
+        return nullptr;
+    const XcbReply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
+        return nullptr;
+
+    auto screen = std::unique_ptr<RandrScreen>(new RandrScreen(connection, extension->first_event));
+    // The framebuffer's physical size is only reported in the connection setup and in these
+    // events, so they are followed from here on.
+    xcb_randr_select_input(c, connection.root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+    return screen;
+}
+
+RandrScreen::RandrScreen(XcbConnection& connection, std::uint8_t firstEvent)
+    : m_connection(connection), m_firstEvent(firstEvent),
+      m_pixels(connection.screen()->width_in_pixels, connection.screen()->height_in_pixels),
+      m_millimetres(connection.screen()->width_in_millimeters, connection.screen()->height_in_millimeters)
+{}
+
+RandrState RandrScreen::state()
+{
+    xcb_connection_t* c = m_connection.get();
+    const xcb_window_t root = m_connection.root();
+    const auto geometryCookie = xcb_get_geometry(c, root);
+    const auto rangeCookie = xcb_randr_get_screen_size_range(c, root);
+    const auto monitorsCookie = xcb_randr_get_monitors(c, root, 0);
+    const auto resourcesCookie = xcb_randr_get_screen_resources_current(c, root);
+
+    RandrState state;
+    if (const XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometryCookie, nullptr)); g)
+        state.screenSize = QSize(g->width, g->height);
+    if (const XcbReply<xcb_randr_get_screen_size_range_reply_t> r(
+            xcb_randr_get_screen_size_range_reply(c, rangeCookie, nullptr));
+        r) {
+        state.minimumSize = QSize(r->min_width, r->min_height);
+        state.maximumSize = QSize(r->max_width, r->max_height);
+    }
+
+    if (const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
+            xcb_randr_get_monitors_reply(c, monitorsCookie, nullptr));
+        monitors) {
+        std::vector<xcb_get_atom_name_cookie_t> names;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            RandrState::Monitor monitor;
+            monitor.atom = m->name;
+            monitor.geometry = QRect(m->x, m->y, m->width, m->height);
+            monitor.widthMM = m->width_in_millimeters;
+            monitor.heightMM = m->height_in_millimeters;
+            monitor.outputCount = m->nOutput;
+            state.monitors.push_back(monitor);
+            names.push_back(xcb_get_atom_name(c, m->name));
+        }
+        for (std::size_t i = 0; i < names.size(); ++i)
+            state.monitors[i].name = atomName(c, names[i]);
+    }
+
+    if (const XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
+            xcb_randr_get_screen_resources_current_reply(c, resourcesCookie, nullptr));
+        resources) {
+        const xcb_timestamp_t when = resources->config_timestamp;
+        const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+        const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+        std::vector<xcb_randr_get_output_info_cookie_t> outputCookies;
+        for (int i = 0; i < resources->num_outputs; ++i)
+            outputCookies.push_back(xcb_randr_get_output_info(c, outputs[i], when));
+        std::vector<xcb_randr_get_crtc_info_cookie_t> crtcCookies;
+        for (int i = 0; i < resources->num_crtcs; ++i)
+            crtcCookies.push_back(xcb_randr_get_crtc_info(c, crtcs[i], when));
+        for (const auto cookie : outputCookies) {
+            const XcbReply<xcb_randr_get_output_info_reply_t> info(
+                xcb_randr_get_output_info_reply(c, cookie, nullptr));
+            if (info) {
+                state.outputNames.push_back(QString::fromUtf8(
+                    reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                    xcb_randr_get_output_info_name_length(info.get())));
+            }
+        }
+        for (const auto cookie : crtcCookies) {
+            const XcbReply<xcb_randr_get_crtc_info_reply_t> info(
+                xcb_randr_get_crtc_info_reply(c, cookie, nullptr));
+            if (info && info->mode != XCB_NONE)
+                state.crtcAreas.push_back(QRect(info->x, info->y, info->width, info->height));
+        }
+    }
+    // Every event sent before these replies is queued by now.
+    absorb(false);
+    return state;
+}
+
+bool RandrScreen::setScreenSize(QSize size, const ScreenExtent& density)
+{
+    const ScreenExtent from = density.pixels.isEmpty() || density.millimetres.isEmpty() ? extent() : density;
+    const QSize mm(scaledMM(size.width(), from.pixels.width(), from.millimetres.width()),
+                   scaledMM(size.height(), from.pixels.height(), from.millimetres.height()));
+    const bool ok = m_connection.succeeded(xcb_randr_set_screen_size_checked(
+        m_connection.get(), m_connection.root(), static_cast<std::uint16_t>(size.width()),
+        static_cast<std::uint16_t>(size.height()), static_cast<std::uint32_t>(mm.width()),
+        static_cast<std::uint32_t>(mm.height())));
+    if (ok) {
+        m_pixels = size;
+        m_millimetres = mm;
+    }
+    return ok;
+}
+
+bool RandrScreen::setMonitor(std::uint32_t atom, const QRect& geometry, std::uint32_t widthMM,
+                             std::uint32_t heightMM)
+{
+    // Sent by hand: xcb_randr_set_monitor of libxcb 1.15 miscounts the request and the
+    // connection is closed with XCB_CONN_CLOSED_REQ_LEN_EXCEED.
+    xcb_randr_set_monitor_request_t header = {};
+    header.window = m_connection.root();
+    xcb_randr_monitor_info_t info = {};
+    info.name = atom;
+    info.primary = 0;
+    info.automatic = 0;
+    info.nOutput = 0;
+    info.x = static_cast<std::int16_t>(geometry.x());
+    info.y = static_cast<std::int16_t>(geometry.y());
+    info.width = static_cast<std::uint16_t>(geometry.width());
+    info.height = static_cast<std::uint16_t>(geometry.height());
+    info.width_in_millimeters = widthMM;
+    info.height_in_millimeters = heightMM;
+    static_assert(sizeof(header) + sizeof(info) == 32, "SetMonitor with no outputs is 8 words long");
+
+    // xcb_send_request may use the two entries before the ones it is given.
+    iovec parts[4] = {};
+    parts[2].iov_base = &header;
+    parts[2].iov_len = sizeof(header);
+    parts[3].iov_base = &info;
+    parts[3].iov_len = sizeof(info);
+    xcb_protocol_request_t request = {};
+    request.count = 2;
+    request.ext = &xcb_randr_id;
+    request.opcode = XCB_RANDR_SET_MONITOR;
+    request.isvoid = 1;
+    const unsigned int sequence =
+        xcb_send_request(m_connection.get(), XCB_REQUEST_CHECKED, parts + 2, &request);
+    if (sequence == 0)
+        return false;
+    return m_connection.succeeded(xcb_void_cookie_t{sequence});
+}
+
+bool RandrScreen::deleteMonitor(std::uint32_t atom)
+{
+    return m_connection.succeeded(
+        xcb_randr_delete_monitor_checked(m_connection.get(), m_connection.root(), atom));
+}
+
+bool RandrScreen::takeScreenChanges()
+{
+    absorb(true);
+    return std::exchange(m_screenChanged, false);
+}
+
+int RandrScreen::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(m_connection.get());
+}
+
+void RandrScreen::absorb(bool readSocket)
+{
+    xcb_connection_t* c = m_connection.get();
+    for (;;) {
+        XcbReply<xcb_generic_event_t> event(readSocket ? xcb_poll_for_event(c)
+                                                       : xcb_poll_for_queued_event(c));
+        if (!event)
+            break;
+        if ((event->response_type & 0x7F) != m_firstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY)
+            continue;
+        const auto* change = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event.get());
+        if (change->root != m_connection.root())
+            continue;
+        const QSize pixels(change->width, change->height);
+        const QSize mm(change->mwidth, change->mheight);
+        m_pixels = pixels;
+        m_millimetres = mm;
+        m_screenChanged = true;
+    }
+}
+
+} // namespace lumbra

@@ -1,0 +1,400 @@
+#include "platform/x11/X11MonitorBackend.h"
+
+#include "display/Edid.h"
+#include "platform/x11/FramebufferPlan.h"
+#include "platform/x11/ModeSelection.h"
+#include "platform/x11/MonitorNaming.h"
+#include "platform/x11/MonitorPlacement.h"
+#include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/RandrScreen.h"
+#include "platform/x11/ServerGrab.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+namespace lumbra {
+
+namespace {
+
+// Monitor positions are INT16 and sizes CARD16 on the wire; the screen never exceeds INT16 either.
+constexpr std::uint32_t maxCoordinate = std::numeric_limits<std::int16_t>::max();
+constexpr double defaultMillimetresPerPixel = 25.4 / 96;
+// A desktop that shrinks the screen on every change of it would otherwise be answered at once,
+// every time, in a loop with it.
+constexpr auto repairInterval = std::chrono::seconds(1);
+
+std::uint32_t monitorMM(double mm, int pixels)
+{
+    if (std::isfinite(mm) && mm > 0)
+        return static_cast<std::uint32_t>(std::clamp<double>(std::round(mm), 1, maxCoordinate * 100.0));
+    return static_cast<std::uint32_t>(std::lround(pixels * defaultMillimetresPerPixel));
+}
+
+std::vector<QRect> occupiedExcept(const RandrState& state, std::uint32_t atom)
+{
+    std::vector<QRect> occupied = state.crtcAreas;
+    for (const RandrState::Monitor& m : state.monitors) {
+        if (m.atom != atom)
+            occupied.push_back(m.geometry);
+    }
+    return occupied;
+}
+
+// Ours have no outputs; one with outputs took the name after ours was deleted by someone else.
+bool isOurMonitor(const RandrState& state, std::uint32_t atom)
+{
+    const RandrState::Monitor* m = state.monitor(atom);
+    return m && m->outputCount == 0;
+}
+
+bool within(QSize size, QSize limit)
+{
+    return size.width() <= limit.width() && size.height() <= limit.height();
+}
+
+} // namespace
+
+std::shared_ptr<X11MonitorBackend> X11MonitorBackend::connect(const char* displayName)
+{
+    std::unique_ptr<XcbConnection> connection = XcbConnection::open(displayName);
+    if (!connection)
+        return nullptr;
+    std::unique_ptr<RandrScreen> randr = RandrScreen::attach(*connection);
+    if (!randr)
+        return nullptr;
+    std::unique_ptr<MonitorRegistry> registry = MonitorRegistry::attach(*connection);
+    if (!registry)
+        return nullptr;
+    std::shared_ptr<X11MonitorBackend> backend(
+        new X11MonitorBackend(std::move(connection), std::move(randr), std::move(registry)));
+    backend->sweep();
+    backend->watchScreen();
+    return backend;
+}
+
+X11MonitorBackend::X11MonitorBackend(std::unique_ptr<XcbConnection> connection,
+                                     std::unique_ptr<RandrScreen> randr,
+                                     std::unique_ptr<MonitorRegistry> registry)
+    : m_connection(std::move(connection)), m_randr(std::move(randr)), m_registry(std::move(registry)),
+      m_self(ProcessIdentity::current())
+{}
+
+X11MonitorBackend::~X11MonitorBackend()
+{
+    releaseAll();
+}
+
+std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& descriptor)
+{
+    if (!m_connection->isAlive())
+        return std::nullopt;
+    if (descriptor.maxPixelsWide == 0 || descriptor.maxPixelsHigh == 0 ||
+        descriptor.maxPixelsWide > maxCoordinate || descriptor.maxPixelsHigh > maxCoordinate)
+        return std::nullopt;
+    const QSize size(int(descriptor.maxPixelsWide), int(descriptor.maxPixelsHigh));
+
+    const ServerGrab grab(*m_connection);
+    const RandrState state = m_randr->state();
+    std::vector<MonitorRecord> records = m_registry->read();
+
+    // Taken are also the names of recorded monitors that someone else deleted: their creator
+    // would otherwise delete our monitor of the same name when it releases its own.
+    std::vector<QString> taken = state.outputNames;
+    for (const RandrState::Monitor& m : state.monitors)
+        taken.push_back(m.name);
+    for (const MonitorRecord& r : records)
+        taken.push_back(r.name);
+    const QString name =
+        MonitorNaming::unique(MonitorNaming::sanitized(descriptor.name, descriptor.serialNum), taken);
+
+    const std::optional<QRect> geometry =
+        MonitorPlacement::place(size, occupiedExcept(state, XCB_ATOM_NONE), state.maximumSize);
+    if (!geometry)
+        return std::nullopt;
+    const xcb_atom_t atom = m_connection->intern(name.toUtf8());
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+
+    HeldMonitor monitor;
+    monitor.atom = atom;
+    monitor.name = name;
+    monitor.descriptor = descriptor;
+    monitor.geometry = *geometry;
+    monitor.widthMM = monitorMM(descriptor.widthMM, size.width());
+    monitor.heightMM = monitorMM(descriptor.heightMM, size.height());
+    monitor.edid = Edid::build(descriptor, nullptr);
+
+    const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
+    const bool firstMonitor = !m_screenBefore;
+    if (firstMonitor)
+        m_screenBefore = originalScreen(records).value_or(screenNow);
+    const auto undoBaseline = [&] {
+        if (firstMonitor && m_monitors.empty())
+            m_screenBefore.reset();
+    };
+
+    // Recorded first: a crash after SetMonitor must not leave a monitor that no one will sweep.
+    if (!publish(records, monitor)) {
+        undoBaseline();
+        return std::nullopt;
+    }
+    const bool grows = FramebufferPlan::grownFor(state.screenSize, *geometry) != state.screenSize;
+    if (!enlargeFor(state, *geometry) ||
+        !m_randr->setMonitor(atom, *geometry, monitor.widthMM, monitor.heightMM)) {
+        m_registry->write(records);
+        if (grows)
+            m_randr->setScreenSize(state.screenSize, screenNow);
+        undoBaseline();
+        return std::nullopt;
+    }
+    m_monitors.push_back(std::move(monitor));
+    return atom;
+}
+
+bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
+{
+    HeldMonitor* monitor = held(id);
+    if (!monitor || !m_connection->isAlive())
+        return false;
+    // Only the pixel size matters to a monitor: high-density modes have nothing to show on X11.
+    const std::optional<DisplayMode> mode = ModeSelection::chosen(monitor->descriptor, settings);
+    if (!mode)
+        return false;
+    const QSize size(int(mode->width), int(mode->height));
+
+    const ServerGrab grab(*m_connection);
+    const RandrState state = m_randr->state();
+    const std::vector<QRect> occupied = occupiedExcept(state, id);
+    QRect geometry(monitor->geometry.topLeft(), size);
+    if (!MonitorPlacement::fits(geometry, occupied, state.maximumSize)) {
+        const std::optional<QRect> placed = MonitorPlacement::place(size, occupied, state.maximumSize);
+        if (!placed)
+            return false;
+        geometry = *placed;
+    }
+
+    HeldMonitor updated = *monitor;
+    updated.geometry = geometry;
+    updated.refreshRate = mode->refreshRate;
+    updated.edid = Edid::build(monitor->descriptor, &*mode);
+
+    const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
+    const std::vector<MonitorRecord> records = m_registry->read();
+    if (!publish(records, updated))
+        return false;
+    const bool grows = FramebufferPlan::grownFor(state.screenSize, geometry) != state.screenSize;
+    if (!enlargeFor(state, geometry)) {
+        m_registry->write(records);
+        return false;
+    }
+    // The X server refuses SetMonitor for a name in use, so the monitor is set anew; under the
+    // grab no other client sees it missing.
+    const RandrState::Monitor* current = state.monitor(id);
+    const bool existed = current != nullptr;
+    const bool unchanged = existed && current->geometry == geometry;
+    if (existed && !unchanged)
+        m_randr->deleteMonitor(id);
+    if (!unchanged && !m_randr->setMonitor(id, geometry, updated.widthMM, updated.heightMM)) {
+        if (existed)
+            m_randr->setMonitor(id, monitor->geometry, monitor->widthMM, monitor->heightMM);
+        m_registry->write(records);
+        if (grows)
+            m_randr->setScreenSize(state.screenSize, screenNow);
+        return false;
+    }
+    *monitor = std::move(updated);
+    shrinkScreen(originalScreen(records));
+    return true;
+}
+
+void X11MonitorBackend::release(std::uint32_t id)
+{
+    const auto it = std::find_if(m_monitors.begin(), m_monitors.end(),
+                                 [&](const HeldMonitor& m) { return m.atom == id; });
+    if (it == m_monitors.end())
+        return;
+    std::vector<HeldMonitor> gone = {std::move(*it)};
+    m_monitors.erase(it);
+    releaseHeld(std::move(gone));
+}
+
+void X11MonitorBackend::releaseAll()
+{
+    releaseHeld(std::exchange(m_monitors, {}));
+}
+
+void X11MonitorBackend::releaseHeld(std::vector<HeldMonitor> monitors)
+{
+    if (monitors.empty() || !m_connection->isAlive())
+        return;
+    {
+        const ServerGrab grab(*m_connection);
+        const RandrState state = m_randr->state();
+        std::vector<MonitorRecord> records = m_registry->read();
+        const std::optional<ScreenExtent> floor = originalScreen(records);
+        for (const HeldMonitor& m : monitors) {
+            if (isOurMonitor(state, m.atom))
+                m_randr->deleteMonitor(m.atom);
+            std::erase_if(records, [&](const MonitorRecord& r) { return isOurs(r, m.atom); });
+        }
+        m_registry->write(records);
+        shrinkScreen(floor);
+    }
+    if (m_monitors.empty())
+        m_screenBefore.reset();
+}
+
+X11MonitorBackend::HeldMonitor* X11MonitorBackend::held(std::uint32_t id)
+{
+    const auto it = std::find_if(m_monitors.begin(), m_monitors.end(),
+                                 [&](const HeldMonitor& m) { return m.atom == id; });
+    return it == m_monitors.end() ? nullptr : &*it;
+}
+
+MonitorRecord X11MonitorBackend::recordOf(const HeldMonitor& monitor) const
+{
+    MonitorRecord r;
+    r.name = monitor.name;
+    r.atom = monitor.atom;
+    r.creator = m_self;
+    r.refreshRate = monitor.refreshRate;
+    r.edid = monitor.edid;
+    r.geometry = monitor.geometry;
+    r.widthMM = monitor.widthMM;
+    r.heightMM = monitor.heightMM;
+    r.screenBefore = m_screenBefore.value_or(ScreenExtent());
+    return r;
+}
+
+bool X11MonitorBackend::isOurs(const MonitorRecord& record, std::uint32_t id) const
+{
+    return record.atom == id && record.creator == m_self;
+}
+
+bool X11MonitorBackend::publish(std::vector<MonitorRecord> records, const HeldMonitor& monitor) const
+{
+    std::erase_if(records, [&](const MonitorRecord& r) { return isOurs(r, monitor.atom); });
+    records.push_back(recordOf(monitor));
+    return m_registry->write(records);
+}
+
+bool X11MonitorBackend::enlargeFor(const RandrState& state, const QRect& geometry)
+{
+    const QSize grown = FramebufferPlan::grownFor(state.screenSize, geometry);
+    if (grown == state.screenSize)
+        return true;
+    return within(grown, state.maximumSize) &&
+           m_randr->setScreenSize(grown, m_screenBefore.value_or(ScreenExtent()));
+}
+
+std::optional<ScreenExtent> X11MonitorBackend::originalScreen(const std::vector<MonitorRecord>& records) const
+{
+    // Each process records the screen it found; the smallest is from before any Lumbra monitor.
+    const auto area = [](const ScreenExtent& e) { return qint64(e.pixels.width()) * e.pixels.height(); };
+    std::optional<ScreenExtent> original = m_screenBefore;
+    for (const MonitorRecord& r : records) {
+        if (!r.screenBefore.pixels.isEmpty() && (!original || area(r.screenBefore) < area(*original)))
+            original = r.screenBefore;
+    }
+    return original;
+}
+
+void X11MonitorBackend::shrinkScreen(const std::optional<ScreenExtent>& floor)
+{
+    // Without a size from before Lumbra's monitors, the screen's size is not ours to change.
+    if (!floor)
+        return;
+    const RandrState state = m_randr->state();
+    std::vector<QRect> inUse = state.crtcAreas;
+    for (const RandrState::Monitor& m : state.monitors)
+        inUse.push_back(m.geometry);
+    const QSize target =
+        FramebufferPlan::shrunkFor(state.screenSize, inUse, floor->pixels, state.minimumSize);
+    if (target != state.screenSize)
+        m_randr->setScreenSize(target, *floor);
+}
+
+void X11MonitorBackend::sweep()
+{
+    const ServerGrab grab(*m_connection);
+    std::vector<MonitorRecord> records = m_registry->read();
+    if (records.empty())
+        return;
+    const std::optional<ScreenExtent> floor = originalScreen(records);
+    const RandrState state = m_randr->state();
+    const auto stale = [](const MonitorRecord& r) { return !r.creator.isRunning(); };
+    if (std::none_of(records.begin(), records.end(), stale))
+        return;
+    for (const MonitorRecord& r : records) {
+        if (stale(r) && isOurMonitor(state, r.atom))
+            m_randr->deleteMonitor(r.atom);
+    }
+    std::erase_if(records, stale);
+    m_registry->write(records);
+    shrinkScreen(floor);
+}
+
+void X11MonitorBackend::watchScreen()
+{
+    // Screen changes are read on the main loop; without one (a tool, a test) they are not followed.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_randr->fileDescriptor(), QSocketNotifier::Read);
+    const std::weak_ptr<X11MonitorBackend> weak = weak_from_this();
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [weak] {
+        if (const auto backend = weak.lock())
+            backend->onScreenEvents();
+    });
+}
+
+void X11MonitorBackend::onScreenEvents()
+{
+    if (!m_randr->takeScreenChanges() || m_monitors.empty() || m_repairQueued)
+        return;
+    // Most changes are our own; the size they report settles them without a round trip.
+    const QSize known = m_randr->extent().pixels;
+    if (std::all_of(m_monitors.begin(), m_monitors.end(), [&](const HeldMonitor& m) {
+            return FramebufferPlan::grownFor(known, m.geometry) == known;
+        }))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastRepair >= repairInterval) {
+        repairScreen();
+        return;
+    }
+    m_repairQueued = true;
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_lastRepair + repairInterval - now);
+    const std::weak_ptr<X11MonitorBackend> weak = weak_from_this();
+    QTimer::singleShot(wait, m_notifier.get(), [weak] {
+        if (const auto backend = weak.lock()) {
+            backend->m_repairQueued = false;
+            backend->repairScreen();
+        }
+    });
+}
+
+void X11MonitorBackend::repairScreen()
+{
+    if (m_monitors.empty() || !m_connection->isAlive())
+        return;
+    const ServerGrab grab(*m_connection);
+    const RandrState state = m_randr->state();
+    QSize needed = state.screenSize;
+    for (const HeldMonitor& m : m_monitors)
+        needed = FramebufferPlan::grownFor(needed, m.geometry);
+    if (needed == state.screenSize || !within(needed, state.maximumSize))
+        return;
+    m_lastRepair = std::chrono::steady_clock::now();
+    m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
+}
+
+} // namespace lumbra

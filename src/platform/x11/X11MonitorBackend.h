@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/DisplayDescriptor.h"
+#include "platform/x11/MonitorRecord.h"
+#include "platform/x11/ProcessIdentity.h"
+#include "platform/x11/ScreenExtent.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace lumbra {
+
+class MonitorRegistry;
+class RandrScreen;
+class XcbConnection;
+struct RandrState;
+
+/// The monitors one service holds on one X server, and everything done to them: shared by the
+/// service and its handles so that either may go first.
+class X11MonitorBackend final : public std::enable_shared_from_this<X11MonitorBackend> {
+public:
+    /// Nothing when there is no X server or it lacks RandR 1.5. Sweeps the monitors of crashed runs.
+    static std::shared_ptr<X11MonitorBackend> connect(const char* displayName);
+    ~X11MonitorBackend();
+
+    X11MonitorBackend(const X11MonitorBackend&) = delete;
+    X11MonitorBackend& operator=(const X11MonitorBackend&) = delete;
+
+    /// The new monitor's ID (the atom of its X name), or nothing when it was refused.
+    std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
+    bool apply(std::uint32_t id, const DisplaySettings& settings);
+    /// Ends the monitor; nothing happens for one that is not held (any more).
+    void release(std::uint32_t id);
+    void releaseAll();
+
+private:
+    struct HeldMonitor {
+        std::uint32_t atom = 0;
+        QString name;
+        DisplayDescriptor descriptor;
+        QRect geometry;
+        std::uint32_t widthMM = 0;
+        std::uint32_t heightMM = 0;
+        double refreshRate = 0;
+        QByteArray edid;
+    };
+
+    X11MonitorBackend(std::unique_ptr<XcbConnection> connection, std::unique_ptr<RandrScreen> randr,
+                      std::unique_ptr<MonitorRegistry> registry);
+
+    HeldMonitor* held(std::uint32_t id);
+    MonitorRecord recordOf(const HeldMonitor& monitor) const;
+    bool isOurs(const MonitorRecord& record, std::uint32_t id) const;
+    bool publish(std::vector<MonitorRecord> records, const HeldMonitor& monitor) const;
+    bool enlargeFor(const RandrState& state, const QRect& geometry);
+    std::optional<ScreenExtent> originalScreen(const std::vector<MonitorRecord>& records) const;
+    void shrinkScreen(const std::optional<ScreenExtent>& floor);
+    void sweep();
+    void releaseHeld(std::vector<HeldMonitor> monitors);
+
+    void watchScreen();
+    void onScreenEvents();
+    void repairScreen();
+
+    std::unique_ptr<XcbConnection> m_connection;
+    std::unique_ptr<RandrScreen> m_randr;
+    std::unique_ptr<MonitorRegistry> m_registry;
+    const ProcessIdentity m_self;
+    std::vector<HeldMonitor> m_monitors;
+    /// The screen from before Lumbra's monitors, while this backend holds any. Every size set is
+    /// given its density, so the screen gets back its exact millimetres when it returns to it.
+    std::optional<ScreenExtent> m_screenBefore;
+
+    std::chrono::steady_clock::time_point m_lastRepair;
+    bool m_repairQueued = false;
+    // Last, so that it is gone before the connection whose socket it watches.
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace lumbra

@@ -1,0 +1,21 @@
+#include "platform/x11/X11VirtualDisplayHandle.h"
+
+#include "platform/x11/X11MonitorBackend.h"
+
+namespace lumbra {
+
+X11VirtualDisplayHandle::X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id)
+    : m_backend(std::move(backend)), m_id(id)
+{}
+
+X11VirtualDisplayHandle::~X11VirtualDisplayHandle()
+{
+    m_backend->release(m_id);
+}
+
+bool X11VirtualDisplayHandle::applySettings(const DisplaySettings& settings)
+{
+    return m_backend->apply(m_id, settings);
+}
+
+} // namespace lumbra

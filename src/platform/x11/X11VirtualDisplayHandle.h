@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/VirtualDisplayService.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace lumbra {
+
+class X11MonitorBackend;
+
+/// A live virtual display on X11: one RandR monitor, ended with this object.
+class X11VirtualDisplayHandle final : public VirtualDisplayHandle {
+public:
+    X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id);
+    ~X11VirtualDisplayHandle() override;
+
+    X11VirtualDisplayHandle(const X11VirtualDisplayHandle&) = delete;
+    X11VirtualDisplayHandle& operator=(const X11VirtualDisplayHandle&) = delete;
+
+    std::uint32_t displayID() const override { return m_id; }
+    bool applySettings(const DisplaySettings& settings) override;
+
+private:
+    const std::shared_ptr<X11MonitorBackend> m_backend;
+    const std::uint32_t m_id;
+};
+
+} // namespace lumbra

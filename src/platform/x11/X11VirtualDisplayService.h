@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/VirtualDisplayService.h"
+
+#include <memory>
+
+namespace lumbra {
+
+class X11MonitorBackend;
+
+/// Virtual displays as RandR 1.5 monitors without outputs on an X server.
+class X11VirtualDisplayService final : public VirtualDisplayService {
+public:
+    /// Connects to the X server named by \a displayName (nullptr: $DISPLAY) with a connection of
+    /// its own, and deletes the monitors that crashed runs left behind. nullptr when there is no
+    /// server or it lacks RandR 1.5.
+    static std::unique_ptr<X11VirtualDisplayService> connect(const char* displayName = nullptr);
+
+    /// Ends every monitor still held; handles that outlive the service stay safe to use and release.
+    ~X11VirtualDisplayService() override;
+
+    X11VirtualDisplayService(const X11VirtualDisplayService&) = delete;
+    X11VirtualDisplayService& operator=(const X11VirtualDisplayService&) = delete;
+
+    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
+
+private:
+    explicit X11VirtualDisplayService(std::shared_ptr<X11MonitorBackend> backend);
+
+    const std::shared_ptr<X11MonitorBackend> m_backend;
+};
+
+} // namespace lumbra

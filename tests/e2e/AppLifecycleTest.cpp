@@ -1,0 +1,221 @@
+#include "LumbraApp.h"
+#include "Poll.h"
+#include "SavedDisplaysFile.h"
+#include "X11Session.h"
+#include "XrandrProbe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace lumbra::test;
+
+namespace {
+
+// Generous: the sanitizer build starts several times slower.
+constexpr auto kStartTimeout = 30s;
+constexpr auto kQuitTimeout = 15s;
+// The program ends its monitors before it exits; this only covers the X server reading what it sent.
+constexpr auto kSettleTimeout = 3s;
+
+std::vector<ListedMonitor> monitorsOrEmpty()
+{
+    return XrandrProbe::monitors().value_or(std::vector<ListedMonitor>{});
+}
+
+// The program's own monitors: whatever the session did not have before the test.
+std::vector<ListedMonitor> addedTo(const std::vector<ListedMonitor>& baseline)
+{
+    std::vector<ListedMonitor> added;
+    for (const ListedMonitor& monitor : monitorsOrEmpty()) {
+        if (std::find(baseline.begin(), baseline.end(), monitor) == baseline.end())
+            added.push_back(monitor);
+    }
+    return added;
+}
+
+std::vector<ListedMonitor> expectedNamesAndSizes(const std::vector<SavedDisplay>& saved)
+{
+    std::vector<ListedMonitor> expected;
+    for (const SavedDisplay& display : saved)
+        expected.push_back({display.name, QRect(0, 0, display.width, display.height)});
+    return expected;
+}
+
+std::vector<ListedMonitor> withoutPositions(std::vector<ListedMonitor> monitors)
+{
+    for (ListedMonitor& monitor : monitors)
+        monitor.geometry.moveTopLeft({0, 0});
+    return monitors;
+}
+
+class AppLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_X11_SESSION();
+        ASSERT_TRUE(m_workDir.isValid());
+        const auto monitors = XrandrProbe::monitors();
+        const auto screen = XrandrProbe::screenSize();
+        ASSERT_TRUE(monitors && screen) << "xrandr cannot read the session's display";
+        ASSERT_FALSE(monitors->empty()) << "the session has no physical monitor";
+        m_baseline = *monitors;
+        m_screenBefore = *screen;
+    }
+
+    void TearDown() override
+    {
+        if (m_app) {
+            // Asked, not killed, so that a run a failed assertion left behind still ends its monitors.
+            m_app->sendSignal(SIGTERM);
+            m_app->waitForExit(kQuitTimeout);
+            if (HasFailure())
+                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
+        }
+        restoreSession();
+    }
+
+    // The X server is shared by every test in turn: whatever a failed test left is removed, so the next
+    // one fails for its own reasons only.
+    void restoreSession() const
+    {
+        if (m_baseline.empty())
+            return;
+        for (const ListedMonitor& left : addedTo(m_baseline))
+            QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), left.name});
+        if (XrandrProbe::screenSize() != m_screenBefore) {
+            // On Xvfb this reports BadValue and exits 1, yet the size does change.
+            QProcess::execute(
+                QStringLiteral("xrandr"),
+                {QStringLiteral("--fb"),
+                 QStringLiteral("%1x%2").arg(m_screenBefore.width()).arg(m_screenBefore.height())});
+        }
+    }
+
+    // A fresh run of the program in this test's folders, as m_app; the previous one is dropped.
+    ::testing::AssertionResult startApp()
+    {
+        m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        const QString why = m_app->start();
+        if (!why.isEmpty())
+            return ::testing::AssertionFailure() << why.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    bool writeSettings(const QByteArray& contents) const
+    {
+        return SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()), contents);
+    }
+
+    bool waitForAdded(std::size_t count) const
+    {
+        return pollUntil([&] { return addedTo(m_baseline).size() == count; }, kStartTimeout);
+    }
+
+    bool waitForBaseline(std::chrono::milliseconds timeout) const
+    {
+        return pollUntil([&] { return monitorsOrEmpty() == m_baseline; }, timeout);
+    }
+
+    void expectQuitsCleanlyOn(int signal)
+    {
+        m_app->sendSignal(signal);
+        ASSERT_TRUE(m_app->waitForExit(kQuitTimeout)) << "no exit after signal " << signal;
+        EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+    }
+
+    QTemporaryDir m_workDir;
+    std::unique_ptr<LumbraApp> m_app;
+    std::vector<ListedMonitor> m_baseline;
+    QSize m_screenBefore;
+};
+
+class AppQuitSignal : public AppLifecycle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AppQuitSignal, SavedDisplaysBecomeMonitorsInOrderAndGoOnQuit)
+{
+    const std::vector<SavedDisplay> saved{{"Studio", 1920, 1080}, {"Desk", 1280, 720}, {"Wall", 2560, 1440}};
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document(saved)));
+    ASSERT_TRUE(startApp());
+
+    ASSERT_TRUE(waitForAdded(saved.size())) << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+    const std::vector<ListedMonitor> ours = addedTo(m_baseline);
+    EXPECT_EQ(withoutPositions(ours), expectedNamesAndSizes(saved));
+    // Stored order is placement order: each one further right than the one before.
+    for (std::size_t i = 1; i < ours.size(); ++i)
+        EXPECT_GT(ours[i].geometry.left(), ours[i - 1].geometry.left()) << ours[i].name.toStdString();
+    // Placed in free space, so no window meant for one of them lands on another monitor too.
+    const std::vector<ListedMonitor> all = monitorsOrEmpty();
+    for (const ListedMonitor& mine : ours) {
+        for (const ListedMonitor& other : all) {
+            if (other.name != mine.name) {
+                EXPECT_FALSE(mine.geometry.intersects(other.geometry))
+                    << mine.name.toStdString() << " overlaps " << other.name.toStdString();
+            }
+        }
+    }
+
+    expectQuitsCleanlyOn(GetParam());
+    EXPECT_TRUE(waitForBaseline(kSettleTimeout)) << "left: " << ::testing::PrintToString(addedTo(m_baseline));
+    EXPECT_TRUE(pollUntil([&] { return XrandrProbe::screenSize() == m_screenBefore; }, kSettleTimeout))
+        << "framebuffer " << XrandrProbe::screenSize().value_or(QSize()).width() << "x"
+        << XrandrProbe::screenSize().value_or(QSize()).height() << ", was " << m_screenBefore.width() << "x"
+        << m_screenBefore.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AppQuitSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+TEST_F(AppLifecycle, NextStartSweepsTheMonitorsOfAKilledRun)
+{
+    const std::vector<SavedDisplay> saved{{"Left", 1600, 900}, {"Right", 1024, 768}};
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document(saved)));
+    ASSERT_TRUE(startApp());
+    ASSERT_TRUE(waitForAdded(saved.size())) << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+
+    m_app->sendSignal(SIGKILL);
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
+    // Nobody deleted them: the X server keeps monitors beyond their creator.
+    ASSERT_EQ(withoutPositions(addedTo(m_baseline)), expectedNamesAndSizes(saved));
+
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document({})));
+    ASSERT_TRUE(startApp());
+    EXPECT_TRUE(waitForBaseline(kStartTimeout)) << "left: " << ::testing::PrintToString(addedTo(m_baseline));
+    EXPECT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+    expectQuitsCleanlyOn(SIGTERM);
+    EXPECT_TRUE(pollUntil([&] { return XrandrProbe::screenSize() == m_screenBefore; }, kSettleTimeout));
+}
+
+TEST_F(AppLifecycle, UnreadableSettingsStartWithNoDisplaysAndStayUntouched)
+{
+    static constexpr char kGarbage[] = "{\"savedDisplays.v1\": {\"base64\": \x01\xfe not json";
+    const QByteArray garbage(kGarbage, sizeof kGarbage - 1);
+    ASSERT_TRUE(writeSettings(garbage));
+    ASSERT_TRUE(startApp());
+
+    ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+    // The restore runs right after start; give it the time a saved display takes to show up, and none may.
+    EXPECT_FALSE(pollUntil([&] { return monitorsOrEmpty() != m_baseline; }, 1s))
+        << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+    EXPECT_TRUE(m_app->isRunning()) << m_app->exitDescription().toStdString();
+
+    expectQuitsCleanlyOn(SIGTERM);
+    QFile file(LumbraApp::settingsPath(m_workDir.path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
+
+} // namespace

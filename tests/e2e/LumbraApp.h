@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QString>
+
+class QProcess;
+
+namespace lumbra::test {
+
+/// The real lumbra binary, run on the test session's display with its own settings and runtime folders
+/// under a work folder, its output kept in a log file there.
+class LumbraApp final {
+public:
+    /// Settings in \a workDir/config (XDG_CONFIG_HOME), the runtime folder in \a workDir/runtime.
+    explicit LumbraApp(QString workDir);
+    ~LumbraApp();
+    LumbraApp(const LumbraApp&) = delete;
+    LumbraApp& operator=(const LumbraApp&) = delete;
+
+    /// $LUMBRA_BINARY_DIR/bin/lumbra, or the program of this build tree when the variable is unset.
+    static QString binaryPath();
+    /// The settings file the program reads when run in \a workDir.
+    static QString settingsPath(const QString& workDir);
+
+    /// Starts the program; an empty text on success, otherwise why not. One run per object.
+    QString start();
+    bool isRunning() const;
+    /// Waits until a window of this process is mapped and viewable.
+    bool waitForMainWindow(std::chrono::milliseconds timeout) const;
+    /// Sends \a signal (SIGTERM, SIGINT, SIGKILL, ...).
+    void sendSignal(int signal) const;
+    /// Waits for the process to end; false when it is still running after \a timeout.
+    bool waitForExit(std::chrono::milliseconds timeout);
+    /// After the process ended: true when it returned from main() with status 0.
+    bool exitedCleanly() const;
+    /// How the process ended, for failure messages.
+    QString exitDescription() const;
+    /// What the program wrote on stdout and stderr so far.
+    QString log() const;
+
+private:
+    QString m_workDir;
+    std::unique_ptr<QProcess> m_process;
+};
+
+} // namespace lumbra::test

@@ -1,0 +1,239 @@
+#include "display/Edid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace lumbra {
+namespace {
+
+std::uint8_t byteAt(const QByteArray& b, int i)
+{
+    return static_cast<std::uint8_t>(b[i]);
+}
+
+int checksumOf(const QByteArray& b)
+{
+    int sum = 0;
+    for (int i = 0; i < Edid::blockSize; ++i)
+        sum += byteAt(b, i);
+    return sum % 256;
+}
+
+void fixChecksum(QByteArray& b)
+{
+    b[Edid::blockSize - 1] = 0;
+    b[Edid::blockSize - 1] = static_cast<char>((256 - checksumOf(b)) % 256);
+}
+
+DisplayDescriptor descriptor(QString name, std::uint32_t vendor, std::uint32_t product, std::uint32_t serial,
+                             double widthMM, double heightMM)
+{
+    DisplayDescriptor d;
+    d.name = std::move(name);
+    d.maxPixelsWide = 3840;
+    d.maxPixelsHigh = 2160;
+    d.widthMM = widthMM;
+    d.heightMM = heightMM;
+    d.vendorID = vendor;
+    d.productID = product;
+    d.serialNum = serial;
+    d.whitePoint = {0.3127, 0.3290};
+    d.redPrimary = {0.64, 0.33};
+    d.greenPrimary = {0.30, 0.60};
+    d.bluePrimary = {0.15, 0.06};
+    return d;
+}
+
+struct RoundTrip {
+    const char* label;
+    DisplayDescriptor descriptor;
+    DisplayMode mode;
+    QString expectedName;
+};
+
+class EdidRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(EdidRoundTrip, ParseGivesBackTheDescriptorValues)
+{
+    const RoundTrip& c = GetParam();
+    const QByteArray edid = Edid::build(c.descriptor, &c.mode);
+    ASSERT_EQ(edid.size(), Edid::blockSize);
+    EXPECT_EQ(checksumOf(edid), 0);
+    EXPECT_EQ(byteAt(edid, 126), 0) << "no extension blocks";
+    EXPECT_EQ(byteAt(edid, 18), 1);
+    EXPECT_EQ(byteAt(edid, 19), 4);
+
+    const std::optional<EdidInfo> info = Edid::parse(edid);
+    ASSERT_TRUE(info);
+    const DisplayDescriptor& d = c.descriptor;
+    EXPECT_EQ(info->manufacturer, d.vendorID & 0xFFFF);
+    EXPECT_EQ(info->productCode, d.productID & 0xFFFF);
+    EXPECT_EQ(info->serialNumber, d.serialNum);
+    EXPECT_EQ(info->widthMM, std::lround(d.widthMM));
+    EXPECT_EQ(info->heightMM, std::lround(d.heightMM));
+    EXPECT_EQ(byteAt(edid, 21), std::lround(d.widthMM / 10));
+    EXPECT_EQ(byteAt(edid, 22), std::lround(d.heightMM / 10));
+
+    // Ten bits each: within half a step of 1/1024.
+    const double step = 0.5 / 1024 + 1e-9;
+    const std::pair<Chromaticity, Chromaticity> colours[] = {{info->whitePoint, d.whitePoint},
+                                                             {info->redPrimary, d.redPrimary},
+                                                             {info->greenPrimary, d.greenPrimary},
+                                                             {info->bluePrimary, d.bluePrimary}};
+    for (const auto& [got, want] : colours) {
+        EXPECT_NEAR(got.x, want.x, step);
+        EXPECT_NEAR(got.y, want.y, step);
+    }
+
+    ASSERT_TRUE(info->preferredMode);
+    EXPECT_EQ(info->preferredMode->width, c.mode.width);
+    EXPECT_EQ(info->preferredMode->height, c.mode.height);
+    const double rate = c.mode.refreshRate > 0 ? c.mode.refreshRate : 60;
+    // The pixel clock is kept in 10 kHz steps.
+    EXPECT_NEAR(info->preferredMode->refreshRate, rate, rate * 2e-4);
+
+    EXPECT_EQ(info->monitorName, c.expectedName);
+    EXPECT_EQ(info->serialText, QString::number(d.serialNum));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdidRoundTrip,
+    ::testing::Values(
+        RoundTrip{
+            "FullHd", descriptor("Studio", 0x4C2D, 0x0D01, 1, 527.04, 296.46), {1920, 1080, 60}, "Studio"},
+        RoundTrip{"UhdWideFields",
+                  descriptor("Wall", 0xFFFFABCD, 0x12345678, 0xFFFFFFFF, 1209.6, 680.4),
+                  {3840, 2160, 60},
+                  "Wall"},
+        RoundTrip{"FastSmall",
+                  descriptor("A name longer than thirteen", 1, 2, 3, 300, 170),
+                  {1280, 720, 144},
+                  "A name longer"},
+        RoundTrip{"ThirteenExactly",
+                  descriptor("Thirteen char", 7, 8, 9, 344, 193),
+                  {1366, 768, 59.94},
+                  "Thirteen char"},
+        RoundTrip{"NotAscii",
+                  descriptor(QString::fromUtf8("\xc3\x89"
+                                               "cran \xf0\x9f\x96\xa5 n\xc2\xb0"
+                                               "1"),
+                             0x0610, 0xA044, 42, 600, 340),
+                  {2560, 1440, 75},
+                  "?cran ? n?1"},
+        RoundTrip{"NoRate", descriptor("", 0xA5C1, 0xD01, 12, 203.2, 152.4), {800, 600, 0}, ""},
+        RoundTrip{"LargestActive", descriptor("Tall", 5, 6, 7, 2000, 2000), {4095, 4095, 24}, "Tall"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Edid, StoresTheIdentityFieldsInTheirByteOrder)
+{
+    const DisplayDescriptor d = descriptor("X", 0x00011234, 0xABCD, 0x01020304, 527, 296);
+    const QByteArray edid = Edid::build(d, nullptr);
+    EXPECT_EQ(byteAt(edid, 8), 0x12);
+    EXPECT_EQ(byteAt(edid, 9), 0x34);
+    EXPECT_EQ(byteAt(edid, 10), 0xCD);
+    EXPECT_EQ(byteAt(edid, 11), 0xAB);
+    EXPECT_EQ(byteAt(edid, 12), 0x04);
+    EXPECT_EQ(byteAt(edid, 15), 0x01);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(byteAt(edid, i), i == 0 || i == 7 ? 0x00 : 0xFF) << "header byte " << i;
+
+    // Chromaticity: the low two bits of red, green (byte 25) and blue, white (26), then the high eight.
+    const int chromaticity[] = {0xEE, 0x91, 0xA3, 0x54, 0x4C, 0x99, 0x26, 0x0F, 0x50, 0x54};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(byteAt(edid, 25 + i), chromaticity[i]) << "byte " << 25 + i;
+
+    // Without a mode: a dummy descriptor, the name, the serial text, a dummy.
+    EXPECT_EQ(byteAt(edid, 54 + 3), 0x10);
+    EXPECT_EQ(byteAt(edid, 72 + 3), 0xFC);
+    EXPECT_EQ(edid.mid(72 + 5, 13), QByteArray("X\n           "));
+    EXPECT_EQ(byteAt(edid, 90 + 3), 0xFF);
+    EXPECT_EQ(edid.mid(90 + 5, 13), QByteArray("16909060\n    "));
+    EXPECT_EQ(byteAt(edid, 108 + 3), 0x10);
+}
+
+TEST(Edid, TimesFullHdLikeReducedBlanking)
+{
+    // 1920x1080 at 60 Hz with reduced blanking: 2080 x 1111 pixels in all, 138.65 MHz.
+    const DisplayMode mode{1920, 1080, 60};
+    const QByteArray edid = Edid::build(descriptor("X", 1, 1, 1, 527, 296), &mode);
+    EXPECT_EQ(byteAt(edid, 54) | (byteAt(edid, 55) << 8), 13865);
+    EXPECT_EQ(byteAt(edid, 57) | ((byteAt(edid, 58) & 0xF) << 8), 160) << "horizontal blank";
+    EXPECT_EQ(byteAt(edid, 60) | ((byteAt(edid, 61) & 0xF) << 8), 31) << "vertical blank";
+    EXPECT_EQ(byteAt(edid, 66) | ((byteAt(edid, 68) >> 4) << 8), 527) << "width in mm";
+    EXPECT_EQ(byteAt(edid, 67) | ((byteAt(edid, 68) & 0xF) << 8), 296) << "height in mm";
+}
+
+TEST(Edid, LeavesOutATimingThatItsFieldsCannotHold)
+{
+    const DisplayMode modes[] = {
+        {7680, 4320, 60},   // actives past 12 bits
+        {3840, 2160, 240},  // pixel clock past 655.35 MHz
+        {1920, 1080, 5000}, // no time left for the picture
+    };
+    const DisplayDescriptor d = descriptor("Big", 1, 2, 3, 1500, 850);
+    for (const DisplayMode& mode : modes) {
+        const std::optional<EdidInfo> info = Edid::parse(Edid::build(d, &mode));
+        ASSERT_TRUE(info) << mode.width << "x" << mode.height << "@" << mode.refreshRate;
+        EXPECT_FALSE(info->preferredMode) << mode.width << "x" << mode.height << "@" << mode.refreshRate;
+        EXPECT_EQ(info->widthMM, 1500u) << "size from the centimetre fields";
+        EXPECT_EQ(info->monitorName, QStringLiteral("Big"));
+    }
+}
+
+TEST(Edid, WithoutAModeHasNoTimingAndSizesInCentimetres)
+{
+    const std::optional<EdidInfo> info =
+        Edid::parse(Edid::build(descriptor("Plain", 1, 2, 3, 527.4, 296.6), nullptr));
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->preferredMode);
+    EXPECT_EQ(info->widthMM, 530u);
+    EXPECT_EQ(info->heightMM, 300u);
+    EXPECT_EQ(info->serialText, QStringLiteral("3"));
+}
+
+TEST(Edid, RefusesBlocksThatAreNotEdid)
+{
+    const DisplayMode mode{1920, 1080, 60};
+    const QByteArray good = Edid::build(descriptor("Good", 1, 2, 3, 527, 296), &mode);
+    ASSERT_TRUE(Edid::parse(good));
+
+    QByteArray wrongHeader = good;
+    wrongHeader[3] = 0;
+    fixChecksum(wrongHeader);
+    QByteArray wrongChecksum = good;
+    wrongChecksum[100] = static_cast<char>(byteAt(good, 100) ^ 0x01);
+
+    EXPECT_FALSE(Edid::parse(QByteArray()));
+    EXPECT_FALSE(Edid::parse(good.left(Edid::blockSize - 1)));
+    EXPECT_FALSE(Edid::parse(wrongHeader));
+    EXPECT_FALSE(Edid::parse(wrongChecksum));
+    // Extension blocks after the base block are not read.
+    EXPECT_EQ(Edid::parse(good + QByteArray(128, '\x5A')), Edid::parse(good));
+}
+
+TEST(Edid, ParsesRandomBlobsWithoutReadingPastThem)
+{
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 300);
+    const QByteArray header = Edid::build(descriptor("", 0, 0, 0, 0, 0), nullptr).left(8);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray blob(length(random), '\0');
+        for (char& c : blob)
+            c = static_cast<char>(byte(random));
+        // Most rounds get past the header and checksum, so the descriptor decoding is reached.
+        const bool valid = blob.size() >= Edid::blockSize && round % 4 != 0;
+        if (valid) {
+            blob.replace(0, 8, header);
+            fixChecksum(blob);
+        }
+        // A detached copy of exactly this size, so that a read past it is caught by the sanitizers.
+        const QByteArray exact(blob.constData(), blob.size());
+        EXPECT_EQ(Edid::parse(exact).has_value(), valid) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace lumbra
