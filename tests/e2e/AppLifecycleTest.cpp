@@ -49,14 +49,15 @@ std::vector<ListedMonitor> expectedNamesAndSizes(const std::vector<SavedDisplay>
 {
     std::vector<ListedMonitor> expected;
     for (const SavedDisplay& display : saved)
-        expected.push_back({display.name, QRect(0, 0, display.width, display.height)});
+        expected.push_back({display.name, QRect(0, 0, display.width, display.height), {}, {}});
     return expected;
 }
 
+// Names and sizes alone, as the saved displays give them.
 std::vector<ListedMonitor> withoutPositions(std::vector<ListedMonitor> monitors)
 {
     for (ListedMonitor& monitor : monitors)
-        monitor.geometry.moveTopLeft({0, 0});
+        monitor = {monitor.name, QRect(QPoint(0, 0), monitor.geometry.size()), {}, {}};
     return monitors;
 }
 

@@ -6,9 +6,8 @@
 
 #include "ManualScheduler.h"
 #include "X11Session.h"
+#include "XrandrProbe.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,27 +16,9 @@ using namespace lumbra;
 
 namespace {
 
-struct ListedMonitor {
-    QString name;
-    int width, height, x, y;
-};
-
-// The monitors as `xrandr --listmonitors` prints them, in its order.
-std::vector<ListedMonitor> listedMonitors()
+std::vector<test::ListedMonitor> listedMonitors()
 {
-    QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
-    xrandr.waitForFinished(10000);
-    std::vector<ListedMonitor> result;
-    static const QRegularExpression line(
-        QStringLiteral(R"(^\s*\d+: [+*]*(.+?) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))"));
-    for (const QString& text : QString::fromUtf8(xrandr.readAllStandardOutput()).split(u'\n')) {
-        const auto m = line.match(text);
-        if (m.hasMatch())
-            result.push_back({m.captured(1), m.captured(2).toInt(), m.captured(3).toInt(),
-                              m.captured(4).toInt(), m.captured(5).toInt()});
-    }
-    return result;
+    return test::XrandrProbe::monitors().value_or(std::vector<test::ListedMonitor>{});
 }
 
 class DisplayManagerX11Test : public ::testing::Test {
@@ -67,7 +48,7 @@ protected:
 
     QTemporaryDir m_dir;
     test::ManualScheduler* m_scheduler = nullptr;
-    std::vector<ListedMonitor> m_before;
+    std::vector<test::ListedMonitor> m_before;
 };
 
 } // namespace
@@ -82,13 +63,14 @@ TEST_F(DisplayManagerX11Test, RestoredDisplaysAreLiveMonitorsInStoredOrderUntilT
 
     const auto monitors = listedMonitors();
     ASSERT_EQ(monitors.size(), m_before.size() + 3);
-    std::vector<ListedMonitor> ours(monitors.begin() + static_cast<long>(m_before.size()), monitors.end());
-    std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    std::vector<test::ListedMonitor> ours(monitors.begin() + static_cast<long>(m_before.size()),
+                                          monitors.end());
+    std::sort(ours.begin(), ours.end(),
+              [](const auto& a, const auto& b) { return a.geometry.x() < b.geometry.x(); });
     EXPECT_EQ(ours[0].name, QStringLiteral("Left Studio"));
     EXPECT_EQ(ours[1].name, QStringLiteral("Middle"));
     EXPECT_EQ(ours[2].name, QStringLiteral("Right"));
-    EXPECT_EQ(ours[1].width, 1920);
-    EXPECT_EQ(ours[1].height, 1080);
+    EXPECT_EQ(ours[1].geometry.size(), QSize(1920, 1080));
 
     manager.reset();
     EXPECT_EQ(listedMonitors().size(), m_before.size());

@@ -20,30 +20,15 @@ class XcbConnection;
 
 namespace test {
 
-/// One line of `xrandr --listmonitors`.
-struct ListedMonitor {
-    QString name;
-    QRect geometry;
-    QSize millimetres;
-    QString outputs;
-    friend bool operator==(const ListedMonitor&, const ListedMonitor&) = default;
-};
-
-void PrintTo(const ListedMonitor& monitor, std::ostream* os);
-
-/// Looks at the X server of $DISPLAY from outside the service: monitors and screen size the way
-/// xrandr reports them, the published records and atoms over a connection of its own.
+/// Looks at the X server of $DISPLAY from outside the service: the published records, atoms and
+/// the screen's physical size over a connection of its own (xrandr's view is XrandrProbe's).
 class ServerProbe final {
 public:
     static std::unique_ptr<ServerProbe> open();
     ~ServerProbe();
 
-    /// Nothing when xrandr fails.
-    static std::optional<std::vector<ListedMonitor>> monitors();
-    static std::optional<QSize> screenSize();
     /// The screen's physical size, as a new connection is told it.
     static std::optional<QSize> screenMillimetres();
-    static bool runXrandr(const QStringList& arguments);
 
     std::vector<MonitorRecord> records() const;
     std::uint32_t atomOf(const QString& name) const;

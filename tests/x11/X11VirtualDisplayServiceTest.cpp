@@ -1,5 +1,6 @@
 #include "ServerProbe.h"
 #include "X11Session.h"
+#include "XrandrProbe.h"
 
 #include "display/Edid.h"
 #include "platform/x11/ProcessIdentity.h"
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ListedMonitor;
 using test::ServerProbe;
+using test::XrandrProbe;
 
 constexpr auto deadline = 10s;
 
@@ -65,7 +67,7 @@ template <typename Done> bool pollUntil(Done done)
 
 std::optional<ListedMonitor> listed(const QString& name)
 {
-    const auto monitors = ServerProbe::monitors();
+    const auto monitors = XrandrProbe::monitors();
     if (!monitors)
         return std::nullopt;
     const auto it = std::find_if(monitors->begin(), monitors->end(),
@@ -90,8 +92,8 @@ protected:
         m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
         m_probe = ServerProbe::open();
         ASSERT_TRUE(m_probe);
-        const auto monitors = ServerProbe::monitors();
-        const auto size = ServerProbe::screenSize();
+        const auto monitors = XrandrProbe::monitors();
+        const auto size = XrandrProbe::screenSize();
         ASSERT_TRUE(monitors && size);
         m_initialMonitors = *monitors;
         m_initialSize = *size;
@@ -120,8 +122,8 @@ protected:
 
     void expectServerAsAtStart() const
     {
-        EXPECT_EQ(ServerProbe::monitors(), m_initialMonitors);
-        EXPECT_EQ(ServerProbe::screenSize(), m_initialSize);
+        EXPECT_EQ(XrandrProbe::monitors(), m_initialMonitors);
+        EXPECT_EQ(XrandrProbe::screenSize(), m_initialSize);
         EXPECT_EQ(ServerProbe::screenMillimetres(), m_initialMillimetres) << "the screen's density changed";
         EXPECT_TRUE(m_probe->records().empty());
     }
@@ -173,8 +175,8 @@ TEST_F(X11VirtualDisplayServiceTest, DisplaysAppearInXrandrAndQtUntilReleased)
     }
 
     // Nothing overlaps, ours or the session's, and everything lies on the screen.
-    const auto monitors = ServerProbe::monitors();
-    const auto size = ServerProbe::screenSize();
+    const auto monitors = XrandrProbe::monitors();
+    const auto size = XrandrProbe::screenSize();
     ASSERT_TRUE(monitors && size);
     ASSERT_EQ(monitors->size(), m_initialMonitors.size() + 3);
     for (std::size_t a = 0; a < monitors->size(); ++a) {
@@ -258,7 +260,7 @@ TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepubli
     ASSERT_TRUE(pollUntil([] { return qtScreen("Resized") != nullptr; }));
     EXPECT_EQ(qtScreen("Resized")->geometry(), resized->geometry);
     EXPECT_EQ(resized->millimetres, QSize(600, 340)) << "the physical size stays the descriptor's";
-    EXPECT_EQ(ServerProbe::screenSize(),
+    EXPECT_EQ(XrandrProbe::screenSize(),
               m_initialSize.expandedTo(QSize(resized->geometry.right() + 1, resized->geometry.bottom() + 1)))
         << "the screen shrinks with the monitor";
     const std::vector<MonitorRecord> records = m_probe->records();
@@ -301,15 +303,15 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesASizeTheServerCannotHoldAndLeavesNot
 {
     auto kept = create(descriptor("Kept", 1920, 1080, 477, 268, 1), settings(1920, 1080, 60));
     ASSERT_TRUE(kept);
-    const auto monitors = ServerProbe::monitors();
-    const auto size = ServerProbe::screenSize();
+    const auto monitors = XrandrProbe::monitors();
+    const auto size = XrandrProbe::screenSize();
     const std::vector<MonitorRecord> records = m_probe->records();
 
     // Larger than the server's largest screen, and too large for what is left beside the monitors.
     EXPECT_FALSE(m_service->createDisplay(descriptor("Huge", 8192, 8192, 2000, 2000, 2)));
     EXPECT_FALSE(m_service->createDisplay(descriptor("Wide", 8192, 4320, 2000, 1000, 3)));
-    EXPECT_EQ(ServerProbe::monitors(), monitors);
-    EXPECT_EQ(ServerProbe::screenSize(), size);
+    EXPECT_EQ(XrandrProbe::monitors(), monitors);
+    EXPECT_EQ(XrandrProbe::screenSize(), size);
     EXPECT_EQ(m_probe->records(), records);
 
     kept.reset();
@@ -378,7 +380,7 @@ TEST_F(X11VirtualDisplayServiceTest, CrashedProcessesLeaveMonitorsThatTheNextCon
         helper->kill(); // SIGKILL: nothing of the helper runs any more
         ASSERT_TRUE(helper->waitForFinished());
     }
-    const auto left = ServerProbe::monitors();
+    const auto left = XrandrProbe::monitors();
     ASSERT_TRUE(left);
     EXPECT_EQ(left->size(), m_initialMonitors.size() + 6) << "the X server keeps the monitors";
     EXPECT_EQ(m_probe->records(), records);
@@ -392,16 +394,16 @@ TEST_F(X11VirtualDisplayServiceTest, RegrowsTheScreenWhenADesktopShrinksIt)
 {
     auto display = create(descriptor("Beside", 1920, 1080, 477, 268, 1), settings(1920, 1080, 60));
     ASSERT_TRUE(display);
-    const auto grown = ServerProbe::screenSize();
+    const auto grown = XrandrProbe::screenSize();
     ASSERT_TRUE(grown);
     ASSERT_NE(*grown, m_initialSize) << "the display did not need a larger screen";
 
     // xrandr reports an error for the CRTC it cannot fit, but the screen takes the size.
-    ServerProbe::runXrandr({QStringLiteral("--fb"),
-                            QStringLiteral("%1x%2").arg(m_initialSize.width()).arg(m_initialSize.height())});
-    EXPECT_TRUE(pollUntil([&] { return ServerProbe::screenSize() == grown; }))
-        << "the screen stays at " << ServerProbe::screenSize()->width() << "x"
-        << ServerProbe::screenSize()->height();
+    XrandrProbe::run({QStringLiteral("--fb"),
+                      QStringLiteral("%1x%2").arg(m_initialSize.width()).arg(m_initialSize.height())});
+    EXPECT_TRUE(pollUntil([&] { return XrandrProbe::screenSize() == grown; }))
+        << "the screen stays at " << XrandrProbe::screenSize()->width() << "x"
+        << XrandrProbe::screenSize()->height();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace lumbra::test {
 
@@ -14,19 +15,22 @@ namespace lumbra::test {
 struct ListedMonitor {
     QString name;
     QRect geometry;
-
-    bool operator==(const ListedMonitor&) const = default;
+    QSize millimetres;
+    QString outputs;
+    friend bool operator==(const ListedMonitor&, const ListedMonitor&) = default;
 };
 
 void PrintTo(const ListedMonitor& monitor, std::ostream* os);
 
-/// Reads the X server's state the way a user would check it, with the xrandr tool, on $DISPLAY.
+/// Reads the X server of $DISPLAY the way a user would check it, with the xrandr tool.
 class XrandrProbe final {
 public:
     /// The monitors in the server's order; nothing when xrandr fails.
     static std::optional<std::vector<ListedMonitor>> monitors();
     /// The current framebuffer size; nothing when xrandr fails.
     static std::optional<QSize> screenSize();
+    /// Runs xrandr with \a arguments; false when it fails.
+    static bool run(const QStringList& arguments);
 };
 
 } // namespace lumbra::test
