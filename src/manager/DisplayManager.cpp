@@ -43,6 +43,7 @@ DisplayManager& DisplayManager::shared()
         return true;
     }();
     (void)made;
+    Q_ASSERT_X(sharedStorage(), "DisplayManager::shared", "used after releaseShared()");
     return *sharedStorage();
 }
 

@@ -1,6 +1,7 @@
 #include "model/SettingsStore.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,12 +45,17 @@ SettingsStore::SettingsStore(QString filePath)
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
+        qWarning("Lumbra: cannot read %s (%s); using default settings.", qPrintable(m_filePath),
+                 qPrintable(file.errorString()));
         return;
     }
     const QByteArray bytes = file.readAll();
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) {
         m_unreadable = true;
+        qWarning("Lumbra: %s is not a settings file Lumbra can read; using default settings. "
+                 "It is kept under a new name before any setting is saved.",
+                 qPrintable(m_filePath));
         return;
     }
     m_values->object = std::move(parsed);
@@ -147,6 +153,7 @@ QString SettingsStore::keepAside(const QString& key) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
         return {};
+    qWarning("Lumbra: the unreadable value of \"%s\" was kept as %s.", qPrintable(key), qPrintable(path));
     return path;
 }
 
@@ -161,6 +168,7 @@ bool SettingsStore::write()
             const QString aside = freeAsideName(m_filePath + QStringLiteral(".unreadable-"), QString());
             if (!QFile::rename(m_filePath, aside))
                 return false;
+            qWarning("Lumbra: the unreadable settings file was kept as %s.", qPrintable(aside));
         }
         m_movedAside = true;
     }
