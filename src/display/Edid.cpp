@@ -175,7 +175,8 @@ QString readText(const QByteArray& bytes, int at)
             break;
         text += QChar::fromLatin1(static_cast<char>(c));
     }
-    return text;
+    // Names are padded with spaces after their line feed, and some panels pad without one.
+    return text.trimmed();
 }
 
 double tenBits(std::uint32_t high, std::uint32_t low)
@@ -294,6 +295,18 @@ std::optional<EdidInfo> Edid::parse(const QByteArray& bytes)
             info.serialText = readText(bytes, at);
     }
     return info;
+}
+
+QString Edid::manufacturerLetters(std::uint16_t manufacturer)
+{
+    QString letters;
+    for (int shift = 10; shift >= 0; shift -= 5) {
+        const int code = (manufacturer >> shift) & 0x1F;
+        if (code < 1 || code > 26)
+            return QString();
+        letters += QChar(u'A' + code - 1);
+    }
+    return letters;
 }
 
 } // namespace lumbra

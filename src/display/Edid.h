@@ -41,6 +41,10 @@ public:
     /// The values of the base block at the start of \a bytes, or nothing when it is shorter than
     /// a block, has no EDID header or a wrong checksum. Extension blocks are ignored.
     static std::optional<EdidInfo> parse(const QByteArray& bytes);
+
+    /// The three letters of a manufacturer field as stored ("DEL" for 0x10AC); empty when a
+    /// letter is out of range.
+    static QString manufacturerLetters(std::uint16_t manufacturer);
 };
 
 } // namespace lumbra

@@ -1,5 +1,6 @@
 #include "manager/DisplayManager.h"
 
+#include "display/MonitorProfiles.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
 #include "platform/PlatformFactory.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -39,6 +41,7 @@ DisplayManager& DisplayManager::shared()
             std::make_unique<SettingsStore>(SettingsStore::defaultFilePath()),
             std::make_unique<QtScheduler>(),
             makeVirtualDisplayService(),
+            makeDisplayQueryService(),
         });
         return true;
     }();
@@ -54,7 +57,8 @@ void DisplayManager::releaseShared()
 
 DisplayManager::DisplayManager(Services services, QObject* parent)
     : QObject(parent), m_store(std::move(services.store)), m_scheduler(std::move(services.scheduler)),
-      m_displayService(std::move(services.displayService)), m_storeKey(SettingsKeys::savedDisplays)
+      m_displayService(std::move(services.displayService)),
+      m_displayQueries(std::move(services.displayQueries)), m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
     m_scheduler->post([self = QPointer<DisplayManager>(this)] {
@@ -219,9 +223,116 @@ void DisplayManager::saveDisplays()
     m_store->setData(m_storeKey, *document);
 }
 
+void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
+                                   std::int64_t height, double refreshRate)
+{
+    const auto found = std::find_if(m_displays.begin(), m_displays.end(),
+                                    [&](const auto& display) { return display->config().id == config.id; });
+    if (found == m_displays.end())
+        return;
+    setLastError(std::nullopt);
+
+    const DisplayConfig current = (*found)->config();
+    DisplayConfig next = current;
+    if (const QString trimmed = trimmedName(name); !trimmed.isEmpty())
+        next.name = trimmed;
+    next.width = clampedWidth(width);
+    next.height = clampedHeight(height);
+    next.refreshRate = refreshRate;
+    if (next == current)
+        return;
+
+    exitAllFullScreen();
+    closePreviewQuietly(current.id);
+    const auto index = static_cast<std::size_t>(found - m_displays.begin());
+    m_displays.erase(found);
+    emit displaysChanged();
+
+    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), next, index] {
+        if (self)
+            self->recreateDisplay(next, index);
+    });
+}
+
+void DisplayManager::recreateDisplay(const DisplayConfig& config, std::size_t index)
+{
+    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService);
+    if (display) {
+        // Its old place, unless the list has shrunk meanwhile.
+        const std::size_t at = std::min(index, m_displays.size());
+        m_displays.insert(m_displays.begin() + static_cast<std::ptrdiff_t>(at), display);
+        emit displaysChanged();
+        openPreview(display);
+    } else {
+        setLastError(failureMessage(config.name));
+    }
+    saveDisplays();
+}
+
+void DisplayManager::removeDisplay(const VirtualDisplay& display)
+{
+    // Copied first: the list may hold the last reference to the display passed in.
+    const QUuid id = display.config().id;
+    exitAllFullScreen();
+    closePreviewQuietly(id);
+    const auto removed =
+        std::erase_if(m_displays, [&](const auto& candidate) { return candidate->config().id == id; });
+    if (removed > 0)
+        emit displaysChanged();
+    saveDisplays();
+}
+
+void DisplayManager::copyFromMonitor(const MonitorProfile& profile)
+{
+    setLastError(std::nullopt);
+    DisplayConfig config;
+    config.id = QUuid::createUuid();
+    config.name = profile.name;
+    config.width = clampedWidth(profile.width);
+    config.height = clampedHeight(profile.height);
+    config.refreshRate = profile.refreshRate;
+    config.serial = nextSerial();
+    config.vendorID = profile.vendorID;
+    config.productID = profile.productID;
+    config.widthMM = profile.widthMM;
+    config.heightMM = profile.heightMM;
+    addDisplay(config);
+    saveDisplays();
+}
+
+std::vector<MonitorProfile> DisplayManager::connectedMonitors() const
+{
+    if (!m_displayQueries)
+        return {};
+    const std::optional<std::vector<OnlineDisplay>> online = m_displayQueries->onlineDisplays();
+    if (!online)
+        return {};
+    std::set<std::uint32_t> ownNumbers;
+    for (const auto& display : m_displays)
+        ownNumbers.insert(display->displayID());
+    return MonitorProfiles::connectedMonitors(*online, ownNumbers);
+}
+
+std::optional<std::uint32_t> DisplayManager::screenNumber(const QScreen* screen) const
+{
+    if (!screen || !m_displayQueries)
+        return std::nullopt;
+    return m_displayQueries->screenNumber(screen->name());
+}
+
 void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
 {
     emit previewRequested(display->config().id);
+}
+
+void DisplayManager::exitAllFullScreen()
+{
+    emit fullScreenExitRequested();
+}
+
+void DisplayManager::closePreviewQuietly(const QUuid& id)
+{
+    emit previewCloseRequested(id);
 }
 
 void DisplayManager::ensureMainWindowOnScreen() {}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "display/MonitorProfile.h"
 #include "display/VirtualDisplay.h"
 #include "model/DisplayConfig.h"
 #include "model/SettingsStore.h"
 #include "model/TileLayout.h"
+#include "platform/DisplayQueryService.h"
 #include "platform/Scheduler.h"
 #include "platform/VirtualDisplayService.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <QObject>
+#include <QScreen>
 #include <QString>
 #include <QUuid>
 
@@ -30,7 +33,12 @@ public:
         std::unique_ptr<SettingsStore> store;
         std::unique_ptr<Scheduler> scheduler;
         std::unique_ptr<VirtualDisplayService> displayService;
+        /// May be null: then no monitor is listed and no screen has a number.
+        std::unique_ptr<DisplayQueryService> displayQueries;
     };
+
+    /// How long an edited display stays gone before it is created again with its new values.
+    static constexpr Scheduler::Duration recreateDelay{400};
 
     static constexpr std::int64_t minimumWidth = 320;
     static constexpr std::int64_t maximumWidth = 8192;
@@ -89,6 +97,21 @@ public:
     /// aside first, so replacing it loses nothing.
     void saveDisplays();
 
+    /// Gives the display of \a config's id a new name (when the trimmed \a name is not empty),
+    /// size and rate: it is ended, and created again recreateDelay later at its old place, then
+    /// saved. An unchanged record leaves it running; an unknown id does nothing.
+    void updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
+                       std::int64_t height, double refreshRate);
+    /// Ends \a display, closes its preview and saves the list without it; lastError stays.
+    void removeDisplay(const VirtualDisplay& display);
+    /// A new display with the identity, native mode and physical size of \a profile, saved.
+    void copyFromMonitor(const MonitorProfile& profile);
+
+    /// The online monitors that are not this manager's own displays, in the server's order.
+    std::vector<MonitorProfile> connectedMonitors() const;
+    /// The display number of \a screen, or nothing.
+    std::optional<std::uint32_t> screenNumber(const QScreen* screen) const;
+
     /// "Failed to create virtual display “<name>”."
     static QString failureMessage(const QString& name);
     /// \a name without leading and trailing space separators and tabs; line breaks stay.
@@ -98,6 +121,10 @@ public:
 
     // Hooks for the preview windows; the preview code fills them in.
     void openPreview(const std::shared_ptr<VirtualDisplay>& display);
+    /// Every preview in full screen leaves it.
+    void exitAllFullScreen();
+    /// Closes the preview of \a id without telling the registry back, if it has one.
+    void closePreviewQuietly(const QUuid& id);
     void ensureMainWindowOnScreen();
 
 signals:
@@ -109,14 +136,20 @@ signals:
     void showBordersChanged(bool value);
     /// A display's preview should open (emitted by openPreview).
     void previewRequested(QUuid id);
+    /// Every full-screen preview should leave full screen (emitted by exitAllFullScreen).
+    void fullScreenExitRequested();
+    /// The preview of \a id should close without calling back (emitted by closePreviewQuietly).
+    void previewCloseRequested(QUuid id);
 
 private:
     void readSwitches();
+    void recreateDisplay(const DisplayConfig& config, std::size_t index);
 
     // Declared first so that the services outlive the displays made with them.
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<VirtualDisplayService> m_displayService;
+    std::unique_ptr<DisplayQueryService> m_displayQueries;
 
     std::function<void()> m_openMainWindow;
     std::vector<std::shared_ptr<VirtualDisplay>> m_displays;

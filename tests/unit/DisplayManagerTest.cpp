@@ -3,8 +3,7 @@
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
 
-#include "FakeVirtualDisplayService.h"
-#include "ManualScheduler.h"
+#include "DisplayManagerFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,83 +15,8 @@
 
 using namespace lumbra;
 using namespace std::chrono_literals;
-using lumbra::test::FakeVirtualDisplayService;
-using lumbra::test::ManualScheduler;
-
-namespace {
-
-DisplayConfig record(const QString& name, std::uint32_t serial, std::int64_t width = 1920)
-{
-    return DisplayConfig{QUuid::createUuid(), name, width, 1080, 60.0, serial, {}, {}, {}, {}};
-}
-
-class DisplayManagerTest : public ::testing::Test {
-protected:
-    QString settingsPath() const { return m_dir.path() + QStringLiteral("/settings.json"); }
-
-    // Writes a settings file as a previous run would have left it.
-    void seed(const nlohmann::json& object) const
-    {
-        QFile file(settingsPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(object.dump()));
-    }
-
-    void seedDisplays(const QByteArray& document) const
-    {
-        seed({{"savedDisplays.v1", {{"base64", document.toBase64().toStdString()}}}});
-    }
-
-    void seedDisplays(const std::vector<DisplayConfig>& configs) const
-    {
-        seedDisplays(*DisplayConfigCodec::encodeList(configs));
-    }
-
-    QByteArray fileBytes() const
-    {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    std::optional<std::vector<DisplayConfig>> storedDisplays() const
-    {
-        const auto bytes = SettingsStore(settingsPath()).data(SettingsKeys::savedDisplays);
-        return bytes ? DisplayConfigCodec::decodeList(*bytes) : std::nullopt;
-    }
-
-    DisplayManager& make()
-    {
-        auto scheduler = std::make_unique<ManualScheduler>();
-        auto service = std::make_unique<FakeVirtualDisplayService>();
-        m_scheduler = scheduler.get();
-        m_service = service->state();
-        m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
-            std::make_unique<SettingsStore>(settingsPath()), std::move(scheduler), std::move(service)});
-        return *m_manager;
-    }
-
-    DisplayManager& makeRestored()
-    {
-        DisplayManager& manager = make();
-        m_scheduler->runPending();
-        return manager;
-    }
-
-    std::vector<QString> names() const
-    {
-        std::vector<QString> result;
-        for (const auto& d : m_manager->displays())
-            result.push_back(d->config().name);
-        return result;
-    }
-
-    QTemporaryDir m_dir;
-    ManualScheduler* m_scheduler = nullptr;
-    std::shared_ptr<FakeVirtualDisplayService::State> m_service;
-    std::unique_ptr<DisplayManager> m_manager;
-};
-
-} // namespace
+using lumbra::test::DisplayManagerTest;
+using lumbra::test::record;
 
 TEST_F(DisplayManagerTest, EmptyStoreGivesTheDefaultsAndWritesNothing)
 {

@@ -213,6 +213,21 @@ TEST(Edid, RefusesBlocksThatAreNotEdid)
     EXPECT_EQ(Edid::parse(good + QByteArray(128, '\x5A')), Edid::parse(good));
 }
 
+TEST(Edid, ReadsManufacturerLettersAndPaddedNames)
+{
+    EXPECT_EQ(Edid::manufacturerLetters(0x10AC), QStringLiteral("DEL"));
+    EXPECT_EQ(Edid::manufacturerLetters(0x4C2D), QStringLiteral("SAM"));
+    EXPECT_EQ(Edid::manufacturerLetters(0x0421), QStringLiteral("AAA"));
+    EXPECT_EQ(Edid::manufacturerLetters(0), QString());      // letter 0 is not a letter
+    EXPECT_EQ(Edid::manufacturerLetters(0x7FFF), QString()); // nor is 31
+
+    // A panel that pads its name with spaces and no line feed.
+    QByteArray edid = Edid::build(descriptor("X", 1, 1, 1, 527, 296), nullptr);
+    edid.replace(72 + 5, 13, "U2720Q       ");
+    fixChecksum(edid);
+    EXPECT_EQ(Edid::parse(edid)->monitorName, QStringLiteral("U2720Q"));
+}
+
 TEST(Edid, ParsesRandomBlobsWithoutReadingPastThem)
 {
     std::mt19937 random(20240611);

@@ -9,6 +9,7 @@ MonitorRecord record(QString name, std::uint32_t atom)
 {
     MonitorRecord r;
     r.name = std::move(name);
+    r.displayName = r.name + QStringLiteral(" \u2014 left of the desk");
     r.atom = atom;
     r.creator = {4242, 18446744073709551000ull, "box"};
     r.refreshRate = 59.94;
@@ -43,6 +44,7 @@ TEST(MonitorRecordCodec, SkipsWhatIsNotARecord)
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_EQ(decoded[0].name, "A");
     EXPECT_EQ(decoded[0].atom, 5u);
+    EXPECT_EQ(decoded[0].displayName, QString()) << "records of older versions have no display name";
 }
 
 } // namespace

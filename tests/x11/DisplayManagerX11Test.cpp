@@ -1,10 +1,18 @@
 #include "manager/DisplayManager.h"
 
+#include "display/MonitorProfiles.h"
+
+#include "display/Edid.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
+#include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 
+#include "DisplayLister.h"
 #include "ManualScheduler.h"
+#include "OutputEdid.h"
+#include "SamplePanel.h"
+#include "ServerProbe.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
@@ -37,8 +45,8 @@ protected:
         EXPECT_TRUE(service);
         auto scheduler = std::make_unique<test::ManualScheduler>();
         m_scheduler = scheduler.get();
-        return std::make_unique<DisplayManager>(
-            DisplayManager::Services{std::move(store), std::move(scheduler), std::move(service)});
+        return std::make_unique<DisplayManager>(DisplayManager::Services{
+            std::move(store), std::move(scheduler), std::move(service), X11DisplayQueryService::connect()});
     }
 
     static DisplayConfig record(const QString& name, std::int64_t w, std::int64_t h, std::uint32_t serial)
@@ -84,4 +92,62 @@ TEST_F(DisplayManagerX11Test, SizeTheServerCannotHoldIsReportedInLastError)
     EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to create virtual display “Huge”."));
     EXPECT_TRUE(manager->displays().empty());
     EXPECT_EQ(listedMonitors().size(), m_before.size());
+}
+
+TEST_F(DisplayManagerX11Test, CopyOfAConnectedMonitorCarriesItsIdentityToOtherProcesses)
+{
+    const DisplayMode native{2560, 1440, 60};
+    const auto edid = test::OutputEdid::put(QStringLiteral("screen"), Edid::build(test::panel(), &native));
+    ASSERT_TRUE(edid);
+    auto manager = make({record("Already here", 1280, 720, 1)});
+    m_scheduler->runPending();
+    ASSERT_EQ(manager->displays().size(), 1u);
+
+    // The physical monitor with its panel's identity; this manager's own display is left out.
+    const std::vector<MonitorProfile> monitors = manager->connectedMonitors();
+    const auto probe = test::ServerProbe::open();
+    ASSERT_TRUE(probe);
+    const std::uint32_t physical = probe->atomOf(QStringLiteral("PHYS-1"));
+    ASSERT_EQ(monitors.size(), 1u);
+    const MonitorProfile& panel = monitors[0];
+    EXPECT_EQ(panel.id, physical);
+    EXPECT_EQ(panel.name, QStringLiteral("DELL U2720Q"));
+    EXPECT_EQ(panel.vendorID, 0x10ACu);
+    EXPECT_EQ(panel.productID, 0x40F4u);
+    EXPECT_EQ(panel.width, 2560);
+    EXPECT_EQ(panel.height, 1440);
+    EXPECT_NEAR(panel.refreshRate, 60, 0.01);
+    EXPECT_EQ(panel.widthMM, 600);
+    EXPECT_EQ(panel.heightMM, 340);
+
+    manager->copyFromMonitor(panel);
+    ASSERT_EQ(manager->displays().size(), 2u);
+    EXPECT_FALSE(manager->lastError());
+    const std::uint32_t copy = manager->displays()[1]->displayID();
+    EXPECT_EQ(manager->connectedMonitors(), monitors); // the copy is this manager's own
+
+    // Its published EDID says what the panel's says.
+    const auto records = probe->records();
+    const auto published =
+        std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.atom == copy; });
+    ASSERT_NE(published, records.end());
+    const std::optional<EdidInfo> info = Edid::parse(published->edid);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->manufacturer, 0x10AC);
+    EXPECT_EQ(info->productCode, 0x40F4);
+    EXPECT_EQ(info->widthMM, 600u);
+    EXPECT_EQ(info->heightMM, 340u);
+
+    // Another Lumbra process lists both, the copy with the panel's values.
+    const auto others = test::listedByAnotherProcess();
+    ASSERT_TRUE(others);
+    std::set<std::uint32_t> noneOwn;
+    const auto profiles = MonitorProfiles::connectedMonitors(*others, noneOwn);
+    const auto seen =
+        std::find_if(profiles.begin(), profiles.end(), [&](const auto& p) { return p.id == copy; });
+    ASSERT_NE(seen, profiles.end());
+    MonitorProfile expected = panel;
+    expected.id = copy;
+    EXPECT_EQ(*seen, expected);
+    EXPECT_EQ(profiles.size(), m_before.size() + 2);
 }

@@ -14,6 +14,7 @@ namespace lumbra {
 /// One monitor that a Lumbra process created, as published on the root window.
 struct MonitorRecord {
     QString name;           ///< the X monitor's name
+    QString displayName;    ///< the display's own name, in full, as users see it
     std::uint32_t atom = 0; ///< the atom of that name: the display's ID
     ProcessIdentity creator;
     double refreshRate = 0;

@@ -58,6 +58,7 @@ std::optional<MonitorRecord> decodeRecord(const json& entry)
 
     MonitorRecord r;
     r.name = *name;
+    r.displayName = string(entry, "displayName").value_or(QString());
     r.atom = *atom;
     r.creator = {*pid, *startTime, *host};
     if (const auto it = entry.find("refreshRate"); it != entry.end() && it->is_number())
@@ -89,6 +90,7 @@ QByteArray MonitorRecordCodec::encode(const std::vector<MonitorRecord>& records)
     for (const MonitorRecord& r : records) {
         json entry = {
             {"name", text(r.name)},
+            {"displayName", text(r.displayName)},
             {"atom", r.atom},
             {"pid", r.creator.pid},
             {"startTime", r.creator.startTime},

@@ -262,6 +262,7 @@ MonitorRecord X11MonitorBackend::recordOf(const HeldMonitor& monitor) const
 {
     MonitorRecord r;
     r.name = monitor.name;
+    r.displayName = monitor.descriptor.name;
     r.atom = monitor.atom;
     r.creator = m_self;
     r.refreshRate = monitor.refreshRate;
