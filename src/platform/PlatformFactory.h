@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/CaptureService.h"
 #include "platform/DisplayQueryService.h"
+#include "platform/GlobalHotKeyService.h"
 #include "platform/VirtualDisplayService.h"
+#include "platform/WakeNotifier.h"
 
 #include <memory>
 
@@ -15,5 +18,18 @@ std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService();
 /// The display-query service of the running desktop. When no display server can be reached it
 /// returns a service that knows no display and answers every question with nothing.
 std::unique_ptr<DisplayQueryService> makeDisplayQueryService();
+
+/// The screen capture of the running desktop. When no display server can be reached it returns a
+/// service that finds nothing to capture and whose streams fail to start.
+std::unique_ptr<CaptureService> makeCaptureService();
+
+/// The wake notices of the running desktop, from its system and session buses. A bus that
+/// cannot be reached gives no notices.
+std::unique_ptr<WakeNotifier> makeWakeNotifier();
+
+/// The global hot keys of the running desktop; create it on the main thread once the application
+/// object exists. When no display server can be reached it returns a service that registers
+/// nothing.
+std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
 
 } // namespace lumbra

@@ -3,22 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "EventLoop.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumbra;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The real event loop, turned until \a done or a generous deadline.
-template <typename Done> bool turnUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
 
 class QtSchedulerTest : public ::testing::Test {
 protected:
@@ -35,7 +27,7 @@ TEST_F(QtSchedulerTest, PostedTasksRunLaterInOrder)
     scheduler.post([&] { ran.push_back(1); });
     scheduler.post([&] { ran.push_back(2); });
     EXPECT_TRUE(ran.empty());
-    EXPECT_TRUE(turnUntil([&] { return ran.size() == 2; }));
+    EXPECT_TRUE(test::pollUntil([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
@@ -51,7 +43,7 @@ TEST_F(QtSchedulerTest, DelayedWorkRunsAfterItsDelayUnlessCancelled)
         kept = true;
         keptAt = scheduler.now();
     });
-    EXPECT_TRUE(turnUntil([&] { return kept; }));
+    EXPECT_TRUE(test::pollUntil([&] { return kept; }));
     EXPECT_FALSE(cancelledRan);
     EXPECT_GE(keptAt - start, 30ms);
 }
@@ -63,7 +55,7 @@ TEST_F(QtSchedulerTest, RepeatingTimerStopsWhenDestroyedAndNothingRunsAfterTheSc
     {
         QtScheduler scheduler;
         auto timer = scheduler.repeat(5ms, [&] { ++ticks; });
-        EXPECT_TRUE(turnUntil([&] { return ticks >= 3; }));
+        EXPECT_TRUE(test::pollUntil([&] { return ticks >= 3; }));
         timer.reset();
         scheduler.post([&] { lateRan = true; });
     }
@@ -72,7 +64,7 @@ TEST_F(QtSchedulerTest, RepeatingTimerStopsWhenDestroyedAndNothingRunsAfterTheSc
     bool waited = false;
     QtScheduler other;
     other.postAfter(30ms, [&] { waited = true; });
-    EXPECT_TRUE(turnUntil([&] { return waited; }));
+    EXPECT_TRUE(test::pollUntil([&] { return waited; }));
     EXPECT_EQ(ticks, stopped);
     EXPECT_FALSE(lateRan);
 }

@@ -1,6 +1,7 @@
 #include "platform/x11/X11DisplayQueryService.h"
 
 #include "display/Edid.h"
+#include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/OutputModes.h"
 #include "platform/x11/ScreenNaming.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr char edidPropertyName[] = "EDID";
 // In 32-bit units: the base block and three extension blocks, more than a panel sends.
 constexpr std::uint32_t edidWords = 128;
-
-bool hasRandr15(const XcbConnection& connection)
-{
-    xcb_connection_t* c = connection.get();
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!extension || !extension->present)
-        return false;
-    const XcbReply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    return version && (version->major_version > 1 || version->minor_version >= 5);
-}
 
 QString atomName(xcb_connection_t* c, xcb_get_atom_name_cookie_t cookie)
 {
@@ -106,7 +96,7 @@ struct MonitorQuery {
 std::unique_ptr<X11DisplayQueryService> X11DisplayQueryService::connect(const char* displayName)
 {
     std::unique_ptr<XcbConnection> connection = XcbConnection::open(displayName);
-    if (!connection || !hasRandr15(*connection))
+    if (!connection || !ActiveMonitors::supported(*connection))
         return nullptr;
     std::unique_ptr<MonitorRegistry> registry = MonitorRegistry::attach(*connection);
     if (!registry)

@@ -1,0 +1,123 @@
+// The capture benchmark. Subcommands:
+//   run XVFB_PID [SECONDS] [CHANGES]   every measurement and the table (what bench/capture-bench runs)
+//   capture DISPLAY_ID WxH             a preview's stream, until stdin closes; prints "frames seconds"
+//   draw X,Y,W,H [square|flash]        at 60 Hz, a square moving over that area or all of it in
+//                                      alternating colours, until stdin closes
+#include "BenchRunner.h"
+#include "FrameConsumer.h"
+#include "MovingSquare.h"
+
+#include "platform/x11/X11CaptureService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace lumbra::bench {
+
+namespace {
+
+bool stdinClosed()
+{
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0)
+        return false;
+    char byte;
+    return read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+int draw(const QStringList& args)
+{
+    const QStringList parts = args.value(0).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return 2;
+    const QRect area(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    const bool flashes = args.value(1) == QLatin1String("flash");
+    const std::unique_ptr<MovingSquare> square = MovingSquare::show(area);
+    if (!square)
+        return 2;
+    const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);
+    auto next = std::chrono::steady_clock::now();
+    while (!stdinClosed()) {
+        if (flashes)
+            square->flash();
+        else
+            square->step();
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+int capture(const QStringList& args)
+{
+    const std::uint32_t displayID = args.value(0).toUInt();
+    const QStringList size = args.value(1).split(QLatin1Char('x'));
+    std::unique_ptr<X11CaptureService> service = X11CaptureService::connect();
+    if (!service || size.size() != 2)
+        return 2;
+    auto consumer = std::make_shared<FrameConsumer>();
+    ContentFilter filter;
+    filter.displayID = displayID;
+    filter.excludedProcessIDs = {QCoreApplication::applicationPid()};
+    StreamConfiguration configuration;
+    const QSize full = service->displayPixelSize(displayID);
+    configuration.width = std::uint32_t(full.width());
+    configuration.height = std::uint32_t(full.height());
+    configuration.showsCursor = true;
+    std::unique_ptr<CaptureStream> stream = service->makeStream(filter, configuration, consumer);
+    stream->addStreamOutput(consumer, StreamOutputType::Screen);
+    stream->setOutputSize(QSize(size[0].toInt(), size[1].toInt()));
+    stream->startCapture([](std::optional<CaptureError> error) {
+        if (error) {
+            std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
+            QCoreApplication::exit(2);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        if (stdinClosed())
+            QCoreApplication::quit();
+    });
+    const int status = QCoreApplication::exec();
+    std::printf("%d %.3f %d\n", consumer->complete(), clock.elapsed() / 1000.0, consumer->idle());
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace
+
+} // namespace lumbra::bench
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const QString command = args.value(0);
+    args.removeFirst();
+    if (command == QLatin1String("draw"))
+        return lumbra::bench::draw(args);
+    if (command == QLatin1String("capture"))
+        return lumbra::bench::capture(args);
+    if (command == QLatin1String("run") && !args.isEmpty()) {
+        lumbra::bench::BenchRunner runner(pid_t(args.value(0).toInt()),
+                                          args.value(1, QStringLiteral("10")).toDouble(),
+                                          args.value(2, QStringLiteral("60")).toInt());
+        return runner.run();
+    }
+    std::fprintf(
+        stderr,
+        "usage: %s run XVFB_PID [SECONDS] [CHANGES] | capture DISPLAY_ID WxH | draw X,Y,W,H [square|flash]\n",
+        argv[0]);
+    return 2;
+}

@@ -1,0 +1,379 @@
+#include "capture/CaptureLifecycle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace lumbra {
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("DisplayPreviewView", text);
+}
+
+constexpr WakeEvent wakeEvents[] = {WakeEvent::SystemDidWake, WakeEvent::ScreensDidWake,
+                                    WakeEvent::SessionDidBecomeActive};
+
+} // namespace
+
+/// The fixed inputs of one capture run; holding it keeps the display alive until the run ends.
+struct CaptureLifecycle::Run {
+    std::shared_ptr<VirtualDisplay> display;
+    std::uint32_t displayID = 0;
+    std::int32_t refresh = 0;
+
+    bool matches(CaptureService& service) const
+    {
+        const QSize size = service.displayPixelSize(displayID);
+        return size.width() == display->config().width && size.height() == display->config().height;
+    }
+};
+
+CaptureLifecycle::CaptureLifecycle(CaptureContext& context, QObject* parent)
+    : QObject(parent), m_context(context), m_receiver(std::make_shared<FrameReceiver>(context.scheduler)),
+      m_statusText(connectingText())
+{
+    m_receiver->setOnStop([self = QPointer<CaptureLifecycle>(this)](const CaptureError&) {
+        if (!self)
+            return;
+        // The dead stream stays until the restart's start() takes it out.
+        self->showStatus(reconnectingText());
+        self->scheduleRestart(stopRestartDelay);
+    });
+}
+
+CaptureLifecycle::~CaptureLifecycle()
+{
+    if (m_restartWork)
+        m_restartWork->cancel();
+}
+
+void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
+{
+    m_currentDisplay = display;
+    m_isClosed = false;
+    startWatchdog();
+    if (m_isStarting)
+        return;
+    stopStream();
+
+    const std::optional<std::int32_t> refresh = wholeRefresh(display->config().refreshRate);
+    if (!refresh) {
+        // A stored rate that no stream can be given; the watchdog tries again, as after any failure.
+        showStatus(refreshRateText(display->config().refreshRate));
+        return;
+    }
+    auto run = std::make_shared<Run>(Run{display, display->displayID(), *refresh});
+
+    if (m_context.captureService.preflightAccess()) {
+        m_isStarting = true;
+        m_context.scheduler.post([self = QPointer<CaptureLifecycle>(this), run] {
+            if (self)
+                self->runCapture(run);
+        });
+        return;
+    }
+    if (!m_context.didRequestCaptureAccess) {
+        m_context.didRequestCaptureAccess = true;
+        m_context.captureService.requestAccess();
+    }
+    showStatus(permissionRequiredText());
+}
+
+void CaptureLifecycle::runCapture(std::shared_ptr<Run> run)
+{
+    showStatus(preparingText());
+    waitForResolution(std::move(run), 0);
+}
+
+void CaptureLifecycle::waitForResolution(std::shared_ptr<Run> run, int attempt)
+{
+    CaptureService& service = m_context.captureService;
+    if (attempt < resolutionAttempts && !run->matches(service)) {
+        // About 1, 3, 5, 7 and 9 s into the wait.
+        if (attempt % 8 == 4)
+            run->display->display().applySettings(run->display->settings());
+        m_context.scheduler.postAfter(pollInterval, [self = QPointer<CaptureLifecycle>(this), run, attempt] {
+            if (self)
+                self->waitForResolution(run, attempt + 1);
+        });
+        return;
+    }
+    if (!run->matches(service)) {
+        showStatus(resolutionNotAppliedText(service.displayPixelSize(run->displayID)));
+        endRun();
+        return;
+    }
+    lookUpDisplay(std::move(run), 0);
+}
+
+void CaptureLifecycle::lookUpDisplay(std::shared_ptr<Run> run, int lookup)
+{
+    m_context.captureService.getShareableContent(
+        [self = QPointer<CaptureLifecycle>(this), run, lookup](std::optional<ShareableContent> content) {
+            if (!self)
+                return;
+            if (!content) {
+                self->fail();
+                return;
+            }
+            const bool found =
+                std::any_of(content->displays.begin(), content->displays.end(),
+                            [&](const ShareableDisplay& d) { return d.displayID == run->displayID; });
+            if (found) {
+                std::vector<std::int64_t> own;
+                const std::int64_t pid = QCoreApplication::applicationPid();
+                for (const ShareableApplication& application : content->applications) {
+                    if (application.processID == pid)
+                        own.push_back(application.processID);
+                }
+                self->startStream(run, own);
+                return;
+            }
+            self->m_context.scheduler.postAfter(pollInterval, [self, run, lookup] {
+                if (!self)
+                    return;
+                if (lookup + 1 < displayLookups) {
+                    self->lookUpDisplay(run, lookup + 1);
+                    return;
+                }
+                self->showStatus(displayMissingText(run->displayID));
+                self->scheduleRestart(failureRestartDelay);
+                self->endRun();
+            });
+        });
+}
+
+void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<std::int64_t>& ownProcesses)
+{
+    const ContentFilter filter{run->displayID, ownProcesses};
+    StreamConfiguration configuration;
+    configuration.width = static_cast<std::uint32_t>(run->display->config().width);
+    configuration.height = static_cast<std::uint32_t>(run->display->config().height);
+    configuration.minimumFrameInterval = frameIntervalFor(run->refresh);
+    configuration.pixelFormat = StreamConfiguration::pixelFormatBGRA;
+    configuration.queueDepth = 3;
+    configuration.showsCursor = true;
+
+    // Shared with the start's completion, which decides who keeps it.
+    auto stream = std::shared_ptr<CaptureStream>(m_context.captureService.makeStream(
+        filter, configuration, std::weak_ptr<CaptureStreamDelegate>(m_receiver)));
+    if (!stream) {
+        fail();
+        return;
+    }
+    stream->setOutputSize(m_outputSize);
+    if (stream->addStreamOutput(std::weak_ptr<CaptureStreamOutput>(m_receiver), StreamOutputType::Screen)) {
+        fail();
+        return;
+    }
+    CaptureStream& started = *stream;
+    started.startCapture([self = QPointer<CaptureLifecycle>(this), run,
+                          holder = std::make_shared<std::shared_ptr<CaptureStream>>(stream),
+                          &scheduler = m_context.scheduler](std::optional<CaptureError> error) mutable {
+        std::shared_ptr<CaptureStream> stream = std::move(*holder);
+        if (self && !error) {
+            self->finishStart(std::move(stream));
+            return;
+        }
+        // Let go of the stream on a later turn, outside its own completion.
+        scheduler.post([stream] {});
+        if (self)
+            self->fail();
+    });
+}
+
+void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
+{
+    if (m_isClosed) {
+        CaptureStream& stopping = *stream;
+        stopping.stopCapture(
+            [self = QPointer<CaptureLifecycle>(this), stream, &scheduler = m_context.scheduler] {
+                scheduler.post([stream] {});
+                if (self)
+                    self->endRun();
+            });
+        return;
+    }
+    m_stream = std::move(stream);
+    m_receiver->setLastFrameDate(m_context.scheduler.now());
+    hideStatus();
+    endRun();
+}
+
+void CaptureLifecycle::fail()
+{
+    if (m_context.captureService.preflightAccess()) {
+        showStatus(reconnectingText());
+        scheduleRestart(failureRestartDelay);
+    } else {
+        showStatus(captureFailedText());
+    }
+    endRun();
+}
+
+void CaptureLifecycle::stopStream()
+{
+    if (!m_stream)
+        return;
+    std::shared_ptr<CaptureStream> stream = std::move(m_stream);
+    m_context.scheduler.post([stream, &scheduler = m_context.scheduler] {
+        CaptureStream& stopping = *stream;
+        stopping.stopCapture([stream, &scheduler] { scheduler.post([stream] {}); });
+    });
+}
+
+void CaptureLifecycle::scheduleRestart(Scheduler::Duration delay)
+{
+    if (m_isClosed)
+        return;
+    if (m_restartWork)
+        m_restartWork->cancel();
+    m_restartWork = m_context.scheduler.postAfter(delay, [self = QPointer<CaptureLifecycle>(this)] {
+        if (!self || self->m_isClosed)
+            return;
+        if (const std::shared_ptr<VirtualDisplay> display = self->m_currentDisplay.lock())
+            self->start(display);
+    });
+}
+
+void CaptureLifecycle::reconnect()
+{
+    if (m_restartWork)
+        m_restartWork->cancel();
+    if (const std::shared_ptr<VirtualDisplay> display = m_currentDisplay.lock())
+        start(display);
+}
+
+void CaptureLifecycle::close()
+{
+    m_isClosed = true;
+    if (m_restartWork)
+        m_restartWork->cancel();
+    m_watchdog.reset();
+    m_wakeObservers.clear();
+    stopStream();
+}
+
+void CaptureLifecycle::setOutputSize(QSize size)
+{
+    m_outputSize = size;
+    if (m_stream)
+        m_stream->setOutputSize(size);
+}
+
+void CaptureLifecycle::startWatchdog()
+{
+    if (m_watchdog)
+        return;
+    const QPointer<CaptureLifecycle> self(this);
+    m_watchdog = m_context.scheduler.repeat(watchdogInterval, [self] {
+        if (self)
+            self->watchdogTick();
+    });
+    for (WakeEvent event : wakeEvents) {
+        m_wakeObservers.push_back(m_context.wakeNotifier.observe(event, [self] {
+            if (self)
+                self->scheduleRestart(wakeRestartDelay);
+        }));
+    }
+}
+
+void CaptureLifecycle::watchdogTick()
+{
+    if (m_isClosed || m_isStarting)
+        return;
+    if (!m_stream) {
+        scheduleRestart(Scheduler::Duration(0));
+        return;
+    }
+    if (m_context.scheduler.now() - m_receiver->lastFrameDate() > stallLimit)
+        scheduleRestart(Scheduler::Duration(0));
+}
+
+void CaptureLifecycle::showStatus(const QString& text)
+{
+    m_statusText = text;
+    m_statusVisible = true;
+    emit statusChanged();
+}
+
+void CaptureLifecycle::hideStatus()
+{
+    m_statusText.clear();
+    m_statusVisible = false;
+    emit statusChanged();
+}
+
+std::optional<std::int32_t> CaptureLifecycle::wholeRefresh(double refreshRate)
+{
+    if (!std::isfinite(refreshRate))
+        return std::nullopt;
+    const double whole = std::round(refreshRate); // halves away from zero
+    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(whole);
+}
+
+FrameInterval CaptureLifecycle::frameIntervalFor(std::int32_t refresh)
+{
+    return {1, std::max(refresh, std::int32_t(1))};
+}
+
+QString CaptureLifecycle::connectingText()
+{
+    return translated("Connecting…");
+}
+
+QString CaptureLifecycle::permissionRequiredText()
+{
+    return translated(
+        "Screen Recording permission is required.\nGrant it with “Open System Settings” in the main "
+        "window,\nthen click “Restart App”.");
+}
+
+QString CaptureLifecycle::preparingText()
+{
+    return translated("Preparing display…");
+}
+
+QString CaptureLifecycle::resolutionNotAppliedText(QSize current)
+{
+    return translated(
+               "The resolution was not applied (currently %1×%2).\nRemove the display and add it again, or "
+               "try a different resolution.")
+        .arg(current.width())
+        .arg(current.height());
+}
+
+QString CaptureLifecycle::displayMissingText(std::uint32_t displayID)
+{
+    return translated("Display (ID %1) was not found.").arg(displayID);
+}
+
+QString CaptureLifecycle::reconnectingText()
+{
+    return translated("Reconnecting…");
+}
+
+QString CaptureLifecycle::captureFailedText()
+{
+    return translated(
+        "Unable to capture the screen.\nAllow Lumbra to record the screen in your desktop's privacy "
+        "settings,\nthen restart the app.");
+}
+
+QString CaptureLifecycle::refreshRateText(double refreshRate)
+{
+    return translated(
+               "The refresh rate of this display (%1 Hz) cannot be captured.\nEdit the display and choose "
+               "another refresh rate.")
+        .arg(refreshRate);
+}
+
+} // namespace lumbra

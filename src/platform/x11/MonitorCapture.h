@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+namespace lumbra {
+
+class DamageWatch;
+class RootScaler;
+class SurfaceRing;
+class X11FrameSurface;
+class XcbConnection;
+
+/// Captures one RandR monitor over a connection of its own, all on the main thread: damage
+/// events on the root window decide when a frame is due, the picture is scaled in the X server
+/// and only the result comes over, with every request answered asynchronously through a socket
+/// notifier, so the main thread never waits for the server. Frames and the stop notice are handed
+/// to the callbacks at the end of the turn that produced them.
+class MonitorCapture final : public QObject {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds idleInterval{1000};
+
+    struct Settings {
+        std::uint32_t monitor = 0; ///< the atom of the monitor's name
+        Clock::duration minimumInterval = std::chrono::milliseconds(16);
+        bool showsCursor = true;
+        bool hidesOwnWindows = false;
+        QSize outputSize;
+    };
+    using FrameHandler = std::function<void(FrameStatus, const FrameSurfacePtr&)>;
+    using StopHandler = std::function<void(const QString&)>;
+
+    /// Connects to \a displayName (nullptr: $DISPLAY) and prepares the capture; nothing, with the
+    /// reason in \a error, when the server or the monitor is missing or lacks what is needed.
+    static std::unique_ptr<MonitorCapture> open(const char* displayName, const Settings& settings,
+                                                FrameHandler onFrame, StopHandler onStop, QString& error);
+    ~MonitorCapture() override;
+
+    /// Starts producing frames, from the next turn of the event loop on.
+    void begin();
+    void setOutputSize(QSize size);
+
+private:
+    struct PendingFrame;
+    struct Notice {
+        FrameStatus status;
+        FrameSurfacePtr surface;
+    };
+
+    MonitorCapture(std::unique_ptr<XcbConnection> connection, std::unique_ptr<DamageWatch> damage,
+                   std::unique_ptr<RootScaler> scaler, bool sharedMemory, std::uint8_t randrEvent,
+                   const QRect& monitor, const Settings& settings, FrameHandler onFrame, StopHandler onStop);
+
+    void pump();
+    bool drain();
+    void handleEvent(const xcb_generic_event_t& event);
+    bool changesPicture(const QRect& area);
+    void maybeCapture();
+    void capture();
+    bool pollFrame();
+    void finishFrame();
+    void queryMonitors();
+    bool pollMonitors();
+    void applyGeometry(const QRect& monitor);
+    void idleTick();
+    void post(FrameStatus status, FrameSurfacePtr surface);
+    void fail(const QString& why);
+    void handOver();
+    const QRegion& ownArea();
+    std::vector<QRect> blackened();
+
+    std::unique_ptr<XcbConnection> m_connection;
+    std::unique_ptr<DamageWatch> m_damage;
+    std::unique_ptr<RootScaler> m_scaler;
+    std::unique_ptr<SurfaceRing> m_ring;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_paceTimer;
+    QTimer m_idleTimer;
+
+    const std::uint8_t m_randrEvent;
+    QRect m_monitor;
+    Settings m_settings;
+    FrameHandler m_onFrame;
+    StopHandler m_onStop;
+
+    bool m_dirty = true;
+    QRegion m_changed; ///< root pixels changed since the last frame
+    bool m_stopped = false;
+    bool m_hasCaptured = false;
+    Clock::time_point m_lastCapture;
+    Clock::time_point m_lastMonitorQuery;
+    std::unique_ptr<PendingFrame> m_frame;
+    std::optional<unsigned int> m_monitorQuery;
+    std::optional<QRegion> m_ownArea;
+    std::vector<Notice> m_outbox;
+    std::optional<QString> m_stopNotice;
+};
+
+} // namespace lumbra

@@ -1,0 +1,60 @@
+#include "platform/x11/X11CaptureService.h"
+
+#include "platform/x11/ActiveMonitors.h"
+#include "platform/x11/X11CaptureStream.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <QCoreApplication>
+
+namespace lumbra {
+
+std::unique_ptr<X11CaptureService> X11CaptureService::connect(const char* displayName)
+{
+    std::unique_ptr<XcbConnection> connection = XcbConnection::open(displayName);
+    if (!connection || !ActiveMonitors::supported(*connection))
+        return nullptr;
+    std::optional<std::string> name;
+    if (displayName)
+        name = displayName;
+    return std::unique_ptr<X11CaptureService>(new X11CaptureService(std::move(name), std::move(connection)));
+}
+
+X11CaptureService::X11CaptureService(std::optional<std::string> displayName,
+                                     std::unique_ptr<XcbConnection> connection)
+    : m_displayName(std::move(displayName)), m_connection(std::move(connection))
+{}
+
+X11CaptureService::~X11CaptureService() = default;
+
+QSize X11CaptureService::displayPixelSize(std::uint32_t displayID)
+{
+    const std::optional<ActiveMonitors> monitors = ActiveMonitors::query(*m_connection);
+    const std::optional<QRect> geometry = monitors ? monitors->geometryOf(displayID) : std::nullopt;
+    return geometry ? geometry->size() : QSize();
+}
+
+void X11CaptureService::getShareableContent(std::function<void(std::optional<ShareableContent>)> completion)
+{
+    std::optional<ShareableContent> content;
+    if (const std::optional<ActiveMonitors> monitors = ActiveMonitors::query(*m_connection)) {
+        content.emplace();
+        for (const ActiveMonitors::Monitor& monitor : monitors->all())
+            content->displays.push_back({monitor.atom});
+        // Other clients' processes cannot be told reliably on X11; this one is what a filter excludes.
+        content->applications.push_back({QCoreApplication::applicationPid()});
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [completion = std::move(completion), content = std::move(content)] { completion(content); },
+            Qt::QueuedConnection);
+    }
+}
+
+std::unique_ptr<CaptureStream> X11CaptureService::makeStream(const ContentFilter& filter,
+                                                             const StreamConfiguration& configuration,
+                                                             std::weak_ptr<CaptureStreamDelegate> delegate)
+{
+    return std::make_unique<X11CaptureStream>(m_displayName, filter, configuration, std::move(delegate));
+}
+
+} // namespace lumbra

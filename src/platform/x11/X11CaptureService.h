@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lumbra {
+
+class XcbConnection;
+
+/// Screen capture on an X server: every active RandR monitor can be captured, and no permission
+/// is needed. Each stream talks to the server over a connection of its own.
+class X11CaptureService final : public CaptureService {
+public:
+    /// Connects to \a displayName (nullptr: $DISPLAY); nullptr when there is no server or it lacks
+    /// RandR 1.5.
+    static std::unique_ptr<X11CaptureService> connect(const char* displayName = nullptr);
+    ~X11CaptureService() override;
+
+    X11CaptureService(const X11CaptureService&) = delete;
+    X11CaptureService& operator=(const X11CaptureService&) = delete;
+
+    bool preflightAccess() override { return true; }
+    void requestAccess() override {}
+    QSize displayPixelSize(std::uint32_t displayID) override;
+    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override;
+    std::unique_ptr<CaptureStream> makeStream(const ContentFilter& filter,
+                                              const StreamConfiguration& configuration,
+                                              std::weak_ptr<CaptureStreamDelegate> delegate) override;
+
+private:
+    X11CaptureService(std::optional<std::string> displayName, std::unique_ptr<XcbConnection> connection);
+
+    const std::optional<std::string> m_displayName;
+    const std::unique_ptr<XcbConnection> m_connection;
+};
+
+} // namespace lumbra

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumbra {
+
+class MonitorCapture;
+
+/// A capture stream of one RandR monitor of an X server. Each start opens a connection of its
+/// own, so its events and replies are read by nobody else and everything it made on the server
+/// goes when it stops.
+class X11CaptureStream final : public CaptureStream {
+public:
+    /// Streams from the server named by \a displayName ($DISPLAY when there is none).
+    X11CaptureStream(std::optional<std::string> displayName, const ContentFilter& filter,
+                     const StreamConfiguration& configuration, std::weak_ptr<CaptureStreamDelegate> delegate);
+    ~X11CaptureStream() override;
+
+    X11CaptureStream(const X11CaptureStream&) = delete;
+    X11CaptureStream& operator=(const X11CaptureStream&) = delete;
+
+    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
+                                                StreamOutputType type) override;
+    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override;
+    void stopCapture(std::function<void()> completion) override;
+    void setOutputSize(QSize size) override;
+
+private:
+    void deliver(FrameStatus status, const FrameSurfacePtr& surface);
+    void stopped(const QString& why);
+
+    const std::optional<std::string> m_displayName;
+    const ContentFilter m_filter;
+    const StreamConfiguration m_configuration;
+    const std::weak_ptr<CaptureStreamDelegate> m_delegate;
+    std::vector<std::weak_ptr<CaptureStreamOutput>> m_outputs;
+    QSize m_outputSize;
+    std::unique_ptr<MonitorCapture> m_capture;
+};
+
+} // namespace lumbra

@@ -1,0 +1,115 @@
+#include "ScriptedCaptureService.h"
+
+#include <QCoreApplication>
+
+namespace lumbra::test {
+
+namespace {
+
+class ScriptedStream final : public CaptureStream {
+public:
+    ScriptedStream(Scheduler& scheduler, std::shared_ptr<ScriptedCaptureService::State> service,
+                   std::shared_ptr<ScriptedCaptureService::Stream> state)
+        : m_scheduler(scheduler), m_service(std::move(service)), m_state(std::move(state))
+    {}
+    ~ScriptedStream() override { m_state->alive = false; }
+
+    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
+                                                StreamOutputType) override
+    {
+        if (m_service->addOutputError)
+            return m_service->addOutputError;
+        m_state->output = std::move(output);
+        return std::nullopt;
+    }
+
+    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
+    {
+        if (m_service->holdStarts) {
+            m_state->pendingStart = std::move(completion);
+            return;
+        }
+        const std::optional<CaptureError> error = m_service->startError;
+        m_state->started = !error;
+        m_scheduler.post([completion = std::move(completion), error] { completion(error); });
+    }
+
+    void stopCapture(std::function<void()> completion) override
+    {
+        m_state->stopped = true;
+        m_scheduler.post(std::move(completion));
+    }
+
+    void setOutputSize(QSize size) override { m_state->outputSizes.push_back(size); }
+
+private:
+    Scheduler& m_scheduler;
+    std::shared_ptr<ScriptedCaptureService::State> m_service;
+    std::shared_ptr<ScriptedCaptureService::Stream> m_state;
+};
+
+} // namespace
+
+void ScriptedCaptureService::Stream::deliver(const SampleBuffer& buffer) const
+{
+    if (const auto target = output.lock())
+        target->streamDidOutputSampleBuffer(buffer, StreamOutputType::Screen);
+}
+
+void ScriptedCaptureService::Stream::stopWithError(const CaptureError& error) const
+{
+    if (const auto target = delegate.lock())
+        target->streamDidStopWithError(error);
+}
+
+int ScriptedCaptureService::State::liveStreams() const
+{
+    int count = 0;
+    for (const auto& stream : streams)
+        count += stream->alive && stream->started && !stream->stopped;
+    return count;
+}
+
+ScriptedCaptureService::ScriptedCaptureService(Scheduler& scheduler)
+    : m_scheduler(scheduler), m_state(std::make_shared<State>())
+{}
+
+QSize ScriptedCaptureService::displayPixelSize(std::uint32_t displayID)
+{
+    ++m_state->sizeQueries;
+    const auto it = m_state->pixelSizes.find(displayID);
+    return it == m_state->pixelSizes.end() ? QSize() : it->second;
+}
+
+void ScriptedCaptureService::getShareableContent(
+    std::function<void(std::optional<ShareableContent>)> completion)
+{
+    ++m_state->contentQueries;
+    std::optional<ShareableContent> answer = m_state->content();
+    m_scheduler.post(
+        [completion = std::move(completion), answer = std::move(answer)] { completion(answer); });
+}
+
+std::unique_ptr<CaptureStream>
+ScriptedCaptureService::makeStream(const ContentFilter& filter, const StreamConfiguration& configuration,
+                                   std::weak_ptr<CaptureStreamDelegate> delegate)
+{
+    auto state = std::make_shared<Stream>();
+    state->filter = filter;
+    state->configuration = configuration;
+    state->delegate = std::move(delegate);
+    m_state->streams.push_back(state);
+    return std::make_unique<ScriptedStream>(m_scheduler, m_state, state);
+}
+
+ShareableContent ScriptedCaptureService::contentWith(std::vector<std::uint32_t> ids)
+{
+    ShareableContent content;
+    for (std::uint32_t id : ids)
+        content.displays.push_back({id});
+    content.applications.push_back({1});
+    content.applications.push_back({QCoreApplication::applicationPid()});
+    return content;
+}
+
+} // namespace lumbra::test
