@@ -156,42 +156,27 @@ void DisplayPreviewView::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_pressed = true;
-    m_movingByHand = false;
-    m_pressGlobal = event->globalPosition();
-    m_windowStart = window()->pos();
+    m_move.begin(event->globalPosition());
     event->accept();
 }
 
 void DisplayPreviewView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_move.isActive() || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
     event->accept();
-    const QPoint travel = (event->globalPosition() - m_pressGlobal).toPoint();
-    if (!m_movingByHand) {
-        if (travel.manhattanLength() < dragThreshold)
-            return;
-        // The window manager moves the window itself when it can; it then owns the rest of the drag.
-        if (QWindow* handle = window()->windowHandle(); handle && handle->startSystemMove()) {
-            m_pressed = false;
-            return;
-        }
-        m_movingByHand = true;
-    }
-    window()->move(m_windowStart + travel);
+    m_move.follow(event->globalPosition());
 }
 
 void DisplayPreviewView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_pressed) {
+    if (event->button() != Qt::LeftButton || !m_move.isActive()) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_pressed = false;
-    m_movingByHand = false;
+    m_move.end();
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "capture/CaptureContext.h"
 #include "capture/CaptureLifecycle.h"
 #include "capture/ImageLayer.h"
+#include "capture/WindowMoveGesture.h"
 
 #include <functional>
 
@@ -26,8 +27,6 @@ public:
     static constexpr int statusInset = 12;
     static constexpr qreal statusPointSize = 12;
     static constexpr int borderGrey = 153; // 0.6 of full
-    /// Pointer travel, in points, before a press on the picture becomes a window drag.
-    static constexpr int dragThreshold = 3;
 
     DisplayPreviewView(CaptureContext& context, QWidget* parent = nullptr);
     ~DisplayPreviewView() override;
@@ -79,10 +78,7 @@ private:
     bool m_hovered = false;
 
     // A left-button press that may turn into a window drag.
-    bool m_pressed = false;
-    bool m_movingByHand = false;
-    QPointF m_pressGlobal;
-    QPoint m_windowStart;
+    WindowMoveGesture m_move{*this};
 };
 
 } // namespace lumbra

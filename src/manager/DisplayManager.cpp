@@ -10,8 +10,10 @@
 #include <chrono>
 #include <set>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QWindow>
 
 namespace lumbra {
 
@@ -42,6 +44,9 @@ DisplayManager& DisplayManager::shared()
             std::make_unique<QtScheduler>(),
             makeVirtualDisplayService(),
             makeDisplayQueryService(),
+            makeCaptureService(),
+            makeWakeNotifier(),
+            makeGlobalHotKeyService(),
         });
         return true;
     }();
@@ -58,9 +63,23 @@ void DisplayManager::releaseShared()
 DisplayManager::DisplayManager(Services services, QObject* parent)
     : QObject(parent), m_store(std::move(services.store)), m_scheduler(std::move(services.scheduler)),
       m_displayService(std::move(services.displayService)),
-      m_displayQueries(std::move(services.displayQueries)), m_storeKey(SettingsKeys::savedDisplays)
+      m_displayQueries(std::move(services.displayQueries)),
+      m_captureService(std::move(services.captureService)), m_wakeNotifier(std::move(services.wakeNotifier)),
+      m_hotKeyService(std::move(services.hotKeyService)), m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
+    if (m_captureService && m_wakeNotifier)
+        m_captureContext = std::make_unique<CaptureContext>(
+            CaptureContext{*m_scheduler, *m_captureService, *m_wakeNotifier});
+    // Held weakly: a press queued before the manager goes does nothing.
+    if (m_hotKeyService) {
+        m_hotKey = std::make_unique<EmergencyHotKey>(
+            *m_hotKeyService, *m_scheduler, EmergencyHotKey::standardKeyCode,
+            EmergencyHotKey::standardModifiers, [self = QPointer<DisplayManager>(this)] {
+                if (self)
+                    self->resetAllPreviews();
+            });
+    }
     m_scheduler->post([self = QPointer<DisplayManager>(this)] {
         if (self)
             self->restoreSavedDisplays();
@@ -323,6 +342,55 @@ std::optional<std::uint32_t> DisplayManager::screenNumber(const QScreen* screen)
 void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
 {
     emit previewRequested(display->config().id);
+}
+
+void DisplayManager::resetAllPreviews()
+{
+    // Previews are put back by the preview registry once there is one; the main window comes up.
+    showMainWindow();
+}
+
+void DisplayManager::showMainWindow()
+{
+    if (QWidget* window = findMainWindow()) {
+        window->show();
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->raise();
+        window->activateWindow();
+    } else if (m_openMainWindow) {
+        m_openMainWindow();
+    }
+    m_scheduler->post([self = QPointer<DisplayManager>(this)] {
+        if (self)
+            self->ensureMainWindowOnScreen();
+    });
+}
+
+QWidget* DisplayManager::findMainWindow()
+{
+    // In the order the windows were made, which Qt's list of top-level widgets does not keep.
+    std::vector<QWidget*> windows;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        for (QWidget* widget : widgets) {
+            if (widget->windowHandle() == window)
+                windows.push_back(widget);
+        }
+    }
+    QWidget* first = nullptr;
+    for (QWidget* widget : windows) {
+        // Menus, tool tips, panels and previews never serve as the main window.
+        const Qt::WindowType type = widget->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        if (widget->property(notMainWindowProperty).toBool())
+            continue;
+        if (widget->objectName().startsWith(QLatin1String("main")))
+            return widget;
+        if (!first)
+            first = widget;
+    }
+    return first;
 }
 
 void DisplayManager::exitAllFullScreen()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/EmergencyHotKey.h"
+#include "capture/CaptureContext.h"
 #include "display/MonitorProfile.h"
 #include "display/VirtualDisplay.h"
 #include "model/DisplayConfig.h"
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QString>
 #include <QUuid>
+#include <QWidget>
 
 namespace lumbra {
 
@@ -34,7 +37,12 @@ public:
         std::unique_ptr<Scheduler> scheduler;
         std::unique_ptr<VirtualDisplayService> displayService;
         /// May be null: then no monitor is listed and no screen has a number.
-        std::unique_ptr<DisplayQueryService> displayQueries;
+        std::unique_ptr<DisplayQueryService> displayQueries = nullptr;
+        /// Both or neither; without them previews have nothing to capture with.
+        std::unique_ptr<CaptureService> captureService = nullptr;
+        std::unique_ptr<WakeNotifier> wakeNotifier = nullptr;
+        /// May be null: then there is no emergency hot key.
+        std::unique_ptr<GlobalHotKeyService> hotKeyService = nullptr;
     };
 
     /// How long an edited display stays gone before it is created again with its new values.
@@ -78,6 +86,10 @@ public:
     const QString& storeKey() const { return m_storeKey; }
 
     SettingsStore& store() const { return *m_store; }
+    /// What the previews capture with; null without capture services.
+    CaptureContext* captureContext() const { return m_captureContext.get(); }
+    /// The emergency hot key; null without a hot-key service.
+    const EmergencyHotKey* hotKey() const { return m_hotKey.get(); }
     Scheduler& scheduler() const { return *m_scheduler; }
     VirtualDisplayService& displayService() const { return *m_displayService; }
 
@@ -119,6 +131,16 @@ public:
     static std::int64_t clampedWidth(std::int64_t width);
     static std::int64_t clampedHeight(std::int64_t height);
 
+    /// Every open preview back to its default place, then the main window brought up.
+    void resetAllPreviews();
+    /// Brings the program forward with its main window, opening one when there is none.
+    void showMainWindow();
+    /// The window that serves as the main window: the first top-level window that can be one and
+    /// whose object name begins with "main", else the first that can be one; null when none can.
+    static QWidget* findMainWindow();
+    /// A top-level widget with this property set to true never serves as the main window.
+    static constexpr const char* notMainWindowProperty = "lumbraNotMainWindow";
+
     // Hooks for the preview windows; the preview code fills them in.
     void openPreview(const std::shared_ptr<VirtualDisplay>& display);
     /// Every preview in full screen leaves it.
@@ -150,6 +172,11 @@ private:
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<VirtualDisplayService> m_displayService;
     std::unique_ptr<DisplayQueryService> m_displayQueries;
+    std::unique_ptr<CaptureService> m_captureService;
+    std::unique_ptr<WakeNotifier> m_wakeNotifier;
+    std::unique_ptr<CaptureContext> m_captureContext;
+    std::unique_ptr<GlobalHotKeyService> m_hotKeyService;
+    std::unique_ptr<EmergencyHotKey> m_hotKey;
 
     std::function<void()> m_openMainWindow;
     std::vector<std::shared_ptr<VirtualDisplay>> m_displays;

@@ -6,10 +6,12 @@
 #include "platform/x11/X11CaptureService.h"
 #include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11GlobalHotKeyService.h"
+#include "platform/x11/X11PointerButtons.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 #endif
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace lumbra {
 
@@ -75,6 +77,12 @@ public:
     }
 };
 
+// Qt's record of the buttons, which is right except while another client holds the pointer.
+class ToolkitPointerButtons final : public PointerButtons {
+public:
+    bool leftButtonDown() override { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+};
+
 } // namespace
 
 std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService()
@@ -116,6 +124,15 @@ std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService()
         return service;
 #endif
     return std::make_unique<UnavailableGlobalHotKeyService>();
+}
+
+std::unique_ptr<PointerButtons> makePointerButtons()
+{
+#ifdef LUMBRA_WITH_X11
+    if (auto buttons = X11PointerButtons::connect())
+        return buttons;
+#endif
+    return std::make_unique<ToolkitPointerButtons>();
 }
 
 } // namespace lumbra

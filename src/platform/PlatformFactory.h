@@ -3,6 +3,7 @@
 #include "platform/CaptureService.h"
 #include "platform/DisplayQueryService.h"
 #include "platform/GlobalHotKeyService.h"
+#include "platform/PointerButtons.h"
 #include "platform/VirtualDisplayService.h"
 #include "platform/WakeNotifier.h"
 
@@ -31,5 +32,9 @@ std::unique_ptr<WakeNotifier> makeWakeNotifier();
 /// object exists. When no display server can be reached it returns a service that registers
 /// nothing.
 std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
+
+/// The pointer's buttons as the display server sees them. When no display server can be reached
+/// it returns the toolkit's own record of the buttons.
+std::unique_ptr<PointerButtons> makePointerButtons();
 
 } // namespace lumbra

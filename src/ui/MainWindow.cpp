@@ -13,6 +13,7 @@ namespace lumbra {
 
 MainWindow::MainWindow(DisplayManager& manager, QWidget* parent) : QWidget(parent), m_manager(&manager)
 {
+    setObjectName(QStringLiteral("main"));
     setWindowTitle(tr("Lumbra"));
     setMinimumWidth(460);
 

@@ -65,8 +65,10 @@ protected:
         m_service = service->state();
         m_queries = queries->state();
         m_manager = std::make_unique<DisplayManager>(
-            DisplayManager::Services{std::make_unique<SettingsStore>(settingsPath()), std::move(scheduler),
-                                     std::move(service), std::move(queries)});
+            DisplayManager::Services{.store = std::make_unique<SettingsStore>(settingsPath()),
+                                     .scheduler = std::move(scheduler),
+                                     .displayService = std::move(service),
+                                     .displayQueries = std::move(queries)});
         return *m_manager;
     }
 

@@ -45,8 +45,11 @@ protected:
         EXPECT_TRUE(service);
         auto scheduler = std::make_unique<test::ManualScheduler>();
         m_scheduler = scheduler.get();
-        return std::make_unique<DisplayManager>(DisplayManager::Services{
-            std::move(store), std::move(scheduler), std::move(service), X11DisplayQueryService::connect()});
+        return std::make_unique<DisplayManager>(
+            DisplayManager::Services{.store = std::move(store),
+                                     .scheduler = std::move(scheduler),
+                                     .displayService = std::move(service),
+                                     .displayQueries = X11DisplayQueryService::connect()});
     }
 
     static DisplayConfig record(const QString& name, std::int64_t w, std::int64_t h, std::uint32_t serial)

@@ -1,0 +1,37 @@
+#include "manager/DisplayManager.h"
+
+#include <memory>
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace lumbra;
+
+namespace {
+
+std::unique_ptr<QWidget> window(const QString& name, Qt::WindowType type = Qt::Window)
+{
+    auto widget = std::make_unique<QWidget>(nullptr, type);
+    widget->setObjectName(name);
+    widget->show();
+    return widget;
+}
+
+} // namespace
+
+TEST(MainWindowLookup, PrefersAWindowNamedMainThenTheFirstThatCanBeOne)
+{
+    auto preview = window(QStringLiteral("preview"));
+    preview->setProperty(DisplayManager::notMainWindowProperty, true);
+    auto panel = window(QStringLiteral("panel"), Qt::Tool);
+    EXPECT_EQ(DisplayManager::findMainWindow(), nullptr);
+
+    auto settings = window(QStringLiteral("settings"));
+    EXPECT_EQ(DisplayManager::findMainWindow(), settings.get());
+    auto other = window(QStringLiteral("other"));
+    EXPECT_EQ(DisplayManager::findMainWindow(), settings.get()); // the first made
+
+    auto main = window(QStringLiteral("main-1"));
+    EXPECT_EQ(DisplayManager::findMainWindow(), main.get());
+}
