@@ -1,10 +1,13 @@
 #include "manager/DisplayManager.h"
 
+#include "capture/DisplayPreviewView.h"
 #include "display/MonitorProfiles.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
 #include "platform/PlatformFactory.h"
 #include "platform/QtScheduler.h"
+#include "preview/PreviewWindow.h"
+#include "preview/QtScreenSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +50,7 @@ DisplayManager& DisplayManager::shared()
             makeCaptureService(),
             makeWakeNotifier(),
             makeGlobalHotKeyService(),
+            makePointerButtons(),
         });
         return true;
     }();
@@ -65,9 +69,13 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_displayService(std::move(services.displayService)),
       m_displayQueries(std::move(services.displayQueries)),
       m_captureService(std::move(services.captureService)), m_wakeNotifier(std::move(services.wakeNotifier)),
-      m_hotKeyService(std::move(services.hotKeyService)), m_storeKey(SettingsKeys::savedDisplays)
+      m_hotKeyService(std::move(services.hotKeyService)),
+      m_pointerButtons(std::move(services.pointerButtons)), m_screens(std::move(services.screens)),
+      m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
+    if (!m_screens)
+        m_screens = std::make_unique<QtScreenSource>();
     if (m_captureService && m_wakeNotifier)
         m_captureContext = std::make_unique<CaptureContext>(
             CaptureContext{*m_scheduler, *m_captureService, *m_wakeNotifier});
@@ -130,6 +138,10 @@ void DisplayManager::setShowBorders(bool value)
 {
     m_showBorders = value;
     m_store->setBool(SettingsKeys::showBorders, value);
+    for (const auto& [id, controller] : m_previews) {
+        controller->previewView().setBorderVisible(value);
+        controller->previewView().updateBorder();
+    }
     emit showBordersChanged(value);
 }
 
@@ -332,6 +344,20 @@ std::vector<MonitorProfile> DisplayManager::connectedMonitors() const
     return MonitorProfiles::connectedMonitors(*online, ownNumbers);
 }
 
+QString DisplayManager::screenName(const QScreen* screen) const
+{
+    const std::optional<std::uint32_t> number = screenNumber(screen);
+    if (number && m_displayQueries) {
+        if (const auto online = m_displayQueries->onlineDisplays()) {
+            for (const OnlineDisplay& display : *online) {
+                if (display.number == *number && !display.screenName.isEmpty())
+                    return display.screenName;
+            }
+        }
+    }
+    return screen->name();
+}
+
 std::optional<std::uint32_t> DisplayManager::screenNumber(const QScreen* screen) const
 {
     if (!screen || !m_displayQueries)
@@ -341,13 +367,63 @@ std::optional<std::uint32_t> DisplayManager::screenNumber(const QScreen* screen)
 
 void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
 {
-    emit previewRequested(display->config().id);
+    const QUuid id = display->config().id;
+    emit previewRequested(id);
+    if (PreviewWindowController* open = preview(id)) {
+        open->show();
+        return;
+    }
+    // Without capture services or a widget application (as in tests of the logic) no window opens.
+    if (!m_captureContext || !m_pointerButtons || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto controller = std::make_unique<PreviewWindowController>(display, *m_captureContext, *m_store,
+                                                                *m_pointerButtons, *m_screens);
+    const QPointer<DisplayManager> self(this);
+    controller->onClose = [self, id] {
+        if (self)
+            self->previewClosed(id);
+    };
+    controller->onBecameKey = [self](PreviewWindowController& c) {
+        if (self)
+            self->noteActivePreview(c);
+    };
+    controller->screenNumber = [self](const QScreen* screen) -> std::optional<std::uint32_t> {
+        return self ? self->screenNumber(screen) : std::nullopt;
+    };
+    controller->screenName = [self](const QScreen* screen) {
+        return self ? self->screenName(screen) : screen->name();
+    };
+    controller->previewView().setBorderVisible(m_showBorders);
+    controller->previewView().updateBorder();
+    PreviewWindowController& shown = *controller;
+    m_previews.emplace(id, std::move(controller));
+    shown.show();
 }
 
 void DisplayManager::resetAllPreviews()
 {
-    // Previews are put back by the preview registry once there is one; the main window comes up.
+    // Positions count every display, also those without an open preview.
+    for (std::size_t i = 0; i < m_displays.size(); ++i) {
+        if (PreviewWindowController* controller = preview(m_displays[i]->config().id))
+            controller->resetToDefaultPlacement(static_cast<int>(i));
+    }
     showMainWindow();
+}
+
+PreviewWindowController* DisplayManager::preview(const QUuid& id) const
+{
+    const auto it = m_previews.find(id);
+    return it == m_previews.end() ? nullptr : it->second.get();
+}
+
+void DisplayManager::previewClosed(const QUuid& id)
+{
+    m_previews.erase(id);
+}
+
+void DisplayManager::noteActivePreview(const PreviewWindowController& controller)
+{
+    m_lastActivePreviewID = controller.display()->config().id;
 }
 
 void DisplayManager::showMainWindow()
@@ -383,7 +459,7 @@ QWidget* DisplayManager::findMainWindow()
         const Qt::WindowType type = widget->windowType();
         if (type != Qt::Window && type != Qt::Dialog)
             continue;
-        if (widget->property(notMainWindowProperty).toBool())
+        if (qobject_cast<PreviewWindow*>(widget))
             continue;
         if (widget->objectName().startsWith(QLatin1String("main")))
             return widget;
@@ -395,12 +471,23 @@ QWidget* DisplayManager::findMainWindow()
 
 void DisplayManager::exitAllFullScreen()
 {
+    for (const auto& [id, controller] : m_previews)
+        controller->exitFullScreen();
     emit fullScreenExitRequested();
 }
 
 void DisplayManager::closePreviewQuietly(const QUuid& id)
 {
     emit previewCloseRequested(id);
+    const auto it = m_previews.find(id);
+    if (it == m_previews.end())
+        return;
+    std::unique_ptr<PreviewWindowController> controller = std::move(it->second);
+    m_previews.erase(it);
+    // Without onClose the registry is not told again; the window still stores its frame and ends
+    // its capture as it closes.
+    controller->onClose = nullptr;
+    controller->window().close();
 }
 
 void DisplayManager::ensureMainWindowOnScreen() {}

@@ -8,11 +8,15 @@
 #include "model/SettingsStore.h"
 #include "model/TileLayout.h"
 #include "platform/DisplayQueryService.h"
+#include "platform/PointerButtons.h"
 #include "platform/Scheduler.h"
 #include "platform/VirtualDisplayService.h"
+#include "preview/PreviewWindowController.h"
+#include "preview/ScreenSource.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +47,10 @@ public:
         std::unique_ptr<WakeNotifier> wakeNotifier = nullptr;
         /// May be null: then there is no emergency hot key.
         std::unique_ptr<GlobalHotKeyService> hotKeyService = nullptr;
+        /// With the capture services, what previews need; without it no preview window opens.
+        std::unique_ptr<PointerButtons> pointerButtons = nullptr;
+        /// Null: Qt's screens.
+        std::unique_ptr<ScreenSource> screens = nullptr;
     };
 
     /// How long an edited display stays gone before it is created again with its new values.
@@ -123,6 +131,9 @@ public:
     std::vector<MonitorProfile> connectedMonitors() const;
     /// The display number of \a screen, or nothing.
     std::optional<std::uint32_t> screenNumber(const QScreen* screen) const;
+    /// The name the user knows \a screen by: the monitor's own (from its EDID, or a display's
+    /// given name), else Qt's.
+    QString screenName(const QScreen* screen) const;
 
     /// "Failed to create virtual display “<name>”."
     static QString failureMessage(const QString& name);
@@ -131,6 +142,14 @@ public:
     static std::int64_t clampedWidth(std::int64_t width);
     static std::int64_t clampedHeight(std::int64_t height);
 
+    /// The open preview of \a id, or null.
+    PreviewWindowController* preview(const QUuid& id) const;
+    std::size_t previewCount() const { return m_previews.size(); }
+    /// The registry's onClose: the preview of \a id leaves the registry.
+    void previewClosed(const QUuid& id);
+    /// The registry's onBecameKey: \a controller's display was the last one active.
+    void noteActivePreview(const PreviewWindowController& controller);
+
     /// Every open preview back to its default place, then the main window brought up.
     void resetAllPreviews();
     /// Brings the program forward with its main window, opening one when there is none.
@@ -138,8 +157,6 @@ public:
     /// The window that serves as the main window: the first top-level window that can be one and
     /// whose object name begins with "main", else the first that can be one; null when none can.
     static QWidget* findMainWindow();
-    /// A top-level widget with this property set to true never serves as the main window.
-    static constexpr const char* notMainWindowProperty = "lumbraNotMainWindow";
 
     // Hooks for the preview windows; the preview code fills them in.
     void openPreview(const std::shared_ptr<VirtualDisplay>& display);
@@ -177,6 +194,8 @@ private:
     std::unique_ptr<CaptureContext> m_captureContext;
     std::unique_ptr<GlobalHotKeyService> m_hotKeyService;
     std::unique_ptr<EmergencyHotKey> m_hotKey;
+    std::unique_ptr<PointerButtons> m_pointerButtons;
+    std::unique_ptr<ScreenSource> m_screens;
 
     std::function<void()> m_openMainWindow;
     std::vector<std::shared_ptr<VirtualDisplay>> m_displays;
@@ -187,6 +206,8 @@ private:
     bool m_showBorders = false;
     bool m_isPropagatingResize = false;
     std::optional<QUuid> m_lastActivePreviewID;
+    // After the displays and the services, so that previews go first.
+    std::map<QUuid, std::unique_ptr<PreviewWindowController>> m_previews;
     const QString m_storeKey;
 };
 

@@ -25,7 +25,8 @@ QString FrameText::format(const QRectF& frame)
 
 std::optional<QRectF> FrameText::parse(const QString& text)
 {
-    static const QString numberPattern = QStringLiteral(R"(\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*)");
+    static const QString numberPattern =
+        QStringLiteral(R"(\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*)");
     static const QString pairPattern = QStringLiteral(R"(\s*\{%1,%1\}\s*)").arg(numberPattern);
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral(R"(\s*\{%1,%1\}\s*)").arg(pairPattern)));

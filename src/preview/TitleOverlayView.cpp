@@ -13,7 +13,7 @@ namespace {
 const QColor stripColour(30, 30, 32, 184);
 const QColor hairlineColour(255, 255, 255, 36);
 const QColor textColour(236, 236, 236);
-const QColor glyphColour(0, 0, 0, 150);
+const QColor glyphColour(28, 30, 38);
 
 constexpr qreal buttonDiameter = 12;
 constexpr qreal firstButtonLeft = 8;
@@ -21,17 +21,12 @@ constexpr qreal buttonPitch = 20;
 // A little beyond the round face, so a near miss still counts without reaching the next button.
 constexpr qreal buttonHitSlack = 3;
 
-QColor faceColour(TitleOverlayView::Button button)
+// Plain grey faces with their glyph; under the pointer the close button warns in red.
+QColor faceColour(TitleOverlayView::Button button, bool hovered)
 {
-    switch (button) {
-    case TitleOverlayView::Button::Close:
-        return QColor(236, 92, 84);
-    case TitleOverlayView::Button::Minimize:
-        return QColor(242, 186, 58);
-    case TitleOverlayView::Button::Zoom:
-        return QColor(94, 194, 80);
-    }
-    return {};
+    if (hovered && button == TitleOverlayView::Button::Close)
+        return QColor(200, 66, 58);
+    return hovered ? QColor(176, 186, 214) : QColor(150, 160, 190);
 }
 
 } // namespace
@@ -145,8 +140,25 @@ void TitleOverlayView::paintEvent(QPaintEvent*)
     if (m_opacity <= 0)
         return;
     QPainter painter(this);
+    if (m_opacity >= 1) {
+        paintChrome(painter);
+        return;
+    }
+    // Faded as one picture, so the buttons blend with what is behind the strip, not with the strip.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        paintChrome(layerPainter);
+    }
     painter.setOpacity(m_opacity);
+    painter.drawImage(QPointF(0, 0), layer);
+}
 
+void TitleOverlayView::paintChrome(QPainter& painter) const
+{
     const QRectF strip = rect();
     painter.fillRect(strip, stripColour);
     // One device pixel high at any scale.
@@ -154,6 +166,7 @@ void TitleOverlayView::paintEvent(QPaintEvent*)
     painter.fillRect(QRectF(0, strip.height() - hairline, strip.width(), hairline), hairlineColour);
 
     painter.setPen(textColour);
+    painter.setFont(font());
     painter.drawText(titleRect(), Qt::AlignCenter | Qt::TextSingleLine, m_shownTitle);
 
     painter.setRenderHint(QPainter::Antialiasing);
@@ -165,18 +178,14 @@ void TitleOverlayView::paintButton(QPainter& painter, Button button) const
 {
     const QRectF face = buttonRect(button);
     const bool hovered = m_hoveredButton == button;
-    QColor colour = faceColour(button);
+    QColor colour = faceColour(button, hovered);
     if (hovered && m_pressedButton == button)
         colour = colour.darker(125);
-    else if (hovered)
-        colour = colour.lighter(115);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(face);
-    if (!hovered)
-        return;
 
-    // The glyph says what the button does; it shows only under the pointer, as the highlight.
+    // The glyph says what the button does.
     const QPointF centre = face.center();
     const qreal arm = buttonDiameter * 0.22;
     QPainterPath glyph;

@@ -68,6 +68,7 @@ private:
     void setHoveredButton(std::optional<Button> button);
     std::optional<Button> buttonAt(QPointF position) const;
     const std::function<void()>& callbackFor(Button button) const;
+    void paintChrome(QPainter& painter) const;
     void paintButton(QPainter& painter, Button button) const;
 
     QString m_title;

@@ -1,4 +1,8 @@
 #include "manager/DisplayManager.h"
+#include "preview/PreviewWindow.h"
+
+#include "FakePointerButtons.h"
+#include "ManualScheduler.h"
 
 #include <memory>
 
@@ -22,8 +26,11 @@ std::unique_ptr<QWidget> window(const QString& name, Qt::WindowType type = Qt::W
 
 TEST(MainWindowLookup, PrefersAWindowNamedMainThenTheFirstThatCanBeOne)
 {
-    auto preview = window(QStringLiteral("preview"));
-    preview->setProperty(DisplayManager::notMainWindowProperty, true);
+    test::FakePointerButtons pointer;
+    test::ManualScheduler scheduler;
+    PreviewWindow preview(pointer, scheduler);
+    preview.setObjectName(QStringLiteral("main-preview")); // a preview never serves, whatever its name
+    preview.show();
     auto panel = window(QStringLiteral("panel"), Qt::Tool);
     EXPECT_EQ(DisplayManager::findMainWindow(), nullptr);
 

@@ -160,8 +160,9 @@ TEST_F(TitleOverlayViewTest, WithoutAnimationEachChangeIsImmediate)
         // A dark, translucent strip: darker than the backdrop, yet tinted by it.
         EXPECT_LT(strip.blue(), 110);
         EXPECT_GT(strip.blue(), strip.red());
-        EXPECT_GT(face.red(), 200);
-        EXPECT_LT(face.green(), 130);
+        // A light, cool grey face on the dark strip.
+        EXPECT_GT(face.red(), strip.red() + 60);
+        EXPECT_GT(face.blue(), face.red());
     }
 }
 

@@ -15,8 +15,7 @@ std::unique_ptr<X11PointerButtons> X11PointerButtons::connect()
 
 X11PointerButtons::X11PointerButtons(std::unique_ptr<XcbConnection> connection)
     : m_connection(std::move(connection))
-{
-}
+{}
 
 X11PointerButtons::~X11PointerButtons() = default;
 

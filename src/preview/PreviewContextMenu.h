@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+class QMenu;
+class QScreen;
+
+namespace lumbra {
+
+/// Builds the context menu of a preview window from a snapshot of the preview's state. The menu
+/// holds no reference to the preview: its actions only call the callbacks they were given.
+class PreviewContextMenu final {
+public:
+    /// The level at which "Keep on Top" shows its check mark.
+    static constexpr int keepOnTopLevel = 3;
+
+    struct Screen {
+        /// Carried by the item and handed back to onFullScreenOn; never dereferenced here.
+        QScreen* screen = nullptr;
+        QString name;
+        /// In device pixels (see pixelSizeOf).
+        QSize pixelSize;
+        /// The virtual display this screen shows, if it is one.
+        std::optional<std::uint32_t> displayNumber;
+    };
+
+    struct State {
+        /// The window level the check mark reflects: the caller passes the level to return to
+        /// while in full screen, otherwise the window's level (0 without a window).
+        int level = 0;
+        bool inFullScreen = false;
+        /// The display this preview shows; its screen is not offered for full screen.
+        std::uint32_t ownDisplayNumber = 0;
+        /// In the order they are offered.
+        std::vector<Screen> screens;
+    };
+
+    /// Unset callbacks make their items do nothing. They run whenever an item is triggered, so a
+    /// callback that reaches the caller's objects should hold them weakly.
+    struct Callbacks {
+        std::function<void()> onToggleFloating;
+        std::function<void(QScreen*)> onFullScreenOn;
+        std::function<void()> onExitFullScreen;
+        std::function<void()> onReconnect;
+    };
+
+    /// A new menu without a parent; the submenu and all actions are its children.
+    static std::unique_ptr<QMenu> build(const State& state, const Callbacks& callbacks);
+
+    /// The size of \a screen in device pixels, each side with its fraction dropped.
+    static QSize pixelSizeOf(const QScreen& screen);
+    /// \a logicalSize times \a devicePixelRatio, each side with its fraction dropped.
+    static QSize pixelSizeOf(QSizeF logicalSize, qreal devicePixelRatio);
+};
+
+} // namespace lumbra

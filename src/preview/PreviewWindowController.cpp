@@ -1,0 +1,360 @@
+#include "preview/PreviewWindowController.h"
+
+#include "capture/DisplayPreviewView.h"
+#include "model/SettingsKeys.h"
+#include "preview/FrameText.h"
+#include "preview/PreviewContextMenu.h"
+#include "preview/PreviewWindow.h"
+#include "preview/TitleOverlayView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+
+namespace lumbra {
+
+PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay> display,
+                                                 CaptureContext& context, SettingsStore& store,
+                                                 PointerButtons& pointer, const ScreenSource& screens,
+                                                 QObject* parent)
+    : QObject(parent), m_display(std::move(display)), m_store(store), m_pointer(pointer), m_screens(screens),
+      m_window(std::make_unique<PreviewWindow>(pointer, context.scheduler)),
+      m_previewView(new DisplayPreviewView(context)), m_titleOverlay(new TitleOverlayView(m_previewView))
+{
+    const DisplayConfig& config = m_display->config();
+    const double width = static_cast<double>(config.width);
+    const double height = static_cast<double>(config.height);
+    m_contentSize = QSizeF(contentWidth, contentWidth * height / width);
+    m_title = config.name + QStringLiteral(" \u2014 ") + QString::number(config.width) + QChar(0x00D7) +
+              QString::number(config.height);
+
+    // The program runs on while previews are open and closed; only the main window ends it.
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    m_window->setWindowTitle(m_title);
+    m_window->setAspectRatio(QSizeF(width, height));
+    m_window->setContent(m_previewView);
+    m_window->resize(m_contentSize.toSize());
+    setLevel(floatingLevel);
+
+    m_titleOverlay->setTitle(m_title);
+    m_titleOverlay->setGeometry(0, 0, m_previewView->width(), TitleOverlayView::stripHeight);
+    m_previewView->installEventFilter(this);
+
+    wireCallbacks();
+    setChromeVisible(false, false);
+    placeFirstFrame();
+    m_lastFrame = m_window->geometry();
+
+    connect(m_window.get(), &PreviewWindow::frameChanged, this, &PreviewWindowController::frameChanged);
+    connect(m_window.get(), &PreviewWindow::userResizeEnded, this, &PreviewWindowController::saveFrame);
+    connect(m_window.get(), &PreviewWindow::activated, this, [this] {
+        if (onBecameKey)
+            onBecameKey(*this);
+    });
+    connect(m_window.get(), &PreviewWindow::aboutToClose, this, &PreviewWindowController::handleClose);
+
+    m_previewView->lifecycle().start(m_display);
+}
+
+PreviewWindowController::~PreviewWindowController()
+{
+    // Dropped by the owner from inside the window's close: the window still has to finish
+    // closing, so it goes on the next turn of the event loop.
+    if (m_window && m_window->isClosing())
+        m_window.release()->deleteLater();
+}
+
+void PreviewWindowController::wireCallbacks()
+{
+    const QPointer<PreviewWindowController> self(this);
+    m_previewView->onHoverChanged = [self](bool inside) {
+        if (self)
+            self->setChromeVisible(inside && !self->isInFullScreen(), true);
+    };
+    m_previewView->onEscape = [self] {
+        if (self)
+            self->exitFullScreen();
+    };
+    m_previewView->menuProvider = [self]() -> QMenu* { return self ? self->makeContextMenu() : nullptr; };
+
+    const QPointer<PreviewWindow> window(m_window.get());
+    m_titleOverlay->onCloseClicked = [window] {
+        if (window)
+            window->close();
+    };
+    m_titleOverlay->onMinimizeClicked = [window] {
+        if (window)
+            window->showMinimized();
+    };
+    m_titleOverlay->onZoomClicked = [window] {
+        if (!window)
+            return;
+        if (window->isMaximized())
+            window->showNormal();
+        else
+            window->showMaximized();
+    };
+}
+
+QString PreviewWindowController::frameKey() const
+{
+    return SettingsKeys::previewFrame(m_display->config().id);
+}
+
+void PreviewWindowController::setLevel(int level)
+{
+    m_level = level;
+    const bool onTop = level != normalLevel;
+    if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // Changing the flags of a shown top-level hides it; it comes back where it was.
+    const bool wasVisible = m_window->isVisible();
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        m_window->show();
+}
+
+void PreviewWindowController::show()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void PreviewWindowController::setChromeVisible(bool visible, bool animated)
+{
+    m_titleOverlay->setChromeVisible(visible, animated);
+}
+
+void PreviewWindowController::placeFirstFrame()
+{
+    if (!placeAtRememberedFrame())
+        placeByDefault();
+}
+
+bool PreviewWindowController::placeAtRememberedFrame()
+{
+    const std::optional<QString> text = m_store.text(frameKey());
+    if (!text)
+        return false;
+    const std::optional<QRectF> stored = FrameText::parse(*text);
+    if (!stored || stored->width() < minimumRememberedWidth)
+        return false;
+    // The top-left corner and the width are kept; the height follows the display's proportions.
+    const DisplayConfig& config = m_display->config();
+    const double height =
+        std::round(stored->width() * static_cast<double>(config.height) / static_cast<double>(config.width));
+    m_window->setFrame(QRect(static_cast<int>(std::lround(stored->x())),
+                             static_cast<int>(std::lround(stored->y())),
+                             static_cast<int>(std::lround(stored->width())), static_cast<int>(height)));
+    ensureOnScreen();
+    return true;
+}
+
+void PreviewWindowController::placeByDefault()
+{
+    const std::vector<QRect> screens = m_screens.availableGeometries();
+    if (screens.empty())
+        return;
+    const QRect& area = screens.front();
+    // C++'s remainder takes the sign of the dividend: serial 0 gives -1, one step up and right.
+    const auto step = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
+    const int offset = static_cast<int>(step) * cascadeStep;
+    const int left = area.x() + area.width() - static_cast<int>(contentWidth) - placementRightMargin - offset;
+    const int top = area.y() + placementTopMargin + offset;
+    m_window->setFrame(QRect(QPoint(left, top), m_window->size()));
+}
+
+void PreviewWindowController::ensureOnScreen()
+{
+    const std::vector<QRect> screens = m_screens.availableGeometries();
+    if (screens.empty())
+        return;
+    const QRect frame = m_window->geometry();
+    const QRectF inner = QRectF(frame).adjusted(screenInset, screenInset, -screenInset, -screenInset);
+    if (inner.width() > 0 && inner.height() > 0) {
+        for (const QRect& area : screens) {
+            if (QRectF(area).intersects(inner))
+                return;
+        }
+    }
+    const QPoint topLeft = screens.front().topLeft() + QPoint(screenInset, screenInset);
+    m_window->setFrame(QRect(topLeft, frame.size()));
+}
+
+void PreviewWindowController::saveFrame()
+{
+    if (isInFullScreen() || !m_window->isVisible())
+        return;
+    m_store.setText(frameKey(), FrameText::format(m_window->geometry()));
+}
+
+void PreviewWindowController::enterFullScreen(QScreen* screen)
+{
+    if (!screen)
+        return;
+    if (!isInFullScreen()) {
+        savedFrame = m_window->geometry();
+        savedLevel = m_level;
+    }
+    fullScreenDisplayID = screenNumber ? screenNumber(screen) : std::nullopt;
+    m_previewView->setSuppressBorder(true);
+    m_previewView->updateBorder();
+    setChromeVisible(false, false);
+    m_window->setAllowsUnconstrainedFrame(true);
+    setLevel(fullScreenLevel);
+    // The whole screen, panels included.
+    m_window->setFrame(screen->geometry());
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_previewView->setFocus(Qt::OtherFocusReason);
+}
+
+void PreviewWindowController::exitFullScreen()
+{
+    if (!isInFullScreen())
+        return;
+    const QRect frame = *savedFrame;
+    savedFrame.reset();
+    fullScreenDisplayID.reset();
+    m_previewView->setSuppressBorder(false);
+    m_previewView->updateBorder();
+    m_window->setAllowsUnconstrainedFrame(false);
+    setLevel(savedLevel);
+    m_window->setFrame(frame);
+    ensureOnScreen();
+}
+
+QMenu* PreviewWindowController::makeContextMenu()
+{
+    PreviewContextMenu::State state;
+    state.level = isInFullScreen() ? savedLevel : m_level;
+    state.inFullScreen = isInFullScreen();
+    state.ownDisplayNumber = m_display->displayID();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        state.screens.push_back({screen, screenName ? screenName(screen) : screen->name(),
+                                 PreviewContextMenu::pixelSizeOf(*screen),
+                                 screenNumber ? screenNumber(screen) : std::nullopt});
+    }
+    const QPointer<PreviewWindowController> self(this);
+    PreviewContextMenu::Callbacks callbacks;
+    callbacks.onToggleFloating = [self] {
+        if (self)
+            self->toggleFloating();
+    };
+    callbacks.onFullScreenOn = [self](QScreen* screen) {
+        // The screen may have gone while the menu was open.
+        if (self && QGuiApplication::screens().contains(screen))
+            self->enterFullScreen(screen);
+    };
+    callbacks.onExitFullScreen = [self] {
+        if (self)
+            self->exitFullScreen();
+    };
+    callbacks.onReconnect = [self] {
+        if (self)
+            self->reconnect();
+    };
+    // Later, not now: the previous menu may be the one whose item is running.
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = PreviewContextMenu::build(state, callbacks).release();
+    m_menu->setParent(m_window.get(), m_menu->windowFlags());
+    return m_menu;
+}
+
+void PreviewWindowController::toggleFloating()
+{
+    setLevel(m_level == floatingLevel ? normalLevel : floatingLevel);
+}
+
+void PreviewWindowController::reconnect()
+{
+    m_previewView->lifecycle().reconnect();
+}
+
+void PreviewWindowController::resetToDefaultPlacement(int index)
+{
+    exitFullScreen();
+    const std::vector<QRect> screens = m_screens.availableGeometries();
+    if (screens.empty())
+        return;
+    const QRect& area = screens.front();
+    const int offset = (index % 8) * cascadeStep;
+    const DisplayConfig& config = m_display->config();
+    const int height = static_cast<int>(
+        std::lround(static_cast<double>(config.height) / static_cast<double>(config.width) * contentWidth));
+    setLevel(floatingLevel);
+    const int left = area.x() + area.width() - static_cast<int>(contentWidth) - placementRightMargin - offset;
+    const int top = area.y() + placementTopMargin + offset;
+    m_window->setFrame(QRect(left, top, static_cast<int>(contentWidth), height));
+    m_window->raise();
+}
+
+bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_previewView && event->type() == QEvent::Resize)
+        m_titleOverlay->setGeometry(0, 0, m_previewView->width(), TitleOverlayView::stripHeight);
+    return QObject::eventFilter(watched, event);
+}
+
+void PreviewWindowController::frameChanged()
+{
+    // A change of both position and size arrives as one move and one resize, in either order;
+    // both are judged against the frame before the change, the resize first.
+    const QRect frame = m_window->geometry();
+    const QRect previous = m_lastFrame;
+    if (frame.size() != previous.size())
+        handleResize(frame, previous);
+    if (frame.topLeft() != previous.topLeft())
+        handleMove(frame, previous);
+}
+
+void PreviewWindowController::handleResize(const QRect& frame, const QRect& previous)
+{
+    m_lastFrame = frame;
+    if (!m_window->isInUserResize())
+        return;
+    // The edge that moved less is the anchored one; a step that moves both alike says nothing.
+    const int dLeft = std::abs(frame.x() - previous.x());
+    const int dRight = std::abs((frame.x() + frame.width()) - (previous.x() + previous.width()));
+    if (dLeft != dRight)
+        m_resizeAnchorsRight = dLeft > dRight;
+    const int dTop = std::abs(frame.y() - previous.y());
+    const int dBottom = std::abs((frame.y() + frame.height()) - (previous.y() + previous.height()));
+    if (dTop != dBottom)
+        m_resizeAnchorsBottom = dTop > dBottom;
+    if (onUserResize)
+        onUserResize(*this);
+}
+
+void PreviewWindowController::handleMove(const QRect& frame, const QRect& previous)
+{
+    m_lastFrame = frame;
+    const int dx = frame.x() - previous.x();
+    const int dy = frame.y() - previous.y();
+    const bool byUser = m_pointer.leftButtonDown() && frame.size() == previous.size() &&
+                        !m_window->isInUserResize() && !isInFullScreen() && (dx != 0 || dy != 0);
+    if (byUser && onUserMove)
+        onUserMove(*this, dx, dy);
+    saveFrame();
+}
+
+void PreviewWindowController::handleClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    saveFrame();
+    m_previewView->lifecycle().close();
+    // The owner may drop this controller from inside the call.
+    if (const std::function<void()> callback = onClose)
+        callback();
+}
+
+} // namespace lumbra

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "capture/CaptureContext.h"
+#include "display/VirtualDisplay.h"
+#include "model/SettingsStore.h"
+#include "platform/PointerButtons.h"
+#include "preview/ScreenSource.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QSizeF>
+#include <QString>
+
+class QMenu;
+
+namespace lumbra {
+
+class DisplayPreviewView;
+class PreviewWindow;
+class TitleOverlayView;
+
+/// One display's preview: owns its window, the capture view that fills it and the title strip
+/// over the view's top. It picks the first frame (the one remembered for the display, or a
+/// cascade from the primary screen's top-right), remembers the frame as the window moves, resizes
+/// and closes, tracks which edges a resize by the user is anchored to, and tells its owner about
+/// the user's resizes and moves, activation and closing.
+///
+/// All frames and deltas are in desktop coordinates: origin at the top-left of the virtual
+/// desktop, y growing downwards.
+class PreviewWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qreal contentWidth = 480;
+    /// A remembered frame narrower than this is ignored.
+    static constexpr qreal minimumRememberedWidth = 80;
+    static constexpr int placementRightMargin = 40;
+    static constexpr int placementTopMargin = 80;
+    static constexpr int cascadeStep = 30;
+    static constexpr int cascadeLength = 6;
+    /// A frame counts as on screen when it still meets a screen after shrinking by this much on
+    /// every side; when moved back, it goes this far in from the primary screen's top-left.
+    static constexpr int screenInset = 40;
+
+    // Stacking levels: an ordinary window, one kept above ordinary windows, and full screen.
+    static constexpr int normalLevel = 0;
+    static constexpr int floatingLevel = 3;
+    static constexpr int fullScreenLevel = 25;
+
+    /// Builds the window at its first frame and starts capturing \a display; the window is shown
+    /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
+    PreviewWindowController(std::shared_ptr<VirtualDisplay> display, CaptureContext& context,
+                            SettingsStore& store, PointerButtons& pointer, const ScreenSource& screens,
+                            QObject* parent = nullptr);
+    ~PreviewWindowController() override;
+
+    const std::shared_ptr<VirtualDisplay>& display() const { return m_display; }
+    PreviewWindow& window() const { return *m_window; }
+    DisplayPreviewView& previewView() const { return *m_previewView; }
+    TitleOverlayView& titleOverlay() const { return *m_titleOverlay; }
+
+    /// 480 points wide, as high as the display's proportions make it, not rounded.
+    QSizeF contentSize() const { return m_contentSize; }
+    /// "<name> — <width>×<height>".
+    const QString& title() const { return m_title; }
+    /// The settings key the frame is remembered under.
+    QString frameKey() const;
+
+    /// The stacking level: normalLevel, floatingLevel or fullScreenLevel.
+    int level() const { return m_level; }
+    void setLevel(int level);
+
+    /// Brings the window up: shown, raised and activated.
+    void show();
+    /// Shows or hides the title strip with its buttons, faded when \a animated.
+    void setChromeVisible(bool visible, bool animated);
+    /// Remembers the window's frame, unless it is in full screen or not visible.
+    void saveFrame();
+    /// Moves the window back near the primary screen's top-left when too little of it is on any
+    /// screen; the size stays.
+    void ensureOnScreen();
+
+    bool isInFullScreen() const { return savedFrame.has_value(); }
+    /// Covers the whole of \a screen, above other windows, without border or title strip. Moving
+    /// on to another screen keeps the frame and level from before the first.
+    void enterFullScreen(QScreen* screen);
+    /// Leaves full screen for the frame and level from before it; nothing when not in full screen.
+    void exitFullScreen();
+    /// Keep on top, or no longer.
+    void toggleFloating();
+    /// Starts the capture again at once.
+    void reconnect();
+    /// Out of full screen, floating, at the place of list position \a index on the primary screen.
+    void resetToDefaultPlacement(int index);
+
+    /// The context menu, built afresh: keep on top, leaving or entering full screen, reconnect.
+    QMenu* makeContextMenu();
+
+    /// The display number of a screen, or nothing; set by the owner (none: no screen has one).
+    std::function<std::optional<std::uint32_t>(const QScreen*)> screenNumber;
+    /// The name the user knows a screen by; set by the owner (none: Qt's name).
+    std::function<QString(const QScreen*)> screenName;
+
+    /// The frame as of the last move or resize.
+    const QRect& lastFrame() const { return m_lastFrame; }
+    /// The resize by the user in progress keeps the right edge (else the left) in place.
+    bool resizeAnchorsRight() const { return m_resizeAnchorsRight; }
+    /// The resize by the user in progress keeps the bottom edge (else the top) in place.
+    bool resizeAnchorsBottom() const { return m_resizeAnchorsBottom; }
+
+    // Set by the owner; unset ones are skipped.
+    /// Once, when the window is about to close, after its frame is remembered and its capture ended.
+    std::function<void()> onClose;
+    /// After every step of a resize by the user.
+    std::function<void(PreviewWindowController&)> onUserResize;
+    /// When the user drags the window by (dx, dy) points; y grows downwards.
+    std::function<void(PreviewWindowController&, double dx, double dy)> onUserMove;
+    /// When the window becomes the active window.
+    std::function<void(PreviewWindowController&)> onBecameKey;
+
+    // Full-screen state; the preview is in full screen exactly while savedFrame is present.
+    /// The frame before full screen.
+    std::optional<QRect> savedFrame;
+    /// The level before full screen.
+    int savedLevel = floatingLevel;
+    /// The display number of the screen a full-screen preview covers.
+    std::optional<std::uint32_t> fullScreenDisplayID;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wireCallbacks();
+    void placeFirstFrame();
+    bool placeAtRememberedFrame();
+    void placeByDefault();
+    void frameChanged();
+    void handleResize(const QRect& frame, const QRect& previous);
+    void handleMove(const QRect& frame, const QRect& previous);
+    void handleClose();
+
+    const std::shared_ptr<VirtualDisplay> m_display;
+    SettingsStore& m_store;
+    PointerButtons& m_pointer;
+    const ScreenSource& m_screens;
+    std::unique_ptr<PreviewWindow> m_window;
+    QPointer<QMenu> m_menu;            // the last context menu; replaced by the next
+    DisplayPreviewView* m_previewView; // the window's content, owned by the window
+    TitleOverlayView* m_titleOverlay;  // a child of the preview view
+    QSizeF m_contentSize;
+    QString m_title;
+    int m_level = normalLevel;
+    QRect m_lastFrame;
+    bool m_resizeAnchorsRight = false;
+    bool m_resizeAnchorsBottom = false;
+    bool m_closed = false;
+};
+
+} // namespace lumbra

@@ -1,0 +1,403 @@
+#include "PreviewControllerFixture.h"
+
+#include "manager/DisplayManager.h"
+#include "preview/FrameText.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include "EventLoop.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumbra;
+
+namespace {
+
+struct Move {
+    double dx;
+    double dy;
+    friend bool operator==(const Move&, const Move&) = default;
+};
+
+class PreviewWindowControllerTest : public ::testing::Test, protected test::PreviewControllerFixture {
+protected:
+    /// A 1920 × 1080 display's preview, shown at its remembered frame (100, 100, 480, 270), with
+    /// its callbacks counted.
+    PreviewWindowController& shownPreview()
+    {
+        m_controller = makeController(makeDisplay(1920, 1080, 1, QStringLiteral("{{100, 100}, {480, 270}}")));
+        watch(*m_controller);
+        m_controller->show();
+        return *m_controller;
+    }
+
+    void watch(PreviewWindowController& controller)
+    {
+        controller.onUserMove = [this](PreviewWindowController&, double dx, double dy) {
+            m_moves.push_back({dx, dy});
+        };
+        controller.onUserResize = [this](PreviewWindowController&) { ++m_userResizes; };
+        controller.onBecameKey = [this](PreviewWindowController&) { ++m_activations; };
+        controller.onClose = [this] { ++m_closes; };
+    }
+
+    std::unique_ptr<PreviewWindowController> m_controller;
+    std::vector<Move> m_moves;
+    int m_userResizes = 0;
+    int m_activations = 0;
+    int m_closes = 0;
+};
+
+TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
+{
+    const struct {
+        std::int64_t width, height;
+        double contentHeight;
+        QSize windowSize;
+        const char16_t* titleEnd;
+    } cases[] = {
+        {1920, 1080, 270, QSize(480, 270), u" \u2014 1920\u00D71080"},
+        // Not rounded: 853.33…; the window, whole points only, is 853 high.
+        {1080, 1920, 480.0 * 1920 / 1080, QSize(480, 853), u" \u2014 1080\u00D71920"},
+    };
+    for (const auto& c : cases) {
+        const auto controller = makeController(makeDisplay(c.width, c.height));
+        EXPECT_EQ(controller->contentSize().width(), 480);
+        EXPECT_DOUBLE_EQ(controller->contentSize().height(), c.contentHeight);
+        EXPECT_EQ(controller->window().size(), c.windowSize);
+        const QString title = QStringLiteral("Studio") + QString::fromUtf16(c.titleEnd);
+        EXPECT_EQ(controller->title(), title);
+        EXPECT_EQ(controller->window().windowTitle(), title);
+        EXPECT_EQ(controller->titleOverlay().title(), title);
+    }
+}
+
+TEST_F(PreviewWindowControllerTest, FloatsAboveOrdinaryWindowsAndNeverServesAsTheMainWindow)
+{
+    const auto controller = makeController(makeDisplay(1920, 1080));
+    EXPECT_EQ(controller->level(), PreviewWindowController::floatingLevel);
+    EXPECT_TRUE(controller->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(controller->window().windowFlags().testFlag(Qt::FramelessWindowHint));
+    controller->show();
+    EXPECT_EQ(DisplayManager::findMainWindow(), nullptr);
+    EXPECT_FALSE(controller->window().testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_EQ(controller->window().content(), &controller->previewView());
+    EXPECT_FALSE(controller->isInFullScreen());
+    EXPECT_EQ(controller->savedLevel, PreviewWindowController::floatingLevel);
+    EXPECT_FALSE(controller->fullScreenDisplayID);
+}
+
+TEST_F(PreviewWindowControllerTest, StartsCapturingItsDisplay)
+{
+    const auto display = makeDisplay(1920, 1080);
+    const auto controller = makeController(display);
+    EXPECT_EQ(controller->previewView().lifecycle().currentDisplay(), display);
+    m_scheduler.runPending();
+    ASSERT_EQ(m_capture.state()->streams.size(), 1u);
+    EXPECT_EQ(m_capture.state()->liveStreams(), 1);
+    EXPECT_TRUE(controller->previewView().lifecycle().hasStream());
+}
+
+TEST_F(PreviewWindowControllerTest, TheTitleStripLiesAlongTheTopAndShowsOnlyWhileHovered)
+{
+    PreviewWindowController& controller = shownPreview();
+    TitleOverlayView& strip = controller.titleOverlay();
+    EXPECT_EQ(strip.parentWidget(), &controller.previewView());
+    EXPECT_EQ(strip.geometry(), QRect(0, 0, 480, TitleOverlayView::stripHeight));
+    EXPECT_EQ(strip.opacity(), 0);
+
+    controller.previewView().onHoverChanged(true);
+    EXPECT_TRUE(test::pollUntil([&] { return strip.opacity() == 1; }));
+    controller.previewView().onHoverChanged(false);
+    EXPECT_TRUE(test::pollUntil([&] { return strip.opacity() == 0; }));
+
+    controller.window().resize(640, 360);
+    EXPECT_EQ(strip.geometry(), QRect(0, 0, 640, TitleOverlayView::stripHeight));
+}
+
+TEST_F(PreviewWindowControllerTest, HoveringInFullScreenKeepsTheStripHidden)
+{
+    PreviewWindowController& controller = shownPreview();
+    controller.savedFrame = QRect(100, 100, 480, 270);
+    controller.previewView().onHoverChanged(true);
+    test::runFor(std::chrono::milliseconds(2 * TitleOverlayView::fadeMilliseconds));
+    EXPECT_EQ(controller.titleOverlay().opacity(), 0);
+}
+
+TEST_F(PreviewWindowControllerTest, TheStripButtonsCloseMinimiseAndZoom)
+{
+    PreviewWindowController& controller = shownPreview();
+    PreviewWindow& window = controller.window();
+    controller.titleOverlay().onZoomClicked();
+    EXPECT_TRUE(window.isMaximized());
+    controller.titleOverlay().onZoomClicked();
+    EXPECT_FALSE(window.isMaximized());
+    controller.titleOverlay().onMinimizeClicked();
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    controller.titleOverlay().onCloseClicked();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(m_closes, 1);
+}
+
+TEST_F(PreviewWindowControllerTest, TheRememberedFrameKeepsItsTopLeftAndWidth)
+{
+    // Stored 999 high; a 1920 × 1080 display at 640 wide is 360 high.
+    const auto controller =
+        makeController(makeDisplay(1920, 1080, 1, QStringLiteral("{{100, 200}, {640, 999}}")));
+    EXPECT_EQ(controller->window().geometry(), QRect(100, 200, 640, 360));
+    EXPECT_EQ(controller->lastFrame(), QRect(100, 200, 640, 360));
+}
+
+TEST_F(PreviewWindowControllerTest, ARememberedFrameNarrowerThan80PointsOrUnreadableIsIgnored)
+{
+    // The default place of serial 1 on a 1920 × 1080 screen: 40 in from the right, 80 down.
+    const QPoint defaultPlace(1920 - 480 - 40, 80);
+    const struct {
+        const char* stored;
+        QRect frame;
+    } cases[] = {
+        {"{{100, 200}, {79.5, 300}}", QRect(defaultPlace, QSize(480, 270))},
+        // Used: 80 wide, 45 high; so narrow a frame never counts as on screen, so it is moved in.
+        {"{{100, 200}, {80, 300}}", QRect(40, 40, 80, 45)},
+        {"{{100, 200}, {640}}", QRect(defaultPlace, QSize(480, 270))},
+        {"not a frame", QRect(defaultPlace, QSize(480, 270))},
+    };
+    for (const auto& c : cases) {
+        const auto controller = makeController(makeDisplay(1920, 1080, 1, QString::fromUtf8(c.stored)));
+        EXPECT_EQ(controller->window().geometry(), c.frame) << c.stored;
+    }
+}
+
+TEST_F(PreviewWindowControllerTest, TheDefaultPlaceCascadesFromThePrimaryScreensTopRight)
+{
+    // The primary screen first; a second one beside it is never used for the default place.
+    const test::FakeScreenSource screens({QRect(0, 0, 1440, 875), QRect(1440, 0, 1920, 1080)});
+    const struct {
+        std::uint32_t serial;
+        QPoint topLeft;
+    } cases[] = {
+        {1, {920, 80}}, {2, {890, 110}}, {6, {770, 230}}, {7, {920, 80}}, {8, {890, 110}}, {0, {950, 50}},
+    };
+    for (const auto& c : cases) {
+        const auto controller = makeController(makeDisplay(1920, 1080, c.serial), screens);
+        EXPECT_EQ(controller->window().geometry(), QRect(c.topLeft, QSize(480, 270)))
+            << "serial " << c.serial;
+        EXPECT_EQ(controller->lastFrame(), controller->window().geometry());
+    }
+}
+
+TEST_F(PreviewWindowControllerTest, TheDefaultPlaceStartsFromTheUsableAreasCorner)
+{
+    // A panel takes the top 24 points of a primary screen placed left of the desktop's origin.
+    const test::FakeScreenSource screens({QRect(-1440, 24, 1440, 851)});
+    const auto controller = makeController(makeDisplay(1920, 1080, 2), screens);
+    EXPECT_EQ(controller->window().pos(), QPoint(-1440 + 890, 24 + 110));
+}
+
+TEST_F(PreviewWindowControllerTest, WithoutScreensTheWindowStaysAtTheOrigin)
+{
+    const test::FakeScreenSource none;
+    EXPECT_EQ(makeController(makeDisplay(1920, 1080, 2), none)->window().pos(), QPoint(0, 0));
+    const auto remembered =
+        makeController(makeDisplay(1920, 1080, 2, QStringLiteral("{{5000, 5000}, {640, 1}}")), none);
+    EXPECT_EQ(remembered->window().geometry(), QRect(5000, 5000, 640, 360));
+}
+
+TEST_F(PreviewWindowControllerTest, ARememberedFrameOffEveryScreenComesBackNearThePrimarysCorner)
+{
+    const test::FakeScreenSource screens({QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)});
+    const struct {
+        const char* stored;
+        QRect frame;
+    } cases[] = {
+        // Far off: moved to 40 in from the primary's top-left, same size.
+        {"{{5000, 5000}, {640, 360}}", QRect(40, 40, 640, 360)},
+        // Only its outer 40 points on the primary: too little.
+        {"{{-600, -320}, {640, 360}}", QRect(40, 40, 640, 360)},
+        // A little more than 40 points on the primary: visible enough.
+        {"{{-599, -319}, {640, 360}}", QRect(-599, -319, 640, 360)},
+        // On the second screen only, above the primary's top: stays.
+        {"{{2000, -150}, {640, 360}}", QRect(2000, -150, 640, 360)},
+        // 80 wide: nothing is left once inset, so it never counts as visible.
+        {"{{100, 100}, {80, 45}}", QRect(40, 40, 80, 45)},
+    };
+    for (const auto& c : cases) {
+        const auto controller =
+            makeController(makeDisplay(1920, 1080, 1, QString::fromUtf8(c.stored)), screens);
+        EXPECT_EQ(controller->window().geometry(), c.frame) << c.stored;
+    }
+}
+
+TEST_F(PreviewWindowControllerTest, AResizeByTheUserIsAnchoredToTheEdgesThatMovedLess)
+{
+    PreviewWindowController& controller = shownPreview();
+    PreviewWindow& window = controller.window();
+    EXPECT_FALSE(controller.resizeAnchorsRight());
+    EXPECT_FALSE(controller.resizeAnchorsBottom());
+
+    window.beginUserResize(Qt::LeftEdge, QPointF(100, 200));
+    ASSERT_TRUE(window.isInUserResize());
+    // The left edge out by 10, the right edge still: the right one is anchored.
+    window.setFrame(QRect(90, 100, 490, 276));
+    EXPECT_TRUE(controller.resizeAnchorsRight());
+    EXPECT_FALSE(controller.resizeAnchorsBottom());
+    EXPECT_EQ(m_userResizes, 1);
+    EXPECT_EQ(controller.lastFrame(), QRect(90, 100, 490, 276));
+
+    // Both side edges out by 5, and the top edge up by 6 with the bottom edge still.
+    window.setFrame(QRect(85, 94, 500, 282));
+    EXPECT_TRUE(controller.resizeAnchorsRight());
+    EXPECT_TRUE(controller.resizeAnchorsBottom());
+    EXPECT_EQ(m_userResizes, 2);
+
+    // The right edge moves more than the left: the left one is anchored now.
+    window.setFrame(QRect(85, 94, 520, 282));
+    EXPECT_FALSE(controller.resizeAnchorsRight());
+    EXPECT_EQ(m_userResizes, 3);
+    EXPECT_TRUE(m_moves.empty());
+}
+
+TEST_F(PreviewWindowControllerTest, AResizeByTheProgramOnlyUpdatesTheLastFrame)
+{
+    PreviewWindowController& controller = shownPreview();
+    const std::optional<QString> before = storedFrame(controller);
+    controller.window().setFrame(QRect(100, 100, 640, 360));
+    EXPECT_EQ(controller.lastFrame(), QRect(100, 100, 640, 360));
+    EXPECT_EQ(m_userResizes, 0);
+    EXPECT_FALSE(controller.resizeAnchorsRight());
+    EXPECT_EQ(storedFrame(controller), before);
+}
+
+TEST_F(PreviewWindowControllerTest, TheEndOfAUserResizeRemembersTheFrame)
+{
+    PreviewWindowController& controller = shownPreview();
+    PreviewWindow& window = controller.window();
+    window.beginUserResize(Qt::RightEdge, QPointF(580, 200));
+    window.followUserResize(QPointF(740, 200));
+    EXPECT_EQ(window.geometry(), QRect(100, 100, 640, 360));
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{100, 100}, {480, 270}}"));
+    window.endUserResize();
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{100, 100}, {640, 360}}"));
+    EXPECT_EQ(m_userResizes, 1);
+}
+
+TEST_F(PreviewWindowControllerTest, AMoveByTheProgramIsRememberedButNotReported)
+{
+    PreviewWindowController& controller = shownPreview();
+    controller.window().move(300, 250);
+    EXPECT_TRUE(m_moves.empty());
+    EXPECT_EQ(controller.lastFrame(), QRect(300, 250, 480, 270));
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{300, 250}, {480, 270}}"));
+}
+
+TEST_F(PreviewWindowControllerTest, ADragByTheUserIsReportedWithItsTravel)
+{
+    PreviewWindowController& controller = shownPreview();
+    m_pointer.leftDown = true;
+    controller.window().move(105, 93);
+    controller.window().move(105, 93);
+    EXPECT_EQ(m_moves, (std::vector<Move>{{5, -7}}));
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{105, 93}, {480, 270}}"));
+}
+
+TEST_F(PreviewWindowControllerTest, AMoveThatAlsoResizesIsNotADrag)
+{
+    PreviewWindowController& controller = shownPreview();
+    m_pointer.leftDown = true;
+    controller.window().setFrame(QRect(110, 120, 640, 360));
+    EXPECT_TRUE(m_moves.empty());
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{110, 120}, {640, 360}}"));
+    // Moving an edge by hand moves the window too, but is a resize.
+    controller.window().beginUserResize(Qt::LeftEdge, QPointF(110, 200));
+    controller.window().followUserResize(QPointF(100, 200));
+    EXPECT_TRUE(m_moves.empty());
+}
+
+TEST_F(PreviewWindowControllerTest, InFullScreenNothingIsRememberedOrReported)
+{
+    PreviewWindowController& controller = shownPreview();
+    controller.savedFrame = QRect(100, 100, 480, 270);
+    m_pointer.leftDown = true;
+    controller.window().move(0, 0);
+    controller.window().setFrame(QRect(0, 0, 1920, 1080));
+    controller.saveFrame();
+    EXPECT_TRUE(m_moves.empty());
+    EXPECT_EQ(storedFrame(controller), QStringLiteral("{{100, 100}, {480, 270}}"));
+    EXPECT_EQ(controller.lastFrame(), QRect(0, 0, 1920, 1080));
+}
+
+TEST_F(PreviewWindowControllerTest, AHiddenWindowsFrameIsNotRemembered)
+{
+    const auto controller = makeController(makeDisplay(1920, 1080, 1));
+    controller->window().move(10, 10);
+    controller->saveFrame();
+    EXPECT_FALSE(storedFrame(*controller));
+}
+
+TEST_F(PreviewWindowControllerTest, ActivationIsReported)
+{
+    PreviewWindowController& controller = shownPreview();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.window()));
+    EXPECT_EQ(m_activations, 1);
+}
+
+TEST_F(PreviewWindowControllerTest, ClosingRemembersTheFrameEndsTheCaptureAndTellsTheOwnerOnce)
+{
+    PreviewWindowController& controller = shownPreview();
+    m_scheduler.runPending();
+    ASSERT_EQ(m_capture.state()->liveStreams(), 1);
+    controller.window().move(300, 250);
+    m_store.setText(controller.frameKey(), QStringLiteral("{{0, 0}, {1, 1}}"));
+
+    bool captureEndedFirst = false;
+    bool storedFirst = false;
+    controller.onClose = [&] {
+        ++m_closes;
+        // The stream is out of the view; the service is told to stop it on the next turn.
+        captureEndedFirst = !controller.previewView().lifecycle().hasStream() &&
+                            controller.previewView().lifecycle().isClosed();
+        storedFirst = storedFrame(controller) == QStringLiteral("{{300, 250}, {480, 270}}");
+    };
+    controller.window().close();
+    EXPECT_EQ(m_closes, 1);
+    EXPECT_TRUE(captureEndedFirst);
+    EXPECT_TRUE(storedFirst);
+    EXPECT_FALSE(controller.window().isVisible());
+    EXPECT_FALSE(controller.previewView().lifecycle().hasWatchdog());
+    m_scheduler.runPending();
+    EXPECT_EQ(m_capture.state()->liveStreams(), 0);
+
+    // Nothing restarts it, and a second close does not call back again.
+    m_scheduler.advance(std::chrono::minutes(5));
+    EXPECT_EQ(m_capture.state()->liveStreams(), 0);
+    controller.window().show();
+    controller.window().close();
+    EXPECT_EQ(m_closes, 1);
+}
+
+TEST_F(PreviewWindowControllerTest, TheOwnerMayDropTheControllerWhenToldOfTheClose)
+{
+    PreviewWindowController& controller = shownPreview();
+    QPointer<PreviewWindow> window(&controller.window());
+    controller.onClose = [this] { m_controller.reset(); };
+    window->close();
+    EXPECT_EQ(m_controller, nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
+
+TEST_F(PreviewWindowControllerTest, ShowingKeepsTheFirstFrameAndTheKeyNamesTheDisplay)
+{
+    PreviewWindowController& controller = shownPreview();
+    EXPECT_TRUE(controller.window().isVisible());
+    EXPECT_EQ(controller.window().geometry(), QRect(100, 100, 480, 270));
+    EXPECT_EQ(controller.frameKey(),
+              QStringLiteral("previewFrame.") +
+                  controller.display()->config().id.toString(QUuid::WithoutBraces).toUpper());
+}
+
+} // namespace
