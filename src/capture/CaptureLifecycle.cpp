@@ -174,16 +174,14 @@ void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<s
     }
     CaptureStream& started = *stream;
     started.startCapture([self = QPointer<CaptureLifecycle>(this), run,
-                          holder = std::make_shared<std::shared_ptr<CaptureStream>>(stream),
-                          &scheduler = m_context.scheduler](std::optional<CaptureError> error) mutable {
+                          holder = std::make_shared<std::shared_ptr<CaptureStream>>(stream)](
+                             std::optional<CaptureError> error) mutable {
+        // Completions run on a turn of their own, so the stream may go inside one. Nothing here
+        // may reach the scheduler: the manager that owns it can be gone by now.
         std::shared_ptr<CaptureStream> stream = std::move(*holder);
-        if (self && !error) {
+        if (self && !error)
             self->finishStart(std::move(stream));
-            return;
-        }
-        // Let go of the stream on a later turn, outside its own completion.
-        scheduler.post([stream] {});
-        if (self)
+        else if (self)
             self->fail();
     });
 }
@@ -192,12 +190,11 @@ void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
 {
     if (m_isClosed) {
         CaptureStream& stopping = *stream;
-        stopping.stopCapture(
-            [self = QPointer<CaptureLifecycle>(this), stream, &scheduler = m_context.scheduler] {
-                scheduler.post([stream] {});
-                if (self)
-                    self->endRun();
-            });
+        // Held until it has stopped.
+        stopping.stopCapture([self = QPointer<CaptureLifecycle>(this), stream] {
+            if (self)
+                self->endRun();
+        });
         return;
     }
     m_stream = std::move(stream);
@@ -222,9 +219,10 @@ void CaptureLifecycle::stopStream()
     if (!m_stream)
         return;
     std::shared_ptr<CaptureStream> stream = std::move(m_stream);
-    m_context.scheduler.post([stream, &scheduler = m_context.scheduler] {
+    m_context.scheduler.post([stream] {
+        // Held until it has stopped.
         CaptureStream& stopping = *stream;
-        stopping.stopCapture([stream, &scheduler] { scheduler.post([stream] {}); });
+        stopping.stopCapture([stream] {});
     });
 }
 

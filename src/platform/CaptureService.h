@@ -82,7 +82,7 @@ struct StreamConfiguration {
 };
 
 /// One capture stream of one display. Completions and outputs arrive on the main thread, on a
-/// later turn, never inside the call that asked for them.
+/// later turn, never inside the call that asked for them, so a completion may release the stream.
 class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
