@@ -1,0 +1,126 @@
+#include "preview/PreviewWindow.h"
+#include "preview/PreviewWindowController.h"
+#include "preview/QtScreenSource.h"
+
+#include "platform/QtScheduler.h"
+#include "platform/x11/X11CaptureService.h"
+#include "platform/x11/X11PointerButtons.h"
+#include "platform/x11/X11VirtualDisplayService.h"
+#include "platform/x11/XcbConnection.h"
+
+#include "EventLoop.h"
+#include "FakeWakeNotifier.h"
+#include "X11Session.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+using namespace lumbra;
+using namespace std::chrono_literals;
+using test::pollUntil;
+
+namespace {
+
+// What the window manager and the X server say about a window, asked over a connection of our own.
+class WindowProbe {
+public:
+    WindowProbe() : m_connection(XcbConnection::open(nullptr)) {}
+
+    bool hasState(xcb_window_t window, const char* state) const
+    {
+        const xcb_atom_t property = m_connection->intern("_NET_WM_STATE");
+        const xcb_atom_t wanted = m_connection->intern(state);
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr));
+        if (!reply)
+            return false;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+        return std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+
+    /// The window's rectangle on the root window.
+    QRect rootGeometry(xcb_window_t window) const
+    {
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, m_connection->root(), 0, 0), nullptr));
+        if (!geometry || !origin)
+            return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+
+private:
+    std::unique_ptr<XcbConnection> m_connection;
+};
+
+QScreen* screenAt(const QRect& geometry)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry() == geometry)
+            return screen;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A preview under a real window manager: kept above other windows, and full screen on a monitor.
+TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    int argc = 1;
+    char name[] = "lumbra_x11_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    auto displays = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(displays);
+    const std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
+        DisplayConfig{QUuid::createUuid(), "Watched", 1280, 720, 60, 4, {}, {}, {}, {}}, *displays);
+    ASSERT_TRUE(display);
+    // Qt learns of the new monitor from the server.
+    ASSERT_TRUE(pollUntil([] { return QGuiApplication::screens().size() >= 2; }));
+
+    QtScheduler scheduler;
+    auto capture = X11CaptureService::connect();
+    auto pointer = X11PointerButtons::connect();
+    ASSERT_TRUE(capture && pointer);
+    test::FakeWakeNotifier wake;
+    CaptureContext context{scheduler, *capture, wake};
+    QTemporaryDir folder;
+    SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
+    QtScreenSource screens;
+    PreviewWindowController controller(display, context, store, *pointer, screens);
+    controller.show();
+
+    const WindowProbe probe;
+    const auto window = static_cast<xcb_window_t>(controller.window().winId());
+    EXPECT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_ABOVE"); }));
+
+    QScreen* physical = screenAt(QRect(0, 0, 1920, 1080));
+    ASSERT_TRUE(physical);
+    // Where the program put it, once the window manager has placed it there.
+    const QRect before = controller.window().geometry();
+    ASSERT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }));
+    controller.enterFullScreen(physical);
+    EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == QRect(0, 0, 1920, 1080); }))
+        << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y() << " "
+        << probe.rootGeometry(window).width() << "x" << probe.rootGeometry(window).height();
+    EXPECT_TRUE(probe.hasState(window, "_NET_WM_STATE_ABOVE"));
+
+    controller.exitFullScreen();
+    EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }))
+        << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y();
+    controller.window().close();
+    // The stream's stop completes on a later turn; it must not be left to the application's end.
+    test::runFor(300ms);
+}
