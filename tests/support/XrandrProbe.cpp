@@ -1,5 +1,7 @@
 #include "XrandrProbe.h"
 
+#include <algorithm>
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -63,6 +65,16 @@ std::optional<QSize> XrandrProbe::screenSize()
 bool XrandrProbe::run(const QStringList& arguments)
 {
     return xrandrOutput(arguments).has_value();
+}
+
+std::optional<ListedMonitor> XrandrProbe::monitor(const QString& name)
+{
+    const auto listed = monitors();
+    if (!listed)
+        return std::nullopt;
+    const auto it =
+        std::find_if(listed->begin(), listed->end(), [&](const ListedMonitor& m) { return m.name == name; });
+    return it == listed->end() ? std::nullopt : std::optional(*it);
 }
 
 } // namespace lumbra::test

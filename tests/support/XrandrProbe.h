@@ -27,6 +27,8 @@ class XrandrProbe final {
 public:
     /// The monitors in the server's order; nothing when xrandr fails.
     static std::optional<std::vector<ListedMonitor>> monitors();
+    /// The listed monitor named \a name, or nothing.
+    static std::optional<ListedMonitor> monitor(const QString& name);
     /// The current framebuffer size; nothing when xrandr fails.
     static std::optional<QSize> screenSize();
     /// Runs xrandr with \a arguments; false when it fails.

@@ -61,16 +61,6 @@ const OnlineDisplay* find(const std::vector<OnlineDisplay>& displays, std::uint3
     return it == displays.end() ? nullptr : &*it;
 }
 
-std::optional<ListedMonitor> listed(const QString& name)
-{
-    const auto monitors = XrandrProbe::monitors();
-    if (!monitors)
-        return std::nullopt;
-    const auto it = std::find_if(monitors->begin(), monitors->end(),
-                                 [&](const ListedMonitor& m) { return m.name == name; });
-    return it == monitors->end() ? std::nullopt : std::optional(*it);
-}
-
 std::vector<OnlineDisplayMode> nativeModes(const OnlineDisplay& display)
 {
     std::vector<OnlineDisplayMode> native;
@@ -109,7 +99,7 @@ protected:
         m_probe = ServerProbe::open();
         ASSERT_TRUE(m_probe);
         ASSERT_TRUE(m_probe->records().empty()) << "a live process holds monitors on the test server";
-        m_physical = listed(physicalMonitor);
+        m_physical = XrandrProbe::monitor(physicalMonitor);
         ASSERT_TRUE(m_physical) << "the session has no " << physicalMonitor.toStdString();
         m_service = X11DisplayQueryService::connect();
         ASSERT_TRUE(m_service);
@@ -218,7 +208,7 @@ TEST_F(X11DisplayQueryServiceTest, ListsAVirtualDisplayAsItsDescriptorSaysToEver
     const std::vector<MonitorRecord> records = m_probe->records();
     ASSERT_EQ(records.size(), 1u);
     ASSERT_NE(records[0].name, d.name) << "the X name was expected to be cut";
-    const std::optional<ListedMonitor> monitor = listed(records[0].name);
+    const std::optional<ListedMonitor> monitor = XrandrProbe::monitor(records[0].name);
     ASSERT_TRUE(monitor);
 
     OnlineDisplay expected;

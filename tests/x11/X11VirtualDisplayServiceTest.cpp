@@ -65,16 +65,6 @@ template <typename Done> bool pollUntil(Done done)
     return true;
 }
 
-std::optional<ListedMonitor> listed(const QString& name)
-{
-    const auto monitors = XrandrProbe::monitors();
-    if (!monitors)
-        return std::nullopt;
-    const auto it = std::find_if(monitors->begin(), monitors->end(),
-                                 [&](const ListedMonitor& m) { return m.name == name; });
-    return it == monitors->end() ? std::nullopt : std::optional(*it);
-}
-
 QScreen* qtScreen(const QString& name)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -159,7 +149,7 @@ TEST_F(X11VirtualDisplayServiceTest, DisplaysAppearInXrandrAndQtUntilReleased)
 
     for (std::size_t i = 0; i < threeDisplays.size(); ++i) {
         const Wanted& w = threeDisplays[i];
-        const std::optional<ListedMonitor> m = listed(w.descriptor.name);
+        const std::optional<ListedMonitor> m = XrandrProbe::monitor(w.descriptor.name);
         ASSERT_TRUE(m) << w.descriptor.name.toStdString();
         EXPECT_EQ(m->geometry.size(), QSize(w.mode.width, w.mode.height));
         EXPECT_EQ(m->millimetres,
@@ -187,9 +177,9 @@ TEST_F(X11VirtualDisplayServiceTest, DisplaysAppearInXrandrAndQtUntilReleased)
     }
 
     displays[1].reset();
-    EXPECT_FALSE(listed("Middle"));
+    EXPECT_FALSE(XrandrProbe::monitor("Middle"));
     EXPECT_TRUE(pollUntil([] { return qtScreen("Middle") == nullptr; })) << "the QScreen stayed";
-    EXPECT_TRUE(listed("Left") && listed("Right"));
+    EXPECT_TRUE(XrandrProbe::monitor("Left") && XrandrProbe::monitor("Right"));
     EXPECT_EQ(m_probe->records().size(), 2u);
 
     displays.clear();
@@ -216,7 +206,7 @@ TEST_F(X11VirtualDisplayServiceTest, PublishesEachDisplaysEdidAndRate)
         EXPECT_EQ(r->name, d.name);
         EXPECT_EQ(r->creator, self);
         EXPECT_EQ(r->refreshRate, w.mode.refreshRate);
-        const std::optional<ListedMonitor> m = listed(d.name);
+        const std::optional<ListedMonitor> m = XrandrProbe::monitor(d.name);
         ASSERT_TRUE(m);
         EXPECT_EQ(r->geometry, m->geometry);
 
@@ -242,7 +232,7 @@ TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepubli
 {
     auto display = m_service->createDisplay(descriptor("Resized", 3840, 2160, 600, 340, 9));
     ASSERT_TRUE(display);
-    const std::optional<ListedMonitor> created = listed("Resized");
+    const std::optional<ListedMonitor> created = XrandrProbe::monitor("Resized");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->geometry.size(), QSize(3840, 2160)) << "created at its largest size";
     const std::vector<MonitorRecord> before = m_probe->records();
@@ -252,7 +242,7 @@ TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepubli
     EXPECT_FALSE(edidBefore->preferredMode) << "no timing before the mode is known";
 
     ASSERT_TRUE(display->applySettings(settings(1920, 1080, 50)));
-    const std::optional<ListedMonitor> resized = listed("Resized");
+    const std::optional<ListedMonitor> resized = XrandrProbe::monitor("Resized");
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->geometry, QRect(created->geometry.topLeft(), QSize(1920, 1080)));
     // Qt 6.4 does not pass on a later size change of a monitor it already lists, but one that
@@ -278,7 +268,7 @@ TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepubli
     };
     for (const DisplaySettings& s : refused)
         EXPECT_FALSE(display->applySettings(s));
-    EXPECT_EQ(listed("Resized"), resized);
+    EXPECT_EQ(XrandrProbe::monitor("Resized"), resized);
     EXPECT_EQ(m_probe->records(), records);
 }
 
@@ -293,7 +283,7 @@ TEST_F(X11VirtualDisplayServiceTest, ManyCyclesLeaveTheServerAsTheyFoundIt)
                               settings(w, h, 60));
         ASSERT_TRUE(display) << "cycle " << i;
         if (i % 10 == 0) {
-            EXPECT_TRUE(listed(QStringLiteral("Cycle %1").arg(i))) << "cycle " << i;
+            EXPECT_TRUE(XrandrProbe::monitor(QStringLiteral("Cycle %1").arg(i))) << "cycle " << i;
         }
     }
     expectServerAsAtStart();
@@ -333,13 +323,13 @@ TEST_F(X11VirtualDisplayServiceTest, NamesTakenByMonitorsOrOutputsGetANumber)
     const QString firstName = physical.name + " (2)";
     const QString secondName = physical.name + " (3)";
     const QString thirdName = outputs.front() + " (2)";
-    EXPECT_TRUE(listed(firstName));
-    EXPECT_TRUE(listed(secondName));
-    EXPECT_TRUE(listed(thirdName));
+    EXPECT_TRUE(XrandrProbe::monitor(firstName));
+    EXPECT_TRUE(XrandrProbe::monitor(secondName));
+    EXPECT_TRUE(XrandrProbe::monitor(thirdName));
     EXPECT_EQ(first->displayID(), m_probe->atomOf(firstName));
     EXPECT_EQ(second->displayID(), m_probe->atomOf(secondName));
     EXPECT_EQ(third->displayID(), m_probe->atomOf(thirdName));
-    EXPECT_EQ(listed(physical.name), physical) << "the existing monitor is untouched";
+    EXPECT_EQ(XrandrProbe::monitor(physical.name), physical) << "the existing monitor is untouched";
 }
 
 TEST_F(X11VirtualDisplayServiceTest, EndingTheServiceFirstEndsItsDisplays)
