@@ -15,6 +15,10 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -43,6 +47,27 @@ public:
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
         return std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+
+    /// The managed windows from bottom to top, as the window manager stacks them.
+    std::vector<xcb_window_t> stacking() const
+    {
+        const xcb_atom_t property = m_connection->intern("_NET_CLIENT_LIST_STACKING");
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_connection->root(), property, XCB_ATOM_WINDOW, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        return {windows, windows + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t))};
+    }
+
+    bool isAbove(xcb_window_t upper, xcb_window_t lower) const
+    {
+        const std::vector<xcb_window_t> order = stacking();
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
     }
 
     /// The window's rectangle on the root window.
@@ -105,6 +130,16 @@ TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
     const WindowProbe probe;
     const auto window = static_cast<xcb_window_t>(controller.window().winId());
     EXPECT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_ABOVE"); }));
+
+    // An ordinary window brought forward afterwards still stays below the preview.
+    QWidget ordinary;
+    ordinary.setGeometry(controller.window().geometry().adjusted(-50, -50, 50, 50));
+    ordinary.show();
+    ordinary.activateWindow();
+    const auto other = static_cast<xcb_window_t>(ordinary.winId());
+    ASSERT_TRUE(pollUntil([&] { return QApplication::activeWindow() == &ordinary; }));
+    EXPECT_TRUE(pollUntil([&] { return probe.isAbove(window, other); })) << "the preview went under";
+    ordinary.close();
 
     QScreen* physical = screenAt(QRect(0, 0, 1920, 1080));
     ASSERT_TRUE(physical);
