@@ -22,11 +22,5 @@ int main(int argc, char* argv[])
     }
     // The displays end here, on the way out, so none outlives the program.
     lumbra::DisplayManager::releaseShared();
-    // Captures still stopping hold their streams in queued completions; they finish now, while the
-    // application still delivers them, rather than in its destructor, which cannot release them.
-    for (int turn = 0; turn < 10; ++turn) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     return status;
 }

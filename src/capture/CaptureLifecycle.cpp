@@ -160,7 +160,6 @@ void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<s
     configuration.queueDepth = 3;
     configuration.showsCursor = true;
 
-    // Shared with the start's completion, which decides who keeps it.
     auto stream = std::shared_ptr<CaptureStream>(m_context.captureService.makeStream(
         filter, configuration, std::weak_ptr<CaptureStreamDelegate>(m_receiver)));
     if (!stream) {
@@ -172,26 +171,26 @@ void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<s
         fail();
         return;
     }
-    CaptureStream& started = *stream;
-    started.startCapture([self = QPointer<CaptureLifecycle>(this), run,
-                          holder = std::make_shared<std::shared_ptr<CaptureStream>>(stream)](
-                             std::optional<CaptureError> error) mutable {
-        // Completions run on a turn of their own, so the stream may go inside one. Nothing here
-        // may reach the scheduler: the manager that owns it can be gone by now.
-        std::shared_ptr<CaptureStream> stream = std::move(*holder);
-        if (self && !error)
-            self->finishStart(std::move(stream));
-        else if (self)
+    m_settling.push_back(stream);
+    stream->startCapture([self = QPointer<CaptureLifecycle>(this), run,
+                          weak = std::weak_ptr<CaptureStream>(stream)](std::optional<CaptureError> error) {
+        // Gone with this object otherwise, so nothing is left to do.
+        const std::shared_ptr<CaptureStream> stream = weak.lock();
+        if (!self || !stream)
+            return;
+        self->settled(stream);
+        if (error)
             self->fail();
+        else
+            self->finishStart(stream);
     });
 }
 
 void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
 {
     if (m_isClosed) {
-        CaptureStream& stopping = *stream;
-        // Held until it has stopped.
-        stopping.stopCapture([self = QPointer<CaptureLifecycle>(this), stream] {
+        m_settling.push_back(stream);
+        stopSettling(std::move(stream), [self = QPointer<CaptureLifecycle>(this)] {
             if (self)
                 self->endRun();
         });
@@ -201,6 +200,23 @@ void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
     m_receiver->setLastFrameDate(m_context.scheduler.now());
     hideStatus();
     endRun();
+}
+
+void CaptureLifecycle::stopSettling(std::shared_ptr<CaptureStream> stream, std::function<void()> then)
+{
+    stream->stopCapture([self = QPointer<CaptureLifecycle>(this), weak = std::weak_ptr<CaptureStream>(stream),
+                         then = std::move(then)] {
+        const std::shared_ptr<CaptureStream> stream = weak.lock();
+        if (self && stream)
+            self->settled(stream);
+        if (then)
+            then();
+    });
+}
+
+void CaptureLifecycle::settled(const std::shared_ptr<CaptureStream>& stream)
+{
+    std::erase(m_settling, stream);
 }
 
 void CaptureLifecycle::fail()
@@ -219,11 +235,15 @@ void CaptureLifecycle::stopStream()
     if (!m_stream)
         return;
     std::shared_ptr<CaptureStream> stream = std::move(m_stream);
-    m_context.scheduler.post([stream] {
-        // Held until it has stopped.
-        CaptureStream& stopping = *stream;
-        stopping.stopCapture([stream] {});
-    });
+    m_settling.push_back(stream);
+    m_context.scheduler.post(
+        [self = QPointer<CaptureLifecycle>(this), weak = std::weak_ptr<CaptureStream>(stream)] {
+            const std::shared_ptr<CaptureStream> stream = weak.lock();
+            if (!self || !stream)
+                return;
+            self->settled(stream);
+            self->stopSettling(stream, nullptr);
+        });
 }
 
 void CaptureLifecycle::scheduleRestart(Scheduler::Duration delay)

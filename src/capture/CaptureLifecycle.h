@@ -5,6 +5,7 @@
 #include "display/VirtualDisplay.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -95,12 +96,18 @@ private:
     void lookUpDisplay(std::shared_ptr<Run> run, int lookup);
     void startStream(std::shared_ptr<Run> run, const std::vector<std::int64_t>& ownProcesses);
     void finishStart(std::shared_ptr<CaptureStream> stream);
+    /// Stops \a stream, one of the settling ones, and lets it go once stopped; then \a then, if set.
+    void stopSettling(std::shared_ptr<CaptureStream> stream, std::function<void()> then);
+    void settled(const std::shared_ptr<CaptureStream>& stream);
     void fail();
     void endRun() { m_isStarting = false; }
 
     CaptureContext& m_context;
     std::shared_ptr<FrameReceiver> m_receiver;
     std::shared_ptr<CaptureStream> m_stream;
+    /// Streams starting or stopping, kept here rather than by their completions, which Qt may
+    /// destroy unrun when the program ends; destroying a stream stops it.
+    std::vector<std::shared_ptr<CaptureStream>> m_settling;
     std::weak_ptr<VirtualDisplay> m_currentDisplay;
     bool m_isClosed = false;
     bool m_isStarting = false;

@@ -79,5 +79,4 @@ TEST(CaptureLifecycleX11, ShowsTheLiveMonitorAndReconnectsWhenItIsLost)
     EXPECT_EQ(lifecycle.statusText(), CaptureLifecycle::reconnectingText());
     EXPECT_FALSE(lifecycle.isStarting());
     lifecycle.close();
-    runFor(300ms); // the stop completes before the application goes
 }

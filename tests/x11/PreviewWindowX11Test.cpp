@@ -156,6 +156,4 @@ TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
     EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }))
         << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y();
     controller.window().close();
-    // The stream's stop completes on a later turn; it must not be left to the application's end.
-    test::runFor(300ms);
 }
