@@ -2,6 +2,9 @@
 
 #include "capture/DisplayPreviewView.h"
 #include "display/MonitorProfiles.h"
+#include "manager/EscapeKeyMonitor.h"
+#include "manager/ScreenChangeWatch.h"
+#include "manager/TileGeometry.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
 #include "platform/PlatformFactory.h"
@@ -11,11 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <set>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 namespace lumbra {
@@ -35,6 +41,8 @@ bool isTrimmedCharacter(QChar c)
 }
 
 constexpr std::chrono::milliseconds mainWindowCheckDelay{1000};
+// Less than this of the main window on the screens a user can see counts as lost.
+constexpr QSize mainWindowMinimumShown(120, 80);
 
 } // namespace
 
@@ -88,7 +96,15 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
                     self->resetAllPreviews();
             });
     }
-    m_scheduler->post([self = QPointer<DisplayManager>(this)] {
+    const QPointer<DisplayManager> self(this);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_escapeKeys = std::make_unique<EscapeKeyMonitor>([self] { return self && self->handleEscapeKey(); });
+        m_screenChanges = std::make_unique<ScreenChangeWatch>(*m_scheduler, [self] {
+            if (self)
+                self->handleScreenParametersChanged();
+        });
+    }
+    m_scheduler->post([self] {
         if (self)
             self->restoreSavedDisplays();
     });
@@ -383,6 +399,14 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
         if (self)
             self->previewClosed(id);
     };
+    controller->onUserResize = [self](PreviewWindowController& c) {
+        if (self)
+            self->propagateResize(c);
+    };
+    controller->onUserMove = [self](PreviewWindowController& c, double dx, double dy) {
+        if (self)
+            self->propagateMove(c, dx, dy);
+    };
     controller->onBecameKey = [self](PreviewWindowController& c) {
         if (self)
             self->noteActivePreview(c);
@@ -490,6 +514,183 @@ void DisplayManager::closePreviewQuietly(const QUuid& id)
     controller->window().close();
 }
 
-void DisplayManager::ensureMainWindowOnScreen() {}
+std::vector<QPointer<PreviewWindowController>> DisplayManager::openPreviews() const
+{
+    std::vector<QPointer<PreviewWindowController>> open;
+    open.reserve(m_previews.size());
+    for (const auto& [id, controller] : m_previews)
+        open.emplace_back(controller.get());
+    return open;
+}
+
+void DisplayManager::ensureMainWindowOnScreen()
+{
+    QWidget* main = findMainWindow();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!main || screens.isEmpty())
+        return;
+    std::set<std::uint32_t> own;
+    for (const auto& display : m_displays)
+        own.insert(display->displayID());
+    const QRect frame = main->frameGeometry();
+    for (const QScreen* screen : screens) {
+        const std::optional<std::uint32_t> number = screenNumber(screen);
+        if (number && own.contains(*number))
+            continue;
+        const QRect shown = screen->availableGeometry() & frame;
+        if (shown.width() >= mainWindowMinimumShown.width() &&
+            shown.height() >= mainWindowMinimumShown.height())
+            return;
+    }
+    const QRectF first = screens.front()->availableGeometry();
+    main->move(static_cast<int>(std::lround(first.center().x() - frame.width() * 0.5)),
+               static_cast<int>(std::lround(first.center().y() - frame.height() * 0.5)));
+}
+
+void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
+{
+    if (layout)
+        setTileLayout(*layout);
+    if (m_displays.empty())
+        return;
+    const std::vector<QRect> screens = m_screens->availableGeometries();
+    if (screens.empty())
+        return;
+    // A copy: opening a preview must not disturb the walk.
+    const std::vector<std::shared_ptr<VirtualDisplay>> displays = m_displays;
+    for (const auto& display : displays)
+        openPreview(display);
+    std::vector<PreviewWindowController*> tiled;
+    std::vector<double> ratios;
+    for (const auto& display : m_displays) {
+        if (PreviewWindowController* controller = preview(display->config().id)) {
+            tiled.push_back(controller);
+            ratios.push_back(static_cast<double>(display->config().height) / display->config().width);
+        }
+    }
+    if (tiled.empty())
+        return;
+    const QRectF area = TileGeometry::tilingArea(screens.front());
+    if (m_tileKeepsSize) {
+        tileKeepingSizes(tiled, area);
+        return;
+    }
+    const std::vector<QRect> frames = TileGeometry::fittedFrames(m_tileLayout, ratios, area);
+    m_isPropagatingResize = true;
+    for (std::size_t j = 0; j < tiled.size(); ++j) {
+        tiled[j]->exitFullScreen();
+        tiled[j]->window().setFrame(frames[j]);
+        tiled[j]->window().raise();
+    }
+    m_isPropagatingResize = false;
+}
+
+void DisplayManager::tileKeepingSizes(const std::vector<PreviewWindowController*>& controllers,
+                                      const QRectF& area)
+{
+    if (controllers.empty())
+        return;
+    for (PreviewWindowController* controller : controllers)
+        controller->exitFullScreen();
+    std::vector<QSize> sizes;
+    std::size_t anchor = controllers.size();
+    for (std::size_t j = 0; j < controllers.size(); ++j) {
+        sizes.push_back(controllers[j]->window().geometry().size());
+        if (anchor == controllers.size() && m_lastActivePreviewID &&
+            controllers[j]->display()->config().id == *m_lastActivePreviewID)
+            anchor = j;
+    }
+    if (anchor == controllers.size())
+        anchor = 0;
+    const int columns = TileGeometry::keptSizeColumns(m_tileLayout, sizes, area.width());
+    const std::vector<QPoint> corners =
+        TileGeometry::keptSizeCorners(sizes, columns, anchor, controllers[anchor]->window().geometry());
+    for (std::size_t j = 0; j < controllers.size(); ++j) {
+        PreviewWindow& window = controllers[j]->window();
+        window.setAllowsUnconstrainedFrame(true);
+        window.setFrame(QRect(corners[j], sizes[j]));
+        window.raise();
+        window.setAllowsUnconstrainedFrame(false);
+    }
+}
+
+void DisplayManager::propagateResize(PreviewWindowController& source)
+{
+    if (!m_linkSizes || m_isPropagatingResize)
+        return;
+    const int width = source.window().geometry().width();
+    m_isPropagatingResize = true;
+    for (const QPointer<PreviewWindowController>& other : openPreviews()) {
+        if (!other || other == &source || other->isInFullScreen())
+            continue;
+        const QRect frame = other->window().geometry();
+        const DisplayConfig& config = other->display()->config();
+        const int height =
+            static_cast<int>(std::lround(static_cast<double>(config.height) / config.width * width));
+        const int x = source.resizeAnchorsRight() ? frame.x() + frame.width() - width : frame.x();
+        const int y = source.resizeAnchorsBottom() ? frame.y() + frame.height() - height : frame.y();
+        other->window().setFrame(QRect(x, y, width, height));
+    }
+    m_isPropagatingResize = false;
+}
+
+void DisplayManager::propagateMove(PreviewWindowController& source, double dx, double dy)
+{
+    if (!m_linkSizes || m_isPropagatingResize)
+        return;
+    const QPoint delta(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+    m_isPropagatingResize = true;
+    for (const QPointer<PreviewWindowController>& other : openPreviews()) {
+        if (!other || other == &source || other->isInFullScreen())
+            continue;
+        PreviewWindow& window = other->window();
+        window.setAllowsUnconstrainedFrame(true);
+        window.setFrame(window.geometry().translated(delta));
+        window.setAllowsUnconstrainedFrame(false);
+    }
+    m_isPropagatingResize = false;
+}
+
+void DisplayManager::handleScreenParametersChanged()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QPointer<PreviewWindowController>& controller : openPreviews()) {
+        if (!controller)
+            continue;
+        if (!controller->isInFullScreen()) {
+            controller->ensureOnScreen();
+            continue;
+        }
+        const QScreen* covered = nullptr;
+        if (controller->fullScreenDisplayID) {
+            for (const QScreen* screen : screens) {
+                if (screenNumber(screen) == controller->fullScreenDisplayID) {
+                    covered = screen;
+                    break;
+                }
+            }
+        }
+        if (covered)
+            controller->window().setFrame(covered->geometry());
+        else
+            controller->exitFullScreen();
+    }
+    ensureMainWindowOnScreen();
+}
+
+bool DisplayManager::handleEscapeKey()
+{
+    const std::vector<QPointer<PreviewWindowController>> open = openPreviews();
+    const bool anyInFullScreen = std::any_of(open.begin(), open.end(), [](const auto& controller) {
+        return controller && controller->isInFullScreen();
+    });
+    if (!anyInFullScreen)
+        return false;
+    for (const QPointer<PreviewWindowController>& controller : open) {
+        if (controller)
+            controller->exitFullScreen();
+    }
+    return true;
+}
 
 } // namespace lumbra

@@ -22,12 +22,17 @@
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QScreen>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
 namespace lumbra {
+
+class EscapeKeyMonitor;
+class ScreenChangeWatch;
 
 /// The program's one central state object: the live virtual displays, the last error and the
 /// preview-arrangement switches, with their saved copies. Every change of an observable
@@ -164,7 +169,28 @@ public:
     void exitAllFullScreen();
     /// Closes the preview of \a id without telling the registry back, if it has one.
     void closePreviewQuietly(const QUuid& id);
+    /// When the main window shows less than 120 × 80 points on every screen that is not one of
+    /// this manager's displays, it is centred on the primary screen.
     void ensureMainWindowOnScreen();
+
+    /// Tiles every display's preview on the primary screen, opening closed ones. With \a layout
+    /// that layout becomes the current one first.
+    void tilePreviews(std::optional<TileLayout> layout = std::nullopt);
+    /// Tiling that keeps each preview's size, in the order of \a controllers, anchored on the
+    /// last active preview; only \a area's width is looked at.
+    void tileKeepingSizes(const std::vector<PreviewWindowController*>& controllers, const QRectF& area);
+
+    /// With linked sizes, every other preview not in full screen takes \a source's width, keeps
+    /// its own proportions and the edges \a source's resize keeps.
+    void propagateResize(PreviewWindowController& source);
+    /// With linked sizes, every other preview not in full screen moves by (\a dx, \a dy).
+    void propagateMove(PreviewWindowController& source, double dx, double dy);
+
+    /// After the screens changed: full-screen previews follow their screen or leave full screen
+    /// when it is gone, the others are brought back into view, and so is the main window.
+    void handleScreenParametersChanged();
+    /// Esc: when any preview is in full screen, all of them leave it and the press is used (true).
+    bool handleEscapeKey();
 
 signals:
     void displaysChanged();
@@ -183,6 +209,8 @@ signals:
 private:
     void readSwitches();
     void recreateDisplay(const DisplayConfig& config, std::size_t index);
+    /// The open previews, safe to walk while they change the registry.
+    std::vector<QPointer<PreviewWindowController>> openPreviews() const;
 
     // Declared first so that the services outlive the displays made with them.
     std::unique_ptr<SettingsStore> m_store;
@@ -208,6 +236,9 @@ private:
     std::optional<QUuid> m_lastActivePreviewID;
     // After the displays and the services, so that previews go first.
     std::map<QUuid, std::unique_ptr<PreviewWindowController>> m_previews;
+    // After the previews, so that no event reaches a half-destroyed registry.
+    std::unique_ptr<ScreenChangeWatch> m_screenChanges;
+    std::unique_ptr<EscapeKeyMonitor> m_escapeKeys;
     const QString m_storeKey;
 };
 

@@ -1,56 +1,14 @@
-#include "manager/DisplayManager.h"
-
 #include "capture/DisplayPreviewView.h"
-#include "model/DisplayConfigCodec.h"
-#include "model/SettingsKeys.h"
 #include "preview/PreviewWindow.h"
 
-#include "FakePointerButtons.h"
-#include "FakeVirtualDisplayService.h"
-#include "FakeWakeNotifier.h"
-#include "ManualScheduler.h"
-#include "ScriptedCaptureService.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "PreviewManagerFixture.h"
 
 using namespace lumbra;
+using lumbra::test::record;
 
 namespace {
 
-DisplayConfig record(const QString& name, std::uint32_t serial)
-{
-    return DisplayConfig{QUuid::createUuid(), name, 1920, 1080, 60.0, serial, {}, {}, {}, {}};
-}
-
-// A manager with every service a preview needs, on Qt's screens (1440 × 875 primary).
-class PreviewRegistryTest : public ::testing::Test {
-protected:
-    DisplayManager& make(const std::vector<DisplayConfig>& saved)
-    {
-        auto store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json")));
-        store->setData(SettingsKeys::savedDisplays, *DisplayConfigCodec::encodeList(saved));
-        auto scheduler = std::make_unique<test::ManualScheduler>();
-        m_scheduler = scheduler.get();
-        auto capture = std::make_unique<test::ScriptedCaptureService>(*scheduler);
-        capture->state()->content = [] { return test::ScriptedCaptureService::contentWith({}); };
-        m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
-            .store = std::move(store),
-            .scheduler = std::move(scheduler),
-            .displayService = std::make_unique<test::FakeVirtualDisplayService>(),
-            .captureService = std::move(capture),
-            .wakeNotifier = std::make_unique<test::FakeWakeNotifier>(),
-            .pointerButtons = std::make_unique<test::FakePointerButtons>(),
-        });
-        m_scheduler->runPending();
-        return *m_manager;
-    }
-
-    QTemporaryDir m_dir;
-    test::ManualScheduler* m_scheduler = nullptr;
-    std::unique_ptr<DisplayManager> m_manager;
-};
+using PreviewRegistryTest = test::PreviewManagerFixture;
 
 } // namespace
 
