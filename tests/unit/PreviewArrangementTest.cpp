@@ -255,3 +255,17 @@ TEST_F(PreviewArrangementTest, MainWindowCheckFollowsTheRestore)
     m_scheduler->advance(std::chrono::milliseconds(1));
     EXPECT_EQ(main.pos(), centredOnPrimary(main));
 }
+
+TEST_F(PreviewArrangementTest, BordersReachEveryPreviewButAFullScreenOneShowsNone)
+{
+    DisplayManager& m = make({record("A", 1), record("B", 2)});
+    previewAt(1).enterFullScreen(screenNamed(QStringLiteral("Side")));
+    m.setShowBorders(true);
+    EXPECT_TRUE(previewAt(0).previewView().borderVisible());
+    EXPECT_TRUE(previewAt(1).previewView().borderVisible());
+    EXPECT_EQ(previewAt(0).previewView().borderWidth(), 1);
+    EXPECT_EQ(previewAt(1).previewView().borderWidth(), 0);
+    // Back from full screen by Esc, it shows the border like the other.
+    QTest::keyClick(&previewAt(1).previewView(), Qt::Key_Escape);
+    EXPECT_EQ(previewAt(1).previewView().borderWidth(), 1);
+}
