@@ -1,6 +1,12 @@
+#include "app/InstanceHandOver.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "ui/AppCommands.h"
 #include "ui/MainWindow.h"
+#include "ui/PermissionBanner.h"
+
+#include <chrono>
+#include <memory>
 
 #include <QApplication>
 
@@ -11,15 +17,38 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbra"));
     QApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    // The displays live on with the main window closed; Quit, a signal or the session ends them.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     lumbra::TerminationSignals quitOnSignal([] { QApplication::quit(); });
 
+    // One program per user and X display: a second start brings the running one forward and ends
+    // before it makes anything.
+    auto instance = std::make_unique<lumbra::InstanceHandOver>();
+    if (instance->handOver())
+        return 0;
+    // A start that claimed the endpoint a moment ago is still starting up, so it gets longer to
+    // answer; when the endpoint cannot be had at all, the program runs on without it.
+    if (!instance->listen([] { lumbra::DisplayManager::shared().showMainWindow(); }) &&
+        instance->handOver(std::chrono::seconds(3)))
+        return 0;
+
     int status = 0;
     {
-        lumbra::MainWindow window(lumbra::DisplayManager::shared());
+        lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
+        lumbra::AppCommands commands(manager);
+        manager.setPreviewWindowActions(commands.keyedActions());
+        lumbra::MainWindow window(manager, commands);
+        QObject::connect(&window, &lumbra::MainWindow::restartRequested, [&instance] {
+            // Released first, so the new process starts on its own instead of handing over here.
+            instance.reset();
+            lumbra::PermissionBanner::restartApp();
+        });
         window.show();
         status = QApplication::exec();
     }
+    // No requests once the displays are going: shared() must not be used after releaseShared().
+    instance.reset();
     // The displays end here, on the way out, so none outlives the program.
     lumbra::DisplayManager::releaseShared();
     return status;

@@ -417,6 +417,10 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
     controller->screenName = [self](const QScreen* screen) {
         return self ? self->screenName(screen) : screen->name();
     };
+    for (const QPointer<QAction>& action : m_previewWindowActions) {
+        if (action)
+            controller->window().addAction(action);
+    }
     controller->previewView().setBorderVisible(m_showBorders);
     controller->previewView().updateBorder();
     PreviewWindowController& shown = *controller;
@@ -512,6 +516,15 @@ void DisplayManager::closePreviewQuietly(const QUuid& id)
     // its capture as it closes.
     controller->onClose = nullptr;
     controller->window().close();
+}
+
+void DisplayManager::setPreviewWindowActions(const QList<QAction*>& actions)
+{
+    m_previewWindowActions.clear();
+    for (QAction* action : actions)
+        m_previewWindowActions.append(action);
+    for (const auto& [id, controller] : m_previews)
+        controller->window().addActions(actions);
 }
 
 std::vector<QPointer<PreviewWindowController>> DisplayManager::openPreviews() const

@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include <QAction>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -97,6 +99,8 @@ public:
     const std::optional<QUuid>& lastActivePreviewID() const { return m_lastActivePreviewID; }
     void setLastActivePreviewID(std::optional<QUuid> id) { m_lastActivePreviewID = std::move(id); }
     const QString& storeKey() const { return m_storeKey; }
+    /// Commands every preview window carries, so that their keys work there too.
+    void setPreviewWindowActions(const QList<QAction*>& actions);
 
     SettingsStore& store() const { return *m_store; }
     /// What the previews capture with; null without capture services.
@@ -226,6 +230,7 @@ private:
     std::unique_ptr<ScreenSource> m_screens;
 
     std::function<void()> m_openMainWindow;
+    QList<QPointer<QAction>> m_previewWindowActions;
     std::vector<std::shared_ptr<VirtualDisplay>> m_displays;
     std::optional<QString> m_lastError;
     bool m_linkSizes = true;

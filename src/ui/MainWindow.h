@@ -1,33 +1,34 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
-class QLabel;
-class QMenu;
-class QVBoxLayout;
+#include <QMainWindow>
 
 namespace lumbra {
 
+class AppCommands;
+class ContentView;
 class DisplayManager;
 
-/// The main window: for now Copy from Monitor, the list of live displays with their Remove
-/// buttons, and the last error.
-class MainWindow final : public QWidget {
+/// The program's one main window: the content view under a menu bar with the program's
+/// commands. It is as large as its content and cannot be resized beyond it; closing it only
+/// hides it, the program goes on with its displays.
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(DisplayManager& manager, QWidget* parent = nullptr);
+    MainWindow(DisplayManager& manager, const AppCommands& commands, QWidget* parent = nullptr);
+
+    ContentView& content() const { return *m_content; }
+
+signals:
+    /// The user asked to restart the program (from the permission banner).
+    void restartRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void refresh();
-    void fillMonitorMenu();
-
-    QPointer<DisplayManager> m_manager;
-    QMenu* m_monitorMenu = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QLabel* m_empty = nullptr;
-    QLabel* m_error = nullptr;
+    ContentView* m_content = nullptr;
+    bool m_placed = false;
 };
 
 } // namespace lumbra

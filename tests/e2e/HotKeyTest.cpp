@@ -50,7 +50,7 @@ QPoint positionOf(const QString& window)
 bool isViewable(const QString& window)
 {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    QStringLiteral("^Lumbra$")})
+                    QStringLiteral("^Lumbra!Lumbra!Lumbra!$")})
         .split(QLatin1Char('\n'))
         .contains(window);
 }
@@ -69,7 +69,7 @@ TEST(HotKey, BringsUpTheMainWindowFromAnywhere)
     ASSERT_EQ(app.start(), QString());
     ASSERT_TRUE(app.waitForMainWindow(30s)) << app.log().toStdString();
     const QString main = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Lumbra$")});
+                                  QStringLiteral("--name"), QStringLiteral("^Lumbra!Lumbra!Lumbra!$")});
     ASSERT_FALSE(main.isEmpty());
     // The display's preview, moved away from its place.
     QString preview;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QByteArrayView>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace lumbra {
+
+/// Keeps to one running program per user and X display. A starting program first offers to hand
+/// over: when one already runs, that one is asked to bring up its main window and the new one can
+/// end. Otherwise the new one listens for such requests itself.
+///
+/// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
+/// Per connection the listening side takes one fixed request and answers it with a fixed
+/// acknowledgement; anything else, or nothing in time, closes the connection.
+class InstanceHandOver final {
+public:
+    /// What a starting program sends, and what the running one answers.
+    static constexpr QByteArrayView request{"show\n"};
+    static constexpr QByteArrayView acknowledgement{"ok\n"};
+    /// Bytes taken from one connection before it is given up as not a request.
+    static constexpr qint64 maximumRequestSize = 64;
+    /// How long a starting program waits for the answer, and so how long the running one keeps a
+    /// connection that has not made its request.
+    static constexpr std::chrono::milliseconds replyWait{1000};
+
+    /// For this user's runtime directory and the X display in $DISPLAY.
+    InstanceHandOver();
+    /// For the endpoint of \a display in \a directory; see serverName().
+    InstanceHandOver(const QString& directory, const QString& display);
+    /// Stops listening and removes the endpoint; requests not yet passed on are dropped.
+    ~InstanceHandOver();
+
+    InstanceHandOver(const InstanceHandOver&) = delete;
+    InstanceHandOver& operator=(const InstanceHandOver&) = delete;
+
+    /// The endpoint for \a display: a file directly in \a directory whose name holds \a display with
+    /// every character outside [A-Za-z0-9._-] turned into '_', so no value can lead elsewhere.
+    /// Empty when \a directory is empty or relative: QLocalServer would put a bare name in the shared
+    /// temporary directory, where other users can reach it.
+    static QString serverName(const QString& directory, const QString& display);
+    /// serverName() of this object's directory and display; empty when there is none to use.
+    const QString& endpoint() const { return m_endpoint; }
+
+    /// Asks the running instance to bring up its main window. True once it has acknowledged
+    /// within \a wait; false when nobody listens (a file left by a crashed run included) or the
+    /// answer does not come. Blocks, so the instance it reaches must run its event loop elsewhere.
+    bool handOver(std::chrono::milliseconds wait = replyWait) const;
+
+    /// Starts answering requests: each one posts \a onShowRequested to this thread's event loop.
+    /// False when a live instance holds the endpoint (it answered a connection) or the endpoint
+    /// cannot be had; the program then runs on without taking requests. An endpoint that nobody
+    /// answers is left by a run that ended without cleaning up and is replaced. True at once when
+    /// already listening, keeping the first callback.
+    bool listen(std::function<void()> onShowRequested);
+    bool isListening() const { return m_server != nullptr; }
+
+private:
+    // True when something accepts connections at the endpoint.
+    bool isHeld() const;
+    void serve(QLocalSocket* socket);
+
+    QString m_endpoint;
+    QString m_lockPath;
+    std::function<void()> m_onShowRequested;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace lumbra

@@ -1,0 +1,86 @@
+#include "ui/AppCommands.h"
+
+#include "manager/DisplayManager.h"
+#include "model/TileLayout.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace lumbra {
+
+AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(parent), m_manager(&manager)
+{
+    m_showMainWindow = makeAction(tr("Show Main Window"));
+    m_showMainWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(m_showMainWindow, &QAction::triggered, this, [this] {
+        if (m_manager)
+            m_manager->showMainWindow();
+    });
+
+    // The combination in the title is the global hot key's; the item itself has no key.
+    m_resetAllPreviews = makeAction(tr("Reset All Previews (Ctrl+Alt+Super+Esc)"));
+    connect(m_resetAllPreviews, &QAction::triggered, this, [this] {
+        if (m_manager)
+            m_manager->resetAllPreviews();
+    });
+
+    m_tilePreviews = makeAction(tr("Tile Previews"));
+    m_tilePreviews->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    connect(m_tilePreviews, &QAction::triggered, this, [this] {
+        if (m_manager)
+            m_manager->tilePreviews();
+    });
+
+    for (TileLayout layout : allTileLayouts) {
+        QAction* action = makeAction(title(layout));
+        connect(action, &QAction::triggered, this, [this, layout] {
+            if (m_manager)
+                m_manager->tilePreviews(layout);
+        });
+        m_layouts.append(action);
+    }
+
+    m_keepCurrentSize = makeAction(tr("Keep Current Size"));
+    m_keepCurrentSize->setCheckable(true);
+    m_keepCurrentSize->setChecked(manager.tileKeepsSize());
+    connect(m_keepCurrentSize, &QAction::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->tileKeepsSize() != on)
+            m_manager->setTileKeepsSize(on);
+    });
+    connect(&manager, &DisplayManager::tileKeepsSizeChanged, m_keepCurrentSize, &QAction::setChecked);
+
+    m_quit = makeAction(tr("Quit"));
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setMenuRole(QAction::QuitRole);
+    connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+}
+
+QAction* AppCommands::makeAction(const QString& text)
+{
+    auto* action = new QAction(text, this);
+    // Answered in any window that carries the action, not only in the focused one's menu bar.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    return action;
+}
+
+QMenu* AppCommands::makeWindowMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(tr("&Window"), parent);
+    menu->addAction(m_showMainWindow);
+    menu->addAction(m_resetAllPreviews);
+    menu->addSeparator();
+    menu->addAction(m_tilePreviews);
+    QMenu* layouts = menu->addMenu(tr("Tile Layout"));
+    layouts->addActions(m_layouts);
+    layouts->addSeparator();
+    layouts->addAction(m_keepCurrentSize);
+    return menu;
+}
+
+QList<QAction*> AppCommands::keyedActions() const
+{
+    return {m_showMainWindow, m_tilePreviews, m_quit};
+}
+
+} // namespace lumbra

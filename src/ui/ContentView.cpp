@@ -1,0 +1,390 @@
+#include "ui/ContentView.h"
+
+#include "manager/DisplayManager.h"
+#include "manager/ScreenChangeWatch.h"
+#include "ui/DisplayRow.h"
+#include "ui/DisplaySettingsRules.h"
+#include "ui/EditDisplaySheet.h"
+#include "ui/PermissionBanner.h"
+#include "ui/SymbolIcons.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumbra {
+
+namespace {
+
+QFont captionFont(const QWidget& widget)
+{
+    QFont font = widget.font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+QLabel* makeNote(const QString& text, QWidget* parent)
+{
+    auto* note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    note->setFont(captionFont(*note));
+    note->setForegroundRole(QPalette::PlaceholderText);
+    return note;
+}
+
+QFrame* makeDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// The form's starting values: the 1920 × 1080 preset at 60 Hz, a custom size kept in reserve.
+DisplaySettingsFields::Values startingValues()
+{
+    return DisplaySettingsFields::Values{QString(), 1, 3840, 1080, 60};
+}
+
+} // namespace
+
+ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(parent), m_manager(&manager)
+{
+    m_hasCapturePermission = readCapturePermission();
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(16);
+    setFixedWidth(width);
+
+    m_banner = new PermissionBanner(this);
+    m_banner->setVisible(!m_hasCapturePermission);
+    connect(m_banner, &PermissionBanner::restartRequested, this, &ContentView::restartRequested);
+    stack->addWidget(m_banner);
+    stack->addWidget(makeNewDisplayGroup());
+    stack->addWidget(makeDisplaysGroup());
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setFont(captionFont(*m_error));
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
+    m_error->setPalette(red);
+    stack->addWidget(m_error);
+
+    stack->addWidget(
+        makeNote(tr("If a full-screen preview gets stuck, press Esc, or Ctrl+Alt+Super+Esc from any "
+                    "app to reset all previews."),
+                 this));
+    stack->addWidget(makeNote(tr("Lumbra places its displays to the right of your monitors. Lumbra displays "
+                                 "disappear when you quit the app and are restored on next launch."),
+                              this));
+
+    connect(&manager, &DisplayManager::displaysChanged, this, [this] {
+        rebuildRows();
+        updateTileButton();
+        if (m_manager)
+            m_fields->setNamePlaceholder(m_manager->defaultDisplayName());
+    });
+    connect(&manager, &DisplayManager::lastErrorChanged, this, &ContentView::updateError);
+    connect(&manager, &DisplayManager::tileLayoutChanged, this, &ContentView::updateTileButton);
+    connect(&manager, &DisplayManager::linkSizesChanged, m_link, &QCheckBox::setChecked);
+    connect(&manager, &DisplayManager::showBordersChanged, m_borders, &QCheckBox::setChecked);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            refreshFacts();
+    });
+
+    // Return adds, wherever the focus is in the form; the edit sheet has its own default button.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, m_addButton, &QPushButton::click);
+    }
+
+    rebuildRows();
+    updateError();
+    updateTileButton();
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::makeNewDisplayGroup()
+{
+    auto* group = new QGroupBox(tr("New Lumbra Display"), this);
+    auto* stack = new QVBoxLayout(group);
+    stack->setContentsMargins(8, 8, 8, 8);
+    stack->setSpacing(10);
+
+    m_fields = new DisplaySettingsFields(startingValues(), m_manager->defaultDisplayName(), group);
+    stack->addWidget(m_fields);
+
+    auto* row = new QHBoxLayout;
+    m_copyButton = new QToolButton(group);
+    m_copyButton->setText(tr("Copy from Monitor"));
+    m_copyButton->setIcon(SymbolIcons::icon(QStringLiteral("display.2")));
+    m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copyButton->setPopupMode(QToolButton::InstantPopup);
+    m_copyButton->setToolTip(
+        tr("Create a Lumbra display with the same name, IDs and native resolution as a connected monitor"));
+    m_monitorMenu = new QMenu(m_copyButton);
+    m_copyButton->setMenu(m_monitorMenu);
+    fillMonitorMenu();
+
+    m_addButton = new QPushButton(tr("Add"), group);
+    m_addButton->setDefault(true);
+    connect(m_addButton, &QPushButton::clicked, this, &ContentView::add);
+    row->addWidget(m_copyButton, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_addButton, 0, Qt::AlignVCenter);
+    stack->addLayout(row);
+    return group;
+}
+
+QWidget* ContentView::makeDisplaysGroup()
+{
+    auto* group = new QGroupBox(tr("Displays"), this);
+    auto* stack = new QVBoxLayout(group);
+    stack->setContentsMargins(8, 8, 8, 8);
+    stack->setSpacing(0);
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 8);
+    m_link = new QCheckBox(tr("Link Previews"), group);
+    m_link->setToolTip(tr("Resizing or moving one preview does the same to the others"));
+    m_link->setChecked(m_manager->linkSizes());
+    m_borders = new QCheckBox(tr("Borders"), group);
+    m_borders->setToolTip(
+        tr("Draw a thin border around each preview so black images are easy to tell apart"));
+    m_borders->setChecked(m_manager->showBorders());
+    connect(m_link, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->linkSizes() != on)
+            m_manager->setLinkSizes(on);
+    });
+    connect(m_borders, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->showBorders() != on)
+            m_manager->setShowBorders(on);
+    });
+
+    m_tileButton = new QToolButton(group);
+    m_tileButton->setObjectName(QStringLiteral("tile"));
+    m_tileButton->setText(tr("Tile Previews"));
+    m_tileButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tileButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_tileButton->setToolTip(
+        tr("Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout."));
+    m_tileMenu = new QMenu(m_tileButton);
+    m_tileButton->setMenu(m_tileMenu);
+    connect(m_tileButton, &QToolButton::clicked, this, [this] {
+        if (m_manager)
+            m_manager->tilePreviews();
+    });
+    fillTileMenu();
+
+    controls->addWidget(m_link, 0, Qt::AlignVCenter);
+    controls->addWidget(m_borders, 0, Qt::AlignVCenter);
+    controls->addStretch(1);
+    controls->addWidget(m_tileButton, 0, Qt::AlignVCenter);
+    stack->addLayout(controls);
+    stack->addWidget(makeDivider(group));
+
+    auto* rows = new QWidget(group);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    stack->addWidget(rows);
+    return group;
+}
+
+void ContentView::fillMonitorMenu()
+{
+    m_monitorMenu->clear();
+    if (m_monitors.empty()) {
+        QAction* none = m_monitorMenu->addAction(tr("No other monitors connected"));
+        none->setEnabled(false);
+        return;
+    }
+    for (const MonitorProfile& profile : m_monitors) {
+        const QString label = tr("%1 — %2 × %3 @ %4")
+                                  .arg(profile.name)
+                                  .arg(profile.width)
+                                  .arg(profile.height)
+                                  .arg(DisplaySettingsRules::formatRefreshRate(profile.refreshRate));
+        m_monitorMenu->addAction(label, this, [this, profile] {
+            if (m_manager)
+                m_manager->copyFromMonitor(profile);
+        });
+    }
+}
+
+void ContentView::fillTileMenu()
+{
+    for (TileLayout layout : allTileLayouts) {
+        m_tileMenu->addAction(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(layout)), title(layout), this,
+                              [this, layout] {
+                                  if (m_manager)
+                                      m_manager->tilePreviews(layout);
+                              });
+    }
+    m_tileMenu->addSeparator();
+    QAction* keep = m_tileMenu->addAction(tr("Keep Current Size"));
+    keep->setCheckable(true);
+    keep->setChecked(m_manager->tileKeepsSize());
+    connect(keep, &QAction::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->tileKeepsSize() != on)
+            m_manager->setTileKeepsSize(on);
+    });
+    connect(m_manager, &DisplayManager::tileKeepsSizeChanged, keep, &QAction::setChecked);
+}
+
+void ContentView::rebuildRows()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!m_manager)
+        return;
+    const auto& displays = m_manager->displays();
+    if (displays.empty()) {
+        auto* empty = new QLabel(tr("No displays yet"));
+        empty->setObjectName(QStringLiteral("empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(60);
+        empty->setForegroundRole(QPalette::PlaceholderText);
+        m_rows->addWidget(empty);
+        return;
+    }
+    const QUuid lastID = displays.back()->config().id;
+    for (const auto& display : displays) {
+        auto* row = new DisplayRow(display);
+        const std::weak_ptr<VirtualDisplay> weak = display;
+        connect(row, &DisplayRow::previewClicked, this, [this, weak] {
+            if (const auto shown = weak.lock(); shown && m_manager)
+                m_manager->openPreview(shown);
+        });
+        connect(row, &DisplayRow::editClicked, this, [this, weak] {
+            if (const auto shown = weak.lock())
+                edit(shown->config());
+        });
+        connect(row, &DisplayRow::removeClicked, this, [this, weak] {
+            if (const auto shown = weak.lock(); shown && m_manager)
+                m_manager->removeDisplay(*shown);
+        });
+        m_rows->addWidget(row);
+        if (display->config().id != lastID)
+            m_rows->addWidget(makeDivider(nullptr));
+    }
+}
+
+void ContentView::updateError()
+{
+    const std::optional<QString>& error = m_manager ? m_manager->lastError() : std::nullopt;
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void ContentView::updateTileButton()
+{
+    if (!m_manager)
+        return;
+    m_tileButton->setIcon(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(m_manager->tileLayout())));
+    m_tileButton->setEnabled(!m_manager->displays().empty());
+}
+
+void ContentView::add()
+{
+    if (!m_manager)
+        return;
+    const DisplaySettingsFields::Values values = m_fields->values();
+    const QSize size = m_fields->resolvedSize();
+    m_manager->addNewDisplay(values.name, size.width(), size.height(), values.refreshRate);
+    DisplaySettingsFields::Values next = values;
+    next.name.clear();
+    m_fields->setValues(next);
+}
+
+void ContentView::edit(const DisplayConfig& config)
+{
+    if (m_editSheet)
+        m_editSheet->close();
+    const QPointer<DisplayManager> manager = m_manager;
+    auto* sheet = new EditDisplaySheet(
+        config,
+        [manager, config](const QString& name, std::int64_t w, std::int64_t h, double rate) {
+            if (manager)
+                manager->updateDisplay(config, name, w, h, rate);
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_editSheet = sheet;
+    sheet->open();
+}
+
+bool ContentView::readCapturePermission() const
+{
+    CaptureContext* context = m_manager ? m_manager->captureContext() : nullptr;
+    // Without a capture service there is nothing to ask permission for.
+    return !context || context->captureService.preflightAccess();
+}
+
+void ContentView::refreshFacts()
+{
+    m_hasCapturePermission = readCapturePermission();
+    m_banner->setVisible(!m_hasCapturePermission);
+    if (m_manager)
+        m_monitors = m_manager->connectedMonitors();
+    fillMonitorMenu();
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_manager)
+        return;
+    m_monitors = m_manager->connectedMonitors();
+    fillMonitorMenu();
+    const QPointer<QWidget> shownWindow = window();
+    m_manager->setOpenMainWindow([shownWindow] {
+        if (shownWindow)
+            shownWindow->show();
+    });
+    const QPointer<DisplayManager> manager = m_manager;
+    m_manager->scheduler().post([manager] {
+        if (manager)
+            manager->ensureMainWindowOnScreen();
+    });
+    if (!m_screenChanges) {
+        const QPointer<ContentView> self(this);
+        m_screenChanges = std::make_unique<ScreenChangeWatch>(m_manager->scheduler(), [self] {
+            if (self && self->m_manager) {
+                self->m_monitors = self->m_manager->connectedMonitors();
+                self->fillMonitorMenu();
+            }
+        });
+    }
+}
+
+void ContentView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The monitor list is only kept fresh while someone can see it.
+    m_screenChanges.reset();
+}
+
+} // namespace lumbra

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "display/MonitorProfile.h"
+#include "model/DisplayConfig.h"
+#include "ui/DisplaySettingsFields.h"
+#include "ui/EditDisplaySheet.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace lumbra {
+
+class DisplayManager;
+class PermissionBanner;
+class ScreenChangeWatch;
+
+/// What the main window shows: the form for a new display with its Copy from Monitor menu, the
+/// list of live displays, the preview switches and tiling, the last error and two notes. It keeps
+/// only the form's values, the capture permission and the monitor list; everything else is the
+/// manager's, redrawn whenever the manager announces a change.
+class ContentView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 460;
+
+    explicit ContentView(DisplayManager& manager, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    /// The Add action: a new display from the form, saved; the name field is emptied.
+    void add();
+    /// Opens the edit sheet for \a config.
+    void edit(const DisplayConfig& config);
+
+    const std::vector<MonitorProfile>& monitors() const { return m_monitors; }
+    bool hasCapturePermission() const { return m_hasCapturePermission; }
+    /// Reads the permission and the monitors again, as when the program becomes active.
+    void refreshFacts();
+
+    DisplaySettingsFields& fields() const { return *m_fields; }
+    QToolButton& tileButton() const { return *m_tileButton; }
+    QToolButton& copyButton() const { return *m_copyButton; }
+    EditDisplaySheet* editSheet() const { return m_editSheet; }
+
+signals:
+    /// The banner's "Restart App" was clicked.
+    void restartRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* makeNewDisplayGroup();
+    QWidget* makeDisplaysGroup();
+    void fillMonitorMenu();
+    void fillTileMenu();
+    void rebuildRows();
+    void updateError();
+    void updateTileButton();
+    bool readCapturePermission() const;
+
+    QPointer<DisplayManager> m_manager;
+    bool m_hasCapturePermission = true;
+    std::vector<MonitorProfile> m_monitors;
+
+    PermissionBanner* m_banner = nullptr;
+    DisplaySettingsFields* m_fields = nullptr;
+    QToolButton* m_copyButton = nullptr;
+    QMenu* m_monitorMenu = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QCheckBox* m_link = nullptr;
+    QCheckBox* m_borders = nullptr;
+    QToolButton* m_tileButton = nullptr;
+    QMenu* m_tileMenu = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    QLabel* m_error = nullptr;
+    QPointer<EditDisplaySheet> m_editSheet;
+    std::unique_ptr<ScreenChangeWatch> m_screenChanges;
+};
+
+} // namespace lumbra

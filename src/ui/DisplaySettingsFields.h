@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/DisplaySettingsRules.h"
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QSpinBox;
+
+namespace lumbra {
+
+/// The form that describes one virtual display: name, resolution (a preset or a custom size)
+/// and refresh rate. It keeps no values of its own beyond what its controls show; the host
+/// decides where they start and what becomes of them.
+class DisplaySettingsFields final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the form edits. The custom size is kept while a preset is chosen, so that choosing
+    /// Custom again shows it unchanged.
+    struct Values {
+        QString name;
+        int presetIndex = DisplaySettingsRules::customPresetIndex;
+        int customWidth = 0;
+        int customHeight = 0;
+        double refreshRate = 0;
+
+        bool operator==(const Values&) const = default;
+    };
+
+    DisplaySettingsFields(const Values& start, const QString& namePlaceholder, QWidget* parent = nullptr);
+
+    Values values() const;
+    /// \a values.presetIndex must be customPresetIndex or the index of a preset.
+    void setValues(const Values& values);
+    /// Starts from an existing display: on its preset when its size is one, else on Custom; the
+    /// custom fields hold its size either way, and an unusual rate is offered as an extra item.
+    void startFrom(const QString& name, QSize size, double refreshRate);
+
+    /// The width and height the form describes, unclamped.
+    QSize resolvedSize() const;
+
+    /// Shown in the empty name field: what an empty name will turn into.
+    void setNamePlaceholder(const QString& text);
+
+private:
+    QSpinBox* makeSizeBox(const QString& accessibleName);
+    void showSizeRowIfCustom();
+    void offerRefreshRates(double current);
+
+    QFormLayout* m_form = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_preset = nullptr;
+    QSpinBox* m_width = nullptr;
+    QSpinBox* m_height = nullptr;
+    QComboBox* m_refreshRate = nullptr;
+    int m_sizeRow = -1;
+};
+
+} // namespace lumbra

@@ -1,0 +1,72 @@
+#include "ui/EditDisplaySheet.h"
+
+#include "ui/DisplaySettingsFields.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumbra {
+
+EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWidget* parent)
+    : QDialog(parent), m_config(std::move(config)), m_onSave(std::move(onSave))
+{
+    setWindowTitle(tr("Edit Display"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(400);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(14);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* title = new QLabel(tr("Edit Display"), this);
+    QFont headline = title->font();
+    headline.setBold(true);
+    headline.setPointSizeF(headline.pointSizeF() * 1.2);
+    title->setFont(headline);
+    stack->addWidget(title);
+
+    m_fields = new DisplaySettingsFields(DisplaySettingsFields::Values{}, m_config.name, this);
+    m_fields->startFrom(m_config.name,
+                        QSize(static_cast<int>(m_config.width), static_cast<int>(m_config.height)),
+                        m_config.refreshRate);
+    m_fields->setNamePlaceholder(m_config.name);
+    stack->addWidget(m_fields);
+
+    auto* note =
+        new QLabel(tr("Saving recreates the display. If Stagewell loses the output, assign it again."), this);
+    note->setWordWrap(true);
+    QFont caption = note->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    note->setFont(caption);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    stack->addWidget(note);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* saveButton = new QPushButton(tr("Save"), this);
+    cancel->setAutoDefault(false);
+    saveButton->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveButton);
+    stack->addLayout(buttons);
+
+    // Esc rejects a dialog already; Return presses the default button.
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &EditDisplaySheet::save);
+}
+
+void EditDisplaySheet::save()
+{
+    const DisplaySettingsFields::Values values = m_fields->values();
+    const QSize size = m_fields->resolvedSize();
+    // Called at most once: the sheet closes right after.
+    if (SaveAction action = std::exchange(m_onSave, nullptr))
+        action(values.name, size.width(), size.height(), values.refreshRate);
+    accept();
+}
+
+} // namespace lumbra

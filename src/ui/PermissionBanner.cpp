@@ -1,0 +1,110 @@
+#include "ui/PermissionBanner.h"
+
+#include "ui/SymbolIcons.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lumbra {
+
+namespace {
+
+const QColor orange(255, 149, 0);
+
+} // namespace
+
+PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setSpacing(8);
+
+    auto* headline = new QWidget(this);
+    auto* headlineRow = new QHBoxLayout(headline);
+    headlineRow->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(headline);
+    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(iconSize));
+    auto* title = new QLabel(tr("Screen Recording permission is required for previews"), headline);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    QPalette orangeText = title->palette();
+    orangeText.setColor(QPalette::WindowText, orange);
+    title->setPalette(orangeText);
+    headlineRow->addWidget(icon);
+    headlineRow->addWidget(title, 1);
+    stack->addWidget(headline);
+
+    auto* explanation =
+        new QLabel(tr("Lumbra displays work in Stagewell without it — it is only needed for the "
+                      "preview windows. Restart the app after granting permission."),
+                   this);
+    explanation->setWordWrap(true);
+    QFont caption = explanation->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    explanation->setFont(caption);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
+    stack->addWidget(explanation);
+
+    auto* buttons = new QHBoxLayout;
+    auto* settings = new QPushButton(tr("Open System Settings"), this);
+    auto* restart = new QPushButton(tr("Restart App"), this);
+    connect(settings, &QPushButton::clicked, this, &PermissionBanner::openScreenRecordingSettings);
+    connect(restart, &QPushButton::clicked, this, &PermissionBanner::restartRequested);
+    buttons->addWidget(settings);
+    buttons->addWidget(restart);
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+}
+
+void PermissionBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = orange;
+    fill.setAlphaF(0.12);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(path, fill);
+}
+
+void PermissionBanner::openScreenRecordingSettings()
+{
+    // Only desktops whose settings have a privacy page for screen capture are known here.
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    struct Page {
+        const char* desktop;
+        const char* program;
+        const char* argument;
+    };
+    static constexpr Page pages[] = {
+        {"GNOME", "gnome-control-center", "privacy"},
+    };
+    for (const Page& page : pages) {
+        if (!desktop.contains(QLatin1String(page.desktop), Qt::CaseInsensitive))
+            continue;
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(page.program));
+        if (!program.isEmpty())
+            QProcess::startDetached(program, {QString::fromLatin1(page.argument)});
+        return;
+    }
+}
+
+void PermissionBanner::restartApp()
+{
+    // The executable itself, with the same arguments and no shell in between.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+}
+
+} // namespace lumbra

@@ -1,0 +1,245 @@
+#include "ui/ContentView.h"
+
+#include "manager/DisplayManager.h"
+#include "model/DisplayConfigCodec.h"
+#include "model/SettingsKeys.h"
+#include "ui/DisplayRow.h"
+#include "ui/DisplaySettingsRules.h"
+#include "ui/EditDisplaySheet.h"
+#include "ui/PermissionBanner.h"
+
+#include "FakeDisplayQueryService.h"
+#include "FakeVirtualDisplayService.h"
+#include "FakeWakeNotifier.h"
+#include "ManualScheduler.h"
+#include "ScriptedCaptureService.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace lumbra;
+
+namespace {
+
+// A main window's content over a manager of fakes; no preview windows open (no pointer service).
+class ContentViewTest : public ::testing::Test {
+protected:
+    ContentView& make(const std::vector<DisplayConfig>& saved = {}, bool permitted = true)
+    {
+        auto store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json")));
+        store->setData(SettingsKeys::savedDisplays, *DisplayConfigCodec::encodeList(saved));
+        auto scheduler = std::make_unique<test::ManualScheduler>();
+        m_scheduler = scheduler.get();
+        auto displays = std::make_unique<test::FakeVirtualDisplayService>();
+        m_displays = displays->state();
+        auto queries = std::make_unique<test::FakeDisplayQueryService>();
+        m_queries = queries->state();
+        auto capture = std::make_unique<test::ScriptedCaptureService>(*scheduler);
+        m_capture = capture->state();
+        m_capture->permitted = permitted;
+        m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
+            .store = std::move(store),
+            .scheduler = std::move(scheduler),
+            .displayService = std::move(displays),
+            .displayQueries = std::move(queries),
+            .captureService = std::move(capture),
+            .wakeNotifier = std::make_unique<test::FakeWakeNotifier>(),
+        });
+        m_scheduler->runPending();
+        m_view = std::make_unique<ContentView>(*m_manager);
+        m_view->show();
+        return *m_view;
+    }
+
+    QLineEdit& nameField() const { return *m_view->findChild<QLineEdit*>(QStringLiteral("name")); }
+
+    void clickAdd() const
+    {
+        for (QPushButton* button : m_view->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Add"))
+                button->click();
+        }
+    }
+
+    QStringList menuTexts(QMenu* menu) const
+    {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    test::ManualScheduler* m_scheduler = nullptr;
+    std::shared_ptr<test::FakeVirtualDisplayService::State> m_displays;
+    std::shared_ptr<test::FakeDisplayQueryService::State> m_queries;
+    std::shared_ptr<test::ScriptedCaptureService::State> m_capture;
+    std::unique_ptr<DisplayManager> m_manager;
+    std::unique_ptr<ContentView> m_view;
+};
+
+DisplayConfig record(const QString& name, std::int64_t width, std::int64_t height, double rate,
+                     std::uint32_t serial)
+{
+    return DisplayConfig{QUuid::createUuid(), name, width, height, rate, serial, {}, {}, {}, {}};
+}
+
+} // namespace
+
+TEST_F(ContentViewTest, AddWithoutANameNumbersTheDisplaysAndKeepsTheForm)
+{
+    ContentView& view = make();
+    EXPECT_EQ(nameField().placeholderText(), QStringLiteral("Virtual_LCD_(1)"));
+    clickAdd();
+    nameField().setText(QStringLiteral("  \t "));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&nameField(), Qt::Key_Return); // Return adds as well
+    ASSERT_EQ(m_manager->displays().size(), 2u);
+    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Virtual_LCD_(1)"));
+    EXPECT_EQ(m_manager->displays()[1]->config().name, QStringLiteral("Virtual_LCD_(2)"));
+    EXPECT_EQ(m_manager->displays()[1]->config().serial, 2u);
+    EXPECT_EQ(m_manager->displays()[1]->config().width, 1920);
+    EXPECT_EQ(nameField().text(), QString());
+    EXPECT_EQ(nameField().placeholderText(), QStringLiteral("Virtual_LCD_(3)"));
+    EXPECT_EQ(view.fields().values().presetIndex, 1);
+}
+
+TEST_F(ContentViewTest, ACustomSizeIsClampedWhenAdded)
+{
+    ContentView& view = make();
+    view.fields().setValues(
+        {QStringLiteral(" Stage "), DisplaySettingsRules::customPresetIndex, 100, 100, 60});
+    clickAdd();
+    ASSERT_EQ(m_manager->displays().size(), 1u);
+    const DisplayConfig& config = m_manager->displays()[0]->config();
+    EXPECT_EQ(config.name, QStringLiteral("Stage"));
+    EXPECT_EQ(config.width, 320);
+    EXPECT_EQ(config.height, 240);
+    // The custom size stays for the next display.
+    EXPECT_EQ(view.fields().values().customWidth, 100);
+}
+
+TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisplays)
+{
+    ContentView& view = make();
+    EXPECT_FALSE(view.tileButton().isEnabled());
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("empty")));
+
+    m_displays->nextID = 7;
+    for (int i = 0; i < 3; ++i)
+        clickAdd();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    // One divider under the switches, then one between each two rows.
+    EXPECT_EQ(view.findChildren<QFrame*>(QStringLiteral("divider")).size(), 1 + 2);
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("empty")));
+    EXPECT_TRUE(view.tileButton().isEnabled());
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
+              QStringLiteral("1920 × 1080 @ 60 Hz · Display ID 7"));
+
+    // Remove goes at once, without asking.
+    for (QToolButton* button : rows[1]->findChildren<QToolButton*>()) {
+        if (button->toolTip() == QStringLiteral("Remove"))
+            button->click();
+    }
+    EXPECT_EQ(m_manager->displays().size(), 2u);
+}
+
+TEST_F(ContentViewTest, DetailsNameTheRateAndTheLiveDisplayNumber)
+{
+    make({record("Odd", 1920, 1080, 59.94, 1)});
+    const auto& display = *m_manager->displays()[0];
+    EXPECT_EQ(DisplayRow::details(display),
+              QStringLiteral("1920 × 1080 @ 59.94 Hz · Display ID %1").arg(display.displayID()));
+}
+
+TEST_F(ContentViewTest, TileMenuListsTheLayoutsAndRemembersTheChoice)
+{
+    ContentView& view = make({record("A", 1920, 1080, 60, 1)});
+    QMenu* menu = view.tileButton().menu();
+    EXPECT_EQ(menuTexts(menu),
+              (QStringList{"Auto", "Side by Side (1 Row)", "Stacked (1 Column)", "Grid: 2 Columns",
+                           "Grid: 3 Columns", "Grid: 4 Columns", "—", "Keep Current Size"}));
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(m_manager->tileLayout(), TileLayout::Vertical);
+    menu->actions().last()->trigger();
+    EXPECT_TRUE(m_manager->tileKeepsSize());
+    m_manager->setTileKeepsSize(false);
+    EXPECT_FALSE(menu->actions().last()->isChecked());
+}
+
+TEST_F(ContentViewTest, CopyMenuListsTheMonitorsOrSaysThereAreNone)
+{
+    ContentView& view = make();
+    EXPECT_EQ(menuTexts(view.copyButton().menu()), QStringList{"No other monitors connected"});
+    EXPECT_FALSE(view.copyButton().menu()->actions()[0]->isEnabled());
+
+    OnlineDisplay panel;
+    panel.number = 42;
+    panel.screenName = QStringLiteral("Studio Panel");
+    panel.modes = {{2560, 1440, 59.94, true}};
+    panel.currentMode = panel.modes[0];
+    panel.pixelSize = QSize(2560, 1440);
+    m_queries->online = std::vector<OnlineDisplay>{panel};
+    view.refreshFacts();
+    QMenu* menu = view.copyButton().menu();
+    ASSERT_EQ(menuTexts(menu), QStringList{"Studio Panel — 2560 × 1440 @ 59.94 Hz"});
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(m_manager->displays().size(), 1u);
+    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Studio Panel"));
+}
+
+TEST_F(ContentViewTest, TheBannerIsShownExactlyWhileCaptureIsRefused)
+{
+    ContentView& view = make({}, false);
+    auto* banner = view.findChild<PermissionBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    m_capture->permitted = true;
+    view.refreshFacts();
+    EXPECT_FALSE(banner->isVisible());
+}
+
+// The sheet starts on the matched preset; Save hands over the preset's size, Esc nothing.
+TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManager)
+{
+    ContentView& view = make({record("Wide", 2560, 1440, 120, 1)});
+    view.edit(m_manager->displays()[0]->config());
+    EditDisplaySheet* sheet = view.editSheet();
+    ASSERT_TRUE(sheet);
+    const DisplaySettingsFields::Values start = sheet->fields().values();
+    EXPECT_EQ(start.presetIndex, 3); // 2560 × 1440 (WQHD)
+    EXPECT_EQ(start.customWidth, 2560);
+    EXPECT_EQ(start.refreshRate, 120);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(m_manager->displays().size(), 1u);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.edit(m_manager->displays()[0]->config());
+    sheet = view.editSheet();
+    ASSERT_TRUE(sheet);
+    DisplaySettingsFields::Values edited = sheet->fields().values();
+    edited.presetIndex = 0; // 1280 × 720 (HD), whatever the custom fields hold
+    edited.name.clear();
+    sheet->fields().setValues(edited);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_TRUE(m_manager->displays().empty()); // ended, made again shortly
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    ASSERT_EQ(m_manager->displays().size(), 1u);
+    const DisplayConfig& config = m_manager->displays()[0]->config();
+    EXPECT_EQ(config.width, 1280);
+    EXPECT_EQ(config.height, 720);
+    EXPECT_EQ(config.name, QStringLiteral("Wide"));
+}

@@ -1,0 +1,323 @@
+#include "app/InstanceHandOver.h"
+
+#include <barrier>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "EventLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace lumbra {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString display = QStringLiteral(":0");
+
+// What a crashed run leaves behind: a socket file that nobody accepts connections on.
+void leaveStaleSocket(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(encoded.size()), sizeof address.sun_path);
+    std::copy(encoded.begin(), encoded.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+}
+
+// A starting program in its own thread, since handOver() blocks while this thread's event loop
+// must run for the listening side to answer.
+bool handOverFromAnotherThread(const QString& directory, const QString& display,
+                               std::chrono::milliseconds wait = InstanceHandOver::replyWait)
+{
+    bool handedOver = false;
+    const std::unique_ptr<QThread> thread(
+        QThread::create([&] { handedOver = InstanceHandOver(directory, display).handOver(wait); }));
+    thread->start();
+    EXPECT_TRUE(test::pollUntil([&] { return thread->isFinished(); }, wait + 2s));
+    thread->wait();
+    return handedOver;
+}
+
+// A peer that speaks the socket directly, to send what a starting program would not.
+class RawPeer {
+public:
+    explicit RawPeer(const QString& endpoint)
+    {
+        QObject::connect(&m_socket, &QLocalSocket::readyRead, &m_socket,
+                         [this] { m_received += m_socket.readAll(); });
+        m_socket.connectToServer(endpoint);
+        m_connected = m_socket.waitForConnected(1000);
+    }
+
+    bool isConnected() const { return m_connected; }
+    void send(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    bool closedByServer(std::chrono::milliseconds deadline)
+    {
+        return test::pollUntil([this] { return m_socket.state() == QLocalSocket::UnconnectedState; },
+                               deadline);
+    }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    QLocalSocket m_socket;
+    QByteArray m_received;
+    bool m_connected = false;
+};
+
+class InstanceHandOverTest : public ::testing::Test {
+protected:
+    QString endpoint() const { return InstanceHandOver::serverName(m_dir.path(), display); }
+
+    // The running program: listens and counts the requests it passes on.
+    std::unique_ptr<InstanceHandOver> startFirst()
+    {
+        auto first = std::make_unique<InstanceHandOver>(m_dir.path(), display);
+        EXPECT_TRUE(first->listen([this] { ++m_shown; }));
+        return first;
+    }
+
+    // Waits for the posted callbacks, then lets through anything else already posted, so a
+    // request passed on twice shows as two.
+    int shownAfterHandOver()
+    {
+        test::pollUntil([this] { return m_shown > 0; });
+        QCoreApplication::processEvents();
+        return m_shown;
+    }
+
+    QTemporaryDir m_dir;
+    int m_shown = 0;
+};
+
+TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const auto first = startFirst();
+
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_EQ(shownAfterHandOver(), 1);
+
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_EQ(shownAfterHandOver(), 2);
+}
+
+TEST_F(InstanceHandOverTest, StartOnAnotherDisplayDoesNotHandOver)
+{
+    const auto first = startFirst();
+
+    EXPECT_FALSE(handOverFromAnotherThread(m_dir.path(), QStringLiteral(":1")));
+    EXPECT_FALSE(handOverFromAnotherThread(m_dir.path(), QStringLiteral("host:0")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shown, 0);
+}
+
+TEST_F(InstanceHandOverTest, NobodyListeningMeansNoHandOver)
+{
+    EXPECT_FALSE(InstanceHandOver(m_dir.path(), display).handOver());
+    EXPECT_TRUE(
+        QDir(m_dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+TEST_F(InstanceHandOverTest, EndpointLeftByACrashedRunIsReplaced)
+{
+    leaveStaleSocket(endpoint());
+
+    EXPECT_FALSE(InstanceHandOver(m_dir.path(), display).handOver());
+    const auto first = startFirst();
+    ASSERT_TRUE(first->isListening());
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_EQ(shownAfterHandOver(), 1);
+}
+
+TEST_F(InstanceHandOverTest, LiveEndpointIsNotTaken)
+{
+    const auto first = startFirst();
+    int secondShown = 0;
+    {
+        InstanceHandOver second(m_dir.path(), display);
+        EXPECT_FALSE(second.listen([&] { ++secondShown; }));
+    }
+
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_EQ(shownAfterHandOver(), 1);
+    EXPECT_EQ(secondShown, 0);
+}
+
+TEST_F(InstanceHandOverTest, OfTwoStartsAtOnceExactlyOneListens)
+{
+    // Over a stale endpoint both find nobody answering; without the lock both would replace it.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        leaveStaleSocket(endpoint());
+        std::barrier started(2);
+        std::barrier listened(2);
+        bool listening[2] = {false, false};
+        const auto start = [&](int index) {
+            InstanceHandOver instance(m_dir.path(), display);
+            started.arrive_and_wait();
+            listening[index] = instance.listen([] {});
+            // Both hold what they got until both have tried.
+            listened.arrive_and_wait();
+        };
+        const std::unique_ptr<QThread> one(QThread::create(start, 0));
+        const std::unique_ptr<QThread> other(QThread::create(start, 1));
+        one->start();
+        other->start();
+        ASSERT_TRUE(one->wait(5000) && other->wait(5000));
+        EXPECT_NE(listening[0], listening[1]);
+    }
+}
+
+TEST_F(InstanceHandOverTest, InstanceThatDoesNotAnswerIsNoHandOver)
+{
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(endpoint()));
+
+    EXPECT_FALSE(handOverFromAnotherThread(m_dir.path(), display, 200ms));
+}
+
+struct Garbage {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const Garbage& garbage, std::ostream* out)
+{
+    *out << garbage.name;
+}
+
+class DroppedRequestTest : public InstanceHandOverTest, public ::testing::WithParamInterface<Garbage> {};
+
+TEST_P(DroppedRequestTest, IsClosedUnansweredAndShowsNothing)
+{
+    const auto first = startFirst();
+    RawPeer peer(endpoint());
+    ASSERT_TRUE(peer.isConnected());
+
+    peer.send(GetParam().bytes);
+    // Sooner than a silent peer is given up, so it is the bytes that were refused.
+    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::replyWait / 2));
+    EXPECT_TRUE(peer.received().isEmpty());
+
+    // The server serves on, and passes on only the real request.
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_EQ(shownAfterHandOver(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Garbage, DroppedRequestTest,
+    ::testing::Values(Garbage{"Unknown", "hello\n"}, Garbage{"UpperCase", "SHOW\n"},
+                      Garbage{"TrailingSpace", "show \n"}, Garbage{"LeadingSpace", " show\n"},
+                      Garbage{"CarriageReturn", "show\r\n"}, Garbage{"Doubled", "showshow\n"},
+                      Garbage{"EmbeddedNul", QByteArray("show\0\n", 6)}, Garbage{"EmptyLine", "\n"},
+                      Garbage{"Acknowledgement", "ok\n"},
+                      // No line within the limit, however much follows.
+                      Garbage{"NoLineWithinLimit", QByteArray(InstanceHandOver::maximumRequestSize, 'x')},
+                      Garbage{"FloodBeforeRequest", QByteArray(100000, 'x') + "show\n"}),
+    [](const ::testing::TestParamInfo<Garbage>& info) { return std::string(info.param.name); });
+
+TEST_F(InstanceHandOverTest, OneRequestPerConnection)
+{
+    const auto first = startFirst();
+    RawPeer peer(endpoint());
+    ASSERT_TRUE(peer.isConnected());
+
+    peer.send("show\nshow\nshow\n");
+    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::replyWait / 2));
+    EXPECT_EQ(peer.received(), InstanceHandOver::acknowledgement.toByteArray());
+    EXPECT_EQ(shownAfterHandOver(), 1);
+}
+
+TEST_F(InstanceHandOverTest, UnfinishedRequestIsGivenUp)
+{
+    const auto first = startFirst();
+    RawPeer silent(endpoint());
+    RawPeer partial(endpoint());
+    ASSERT_TRUE(silent.isConnected() && partial.isConnected());
+
+    partial.send("show");
+    EXPECT_TRUE(silent.closedByServer(InstanceHandOver::replyWait + 2s));
+    EXPECT_TRUE(partial.closedByServer(InstanceHandOver::replyWait + 2s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shown, 0);
+    EXPECT_TRUE(partial.received().isEmpty());
+}
+
+TEST_F(InstanceHandOverTest, EndpointIsForTheUserAlone)
+{
+    const auto first = startFirst();
+
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFileInfo::exists(endpoint()));
+    EXPECT_EQ(QFile::permissions(endpoint()) & others, QFileDevice::Permissions());
+}
+
+TEST_F(InstanceHandOverTest, EndpointStaysInItsDirectoryForAnyDisplay)
+{
+    const QString displays[] = {
+        QStringLiteral(":0"),
+        QStringLiteral("host:10.0"),
+        QStringLiteral("../../../etc/passwd"),
+        QStringLiteral("/tmp/x"),
+        QStringLiteral(".."),
+        QStringLiteral(""),
+        QStringLiteral("a b\t\n"),
+        QString::fromUtf8("h\u00f6st:0 \U0001F600"),
+        QStringLiteral("x.lock"),
+    };
+    const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    for (const QString& odd : displays) {
+        SCOPED_TRACE(odd.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString name = InstanceHandOver::serverName(dir.path(), odd);
+        const QFileInfo info(name);
+        EXPECT_EQ(info.absolutePath(), QDir::cleanPath(dir.path()));
+        EXPECT_TRUE(safeName.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
+
+        InstanceHandOver instance(dir.path(), odd);
+        EXPECT_EQ(instance.endpoint(), name);
+        ASSERT_TRUE(instance.listen([] {}));
+        // The endpoint is the one thing made, and it is made where the name says.
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{info.fileName()});
+    }
+}
+
+TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)
+{
+    for (const QString& directory : {QString(), QStringLiteral("relative/dir")}) {
+        SCOPED_TRACE(directory.toStdString());
+        InstanceHandOver instance(directory, display);
+        EXPECT_TRUE(instance.endpoint().isEmpty());
+        EXPECT_FALSE(instance.listen([] {}));
+        EXPECT_FALSE(instance.handOver());
+    }
+}
+
+} // namespace
+} // namespace lumbra
