@@ -65,7 +65,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(16);
-    setFixedWidth(width);
+    setFixedWidth(contentWidth);
 
     m_banner = new PermissionBanner(this);
     m_banner->setVisible(!m_hasCapturePermission);

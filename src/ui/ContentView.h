@@ -33,7 +33,7 @@ class ContentView final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 460;
+    static constexpr int contentWidth = 460;
 
     explicit ContentView(DisplayManager& manager, QWidget* parent = nullptr);
     ~ContentView() override;

@@ -14,10 +14,9 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
 {
     setWindowTitle(tr("Edit Display"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(400);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(14);
     stack->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -33,6 +32,8 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
                         QSize(static_cast<int>(m_config.width), static_cast<int>(m_config.height)),
                         m_config.refreshRate);
     m_fields->setNamePlaceholder(m_config.name);
+    // The sheet is as large as its content, which is made 400 points wide with the padding.
+    m_fields->setMinimumWidth(sheetWidth - 2 * padding);
     stack->addWidget(m_fields);
 
     auto* note =

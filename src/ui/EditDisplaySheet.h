@@ -20,6 +20,9 @@ public:
     using SaveAction =
         std::function<void(const QString& name, std::int64_t width, std::int64_t height, double refreshRate)>;
 
+    static constexpr int sheetWidth = 400;
+    static constexpr int padding = 20;
+
     /// A window-modal sheet over \a parent, starting from \a config's values.
     EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWidget* parent = nullptr);
 

@@ -1,3 +1,4 @@
+#include "DesktopProbe.h"
 #include "LumbraApp.h"
 #include "Poll.h"
 #include "SavedDisplaysFile.h"
@@ -17,43 +18,7 @@ using namespace lumbra::test;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString activeWindow()
-{
-    return xdotool({QStringLiteral("getactivewindow")});
-}
-
-// The window's top-left corner on the screen, from xdotool's "X,Y" shell output.
-QPoint positionOf(const QString& window)
-{
-    const QStringList lines =
-        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-            .split(QLatin1Char('\n'));
-    QPoint position(-1, -1);
-    for (const QString& line : lines) {
-        if (line.startsWith(QLatin1String("X=")))
-            position.setX(line.mid(2).toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            position.setY(line.mid(2).toInt());
-    }
-    return position;
-}
-
-bool isViewable(const QString& window)
-{
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    QStringLiteral("^Lumbra!Lumbra!Lumbra!$")})
-        .split(QLatin1Char('\n'))
-        .contains(window);
-}
+using D = DesktopProbe;
 
 } // namespace
 
@@ -68,31 +33,29 @@ TEST(HotKey, BringsUpTheMainWindowFromAnywhere)
     LumbraApp app(work.path());
     ASSERT_EQ(app.start(), QString());
     ASSERT_TRUE(app.waitForMainWindow(30s)) << app.log().toStdString();
-    const QString main = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Lumbra!Lumbra!Lumbra!$")});
+    const QString main = D::visibleWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"));
     ASSERT_FALSE(main.isEmpty());
     // The display's preview, moved away from its place.
     QString preview;
     ASSERT_TRUE(pollUntil(
         [&] {
-            preview = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QStringLiteral("^Studio — 1280×720$")});
+            preview = D::visibleWindow(QStringLiteral("^Studio — 1280×720$"));
             return !preview.isEmpty();
         },
         10s));
-    xdotool({QStringLiteral("windowmove"), preview, QStringLiteral("100"), QStringLiteral("500")});
-    ASSERT_TRUE(pollUntil([&] { return positionOf(preview) == QPoint(100, 500); }, 5s));
+    D::xdotool({QStringLiteral("windowmove"), preview, QStringLiteral("100"), QStringLiteral("500")});
+    ASSERT_TRUE(pollUntil([&] { return D::positionOf(preview) == QPoint(100, 500); }, 5s));
 
-    xdotool({QStringLiteral("windowminimize"), main});
-    ASSERT_TRUE(pollUntil([&] { return !isViewable(main); }, 5s));
-    EXPECT_NE(activeWindow(), main);
+    D::xdotool({QStringLiteral("windowminimize"), main});
+    ASSERT_TRUE(pollUntil([&] { return !D::isViewable(main); }, 5s));
+    EXPECT_NE(D::activeWindow(), main);
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+Escape")});
-    EXPECT_TRUE(pollUntil([&] { return isViewable(main) && activeWindow() == main; }, 5s))
+    D::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+Escape")});
+    EXPECT_TRUE(pollUntil([&] { return D::isViewable(main) && D::activeWindow() == main; }, 5s))
         << app.log().toStdString();
     // Back at the first place of the cascade: 40 in from the right of the 1920-wide screen, 80 down.
-    EXPECT_TRUE(pollUntil([&] { return positionOf(preview) == QPoint(1400, 80); }, 5s))
-        << positionOf(preview).x() << "," << positionOf(preview).y();
+    EXPECT_TRUE(pollUntil([&] { return D::positionOf(preview) == QPoint(1400, 80); }, 5s))
+        << D::positionOf(preview).x() << "," << D::positionOf(preview).y();
 
     app.sendSignal(SIGTERM);
     EXPECT_TRUE(app.waitForExit(15s));

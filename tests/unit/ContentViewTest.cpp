@@ -218,6 +218,8 @@ TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManage
     view.edit(m_manager->displays()[0]->config());
     EditDisplaySheet* sheet = view.editSheet();
     ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width(), EditDisplaySheet::sheetWidth);
+    EXPECT_EQ(view.width(), ContentView::contentWidth);
     const DisplaySettingsFields::Values start = sheet->fields().values();
     EXPECT_EQ(start.presetIndex, 3); // 2560 × 1440 (WQHD)
     EXPECT_EQ(start.customWidth, 2560);
