@@ -59,6 +59,8 @@ DisplayManager& DisplayManager::shared()
             makeWakeNotifier(),
             makeGlobalHotKeyService(),
             makePointerButtons(),
+            nullptr,
+            makeWindowHints(),
         });
         return true;
     }();
@@ -79,7 +81,7 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_captureService(std::move(services.captureService)), m_wakeNotifier(std::move(services.wakeNotifier)),
       m_hotKeyService(std::move(services.hotKeyService)),
       m_pointerButtons(std::move(services.pointerButtons)), m_screens(std::move(services.screens)),
-      m_storeKey(SettingsKeys::savedDisplays)
+      m_windowHints(std::move(services.windowHints)), m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
     if (!m_screens)
@@ -417,6 +419,7 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
     controller->screenName = [self](const QScreen* screen) {
         return self ? self->screenName(screen) : screen->name();
     };
+    controller->window().setWindowHints(m_windowHints.get());
     for (const QPointer<QAction>& action : m_previewWindowActions) {
         if (action)
             controller->window().addAction(action);

@@ -11,6 +11,7 @@
 #include "platform/PointerButtons.h"
 #include "platform/Scheduler.h"
 #include "platform/VirtualDisplayService.h"
+#include "platform/WindowHints.h"
 #include "preview/PreviewWindowController.h"
 #include "preview/ScreenSource.h"
 
@@ -58,6 +59,8 @@ public:
         std::unique_ptr<PointerButtons> pointerButtons = nullptr;
         /// Null: Qt's screens.
         std::unique_ptr<ScreenSource> screens = nullptr;
+        /// May be null: then window managers are not asked to keep previews' proportions.
+        std::unique_ptr<WindowHints> windowHints = nullptr;
     };
 
     /// How long an edited display stays gone before it is created again with its new values.
@@ -228,6 +231,7 @@ private:
     std::unique_ptr<EmergencyHotKey> m_hotKey;
     std::unique_ptr<PointerButtons> m_pointerButtons;
     std::unique_ptr<ScreenSource> m_screens;
+    std::unique_ptr<WindowHints> m_windowHints;
 
     std::function<void()> m_openMainWindow;
     QList<QPointer<QAction>> m_previewWindowActions;

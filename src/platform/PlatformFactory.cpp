@@ -8,6 +8,7 @@
 #include "platform/x11/X11GlobalHotKeyService.h"
 #include "platform/x11/X11PointerButtons.h"
 #include "platform/x11/X11VirtualDisplayService.h"
+#include "platform/x11/X11WindowHints.h"
 #endif
 
 #include <QCoreApplication>
@@ -133,6 +134,15 @@ std::unique_ptr<PointerButtons> makePointerButtons()
         return buttons;
 #endif
     return std::make_unique<ToolkitPointerButtons>();
+}
+
+std::unique_ptr<WindowHints> makeWindowHints()
+{
+#ifdef LUMBRA_WITH_X11
+    if (auto hints = X11WindowHints::connect())
+        return hints;
+#endif
+    return nullptr;
 }
 
 } // namespace lumbra

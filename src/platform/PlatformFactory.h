@@ -6,6 +6,7 @@
 #include "platform/PointerButtons.h"
 #include "platform/VirtualDisplayService.h"
 #include "platform/WakeNotifier.h"
+#include "platform/WindowHints.h"
 
 #include <memory>
 
@@ -36,5 +37,9 @@ std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
 /// The pointer's buttons as the display server sees them. When no display server can be reached
 /// it returns the toolkit's own record of the buttons.
 std::unique_ptr<PointerButtons> makePointerButtons();
+
+/// Window-manager hints on the running desktop; null when there is no display server to give
+/// them to, and the toolkit's own behaviour stands.
+std::unique_ptr<WindowHints> makeWindowHints();
 
 } // namespace lumbra

@@ -106,7 +106,10 @@ void PreviewWindow::beginUserResize(Qt::Edges edges, QPointF globalPosition)
     m_resizeStart = geometry();
     m_pressGlobal = globalPosition;
     m_systemResize = false;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemResize(edges)) {
+    QWindow* handle = windowHandle();
+    if (handle && m_hints && !m_aspect.isEmpty())
+        m_hints->keepAspectRatio(*handle, m_aspect.toSize());
+    if (handle && handle->startSystemResize(edges)) {
         // The window manager owns the pointer until the button is up; ask the server when that is.
         m_systemResize = true;
         const QPointer<PreviewWindow> self(this);

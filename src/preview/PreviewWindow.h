@@ -2,6 +2,7 @@
 
 #include "platform/PointerButtons.h"
 #include "platform/Scheduler.h"
+#include "platform/WindowHints.h"
 
 #include <array>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
+    /// Where the window manager is told to keep the proportions during its resizes; null: not told,
+    /// and the proportions are put right when the resize ends. Must outlive the window.
+    void setWindowHints(WindowHints* hints) { m_hints = hints; }
+
     /// Width to height of what the window shows; empty for none.
     void setAspectRatio(const QSizeF& aspect) { m_aspect = aspect; }
     const QSizeF& aspectRatio() const { return m_aspect; }
@@ -85,6 +90,7 @@ private:
 
     PointerButtons& m_pointer;
     Scheduler& m_scheduler;
+    WindowHints* m_hints = nullptr;
     QWidget* m_content = nullptr;         // a child
     std::array<ResizeGrip*, 8> m_grips{}; // children
     QSizeF m_aspect;

@@ -6,6 +6,7 @@
 #include "platform/x11/X11CaptureService.h"
 #include "platform/x11/X11PointerButtons.h"
 #include "platform/x11/X11VirtualDisplayService.h"
+#include "platform/x11/X11WindowHints.h"
 #include "platform/x11/XcbConnection.h"
 
 #include "EventLoop.h"
@@ -13,11 +14,13 @@
 #include "X11Session.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -155,5 +158,77 @@ TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
     controller.exitFullScreen();
     EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }))
         << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y();
+    controller.window().close();
+}
+
+namespace {
+
+// Moves or presses the pointer through XTest, as a user's mouse would.
+void pointer(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(5000);
+}
+
+} // namespace
+
+// Dragging a preview's corner: the window manager runs the resize, and keeps the display's
+// proportions at every step because the window asked it to, not only once the button is up.
+TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    int argc = 1;
+    char name[] = "lumbra_x11_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    auto displays = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(displays);
+    const std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
+        DisplayConfig{QUuid::createUuid(), "Resized", 1600, 900, 60, 5, {}, {}, {}, {}}, *displays);
+    ASSERT_TRUE(display);
+    QtScheduler scheduler;
+    auto capture = X11CaptureService::connect();
+    auto buttons = X11PointerButtons::connect();
+    auto hints = X11WindowHints::connect();
+    ASSERT_TRUE(capture && buttons && hints);
+    test::FakeWakeNotifier wake;
+    CaptureContext context{scheduler, *capture, wake};
+    QTemporaryDir folder;
+    SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
+    QtScreenSource screens;
+    PreviewWindowController controller(display, context, store, *buttons, screens);
+    controller.window().setWindowHints(hints.get());
+    controller.show();
+    controller.window().setFrame(QRect(200, 200, 480, 270));
+
+    const WindowProbe probe;
+    const auto window = static_cast<xcb_window_t>(controller.window().winId());
+    ASSERT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == QRect(200, 200, 480, 270); }));
+
+    // Press on the bottom-right corner and drag only to the right.
+    const QPoint corner(200 + 480 - 2, 200 + 270 - 2);
+    pointer({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y())});
+    test::runFor(std::chrono::milliseconds(100));
+    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::runFor(std::chrono::milliseconds(100));
+    const auto proportional = [](const QRect& r) {
+        return std::abs(r.height() * 16 - r.width() * 9) <= 16 * 2;
+    };
+    for (int step = 1; step <= 4; ++step) {
+        pointer({QStringLiteral("mousemove"), QString::number(corner.x() + 60 * step),
+                 QString::number(corner.y())});
+        const int wanted = 480 + 60 * step;
+        EXPECT_TRUE(pollUntil([&] { return std::abs(probe.rootGeometry(window).width() - wanted) <= 4; }))
+            << "step " << step << ": " << probe.rootGeometry(window).width();
+        const QRect during = probe.rootGeometry(window);
+        EXPECT_TRUE(proportional(during))
+            << "step " << step << ": " << during.width() << "x" << during.height();
+    }
+    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(pollUntil([&] { return !controller.window().isInUserResize(); }));
+    EXPECT_TRUE(proportional(controller.window().geometry()));
+    EXPECT_GT(controller.window().geometry().width(), 600);
     controller.window().close();
 }
