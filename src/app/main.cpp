@@ -4,6 +4,7 @@
 #include "ui/AppCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
+#include "ui/Translations.h"
 
 #include <chrono>
 #include <memory>
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("lumbra"));
     // The displays live on with the main window closed; Quit, a signal or the session ends them.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before anything that shows text is made: widgets and menus read their texts when built.
+    lumbra::Translations::install(app);
 
     lumbra::TerminationSignals quitOnSignal([] { QApplication::quit(); });
 

@@ -11,11 +11,6 @@ namespace lumbra {
 
 namespace {
 
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("DisplayPreviewView", text);
-}
-
 constexpr WakeEvent wakeEvents[] = {WakeEvent::SystemDidWake, WakeEvent::ScreensDidWake,
                                     WakeEvent::SessionDidBecomeActive};
 
@@ -343,26 +338,29 @@ FrameInterval CaptureLifecycle::frameIntervalFor(std::int32_t refresh)
     return {1, std::max(refresh, std::int32_t(1))};
 }
 
+// Each text is spelled out in its translate() call, where lupdate can find it.
 QString CaptureLifecycle::connectingText()
 {
-    return translated("Connecting…");
+    return QCoreApplication::translate("DisplayPreviewView", "Connecting…");
 }
 
 QString CaptureLifecycle::permissionRequiredText()
 {
-    return translated(
+    return QCoreApplication::translate(
+        "DisplayPreviewView",
         "Screen Recording permission is required.\nGrant it with “Open System Settings” in the main "
         "window,\nthen click “Restart App”.");
 }
 
 QString CaptureLifecycle::preparingText()
 {
-    return translated("Preparing display…");
+    return QCoreApplication::translate("DisplayPreviewView", "Preparing display…");
 }
 
 QString CaptureLifecycle::resolutionNotAppliedText(QSize current)
 {
-    return translated(
+    return QCoreApplication::translate(
+               "DisplayPreviewView",
                "The resolution was not applied (currently %1×%2).\nRemove the display and add it again, or "
                "try a different resolution.")
         .arg(current.width())
@@ -371,24 +369,26 @@ QString CaptureLifecycle::resolutionNotAppliedText(QSize current)
 
 QString CaptureLifecycle::displayMissingText(std::uint32_t displayID)
 {
-    return translated("Display (ID %1) was not found.").arg(displayID);
+    return QCoreApplication::translate("DisplayPreviewView", "Display (ID %1) was not found.").arg(displayID);
 }
 
 QString CaptureLifecycle::reconnectingText()
 {
-    return translated("Reconnecting…");
+    return QCoreApplication::translate("DisplayPreviewView", "Reconnecting…");
 }
 
 QString CaptureLifecycle::captureFailedText()
 {
-    return translated(
+    return QCoreApplication::translate(
+        "DisplayPreviewView",
         "Unable to capture the screen.\nAllow Lumbra to record the screen in your desktop's privacy "
         "settings,\nthen restart the app.");
 }
 
 QString CaptureLifecycle::refreshRateText(double refreshRate)
 {
-    return translated(
+    return QCoreApplication::translate(
+               "DisplayPreviewView",
                "The refresh rate of this display (%1 Hz) cannot be captured.\nEdit the display and choose "
                "another refresh rate.")
         .arg(refreshRate);

@@ -1,0 +1,75 @@
+#include "ui/AppCommands.h"
+
+#include "DisplayManagerFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+using namespace lumbra;
+
+namespace {
+
+using AppCommandsTest = test::DisplayManagerTest;
+
+QStringList describe(const QMenu& menu)
+{
+    QStringList items;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            items << QStringLiteral("—");
+        else if (action->menu())
+            items << action->text() + QStringLiteral(" ▸");
+        else
+            items << action->text() + (action->shortcut().isEmpty()
+                                           ? QString()
+                                           : QStringLiteral(" [%1]").arg(action->shortcut().toString()));
+    }
+    return items;
+}
+
+} // namespace
+
+TEST_F(AppCommandsTest, TheWindowMenuHoldsTheCommandsWithTheirKeys)
+{
+    DisplayManager& manager = makeRestored();
+    AppCommands commands(manager);
+    QWidget host;
+    QMenu* menu = commands.makeWindowMenu(&host);
+    EXPECT_EQ(describe(*menu),
+              (QStringList{"Show Main Window [Ctrl+0]", "Reset All Previews (Ctrl+Alt+Super+Esc)", "—",
+                           "Tile Previews [Ctrl+Alt+T]", "Tile Layout ▸"}));
+    EXPECT_EQ(describe(*menu->actions().last()->menu()),
+              (QStringList{"Auto", "Side by Side (1 Row)", "Stacked (1 Column)", "Grid: 2 Columns",
+                           "Grid: 3 Columns", "Grid: 4 Columns", "—", "Keep Current Size"}));
+    for (const QAction* action : commands.keyedActions())
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+}
+
+TEST_F(AppCommandsTest, LayoutsBecomeCurrentAndKeepCurrentSizeFollowsTheSetting)
+{
+    DisplayManager& manager = makeRestored();
+    AppCommands commands(manager);
+    commands.layoutActions()[3]->trigger();
+    EXPECT_EQ(manager.tileLayout(), TileLayout::Grid2);
+    EXPECT_EQ(manager.store().text(SettingsKeys::tileLayout), QStringLiteral("grid2"));
+
+    EXPECT_FALSE(commands.keepCurrentSize()->isChecked());
+    commands.keepCurrentSize()->trigger();
+    EXPECT_TRUE(manager.tileKeepsSize());
+    manager.setTileKeepsSize(false);
+    EXPECT_FALSE(commands.keepCurrentSize()->isChecked());
+}
+
+TEST_F(AppCommandsTest, ShowMainWindowBringsBackAClosedOne)
+{
+    DisplayManager& manager = makeRestored();
+    AppCommands commands(manager);
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.show();
+    main.close();
+    ASSERT_FALSE(main.isVisible());
+    commands.showMainWindow()->trigger();
+    EXPECT_TRUE(main.isVisible());
+}

@@ -1,0 +1,308 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>DisplayManager</name>
+    <message>
+        <source>Failed to create virtual display “%1”.</source>
+        <translation>Die virtuelle Anzeige „%1“ konnte nicht erstellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayPreviewView</name>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbindung wird hergestellt…</translation>
+    </message>
+    <message>
+        <source>Screen Recording permission is required.
+Grant it with “Open System Settings” in the main window,
+then click “Restart App”.</source>
+        <translation>Die Berechtigung zur Bildschirmaufnahme ist erforderlich.
+Erteilen Sie sie über „Systemeinstellungen öffnen“ im Hauptfenster
+und klicken Sie dann auf „App neu starten“.</translation>
+    </message>
+    <message>
+        <source>Preparing display…</source>
+        <translation>Anzeige wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>The resolution was not applied (currently %1×%2).
+Remove the display and add it again, or try a different resolution.</source>
+        <translation>Die Auflösung wurde nicht übernommen (derzeit %1×%2).
+Entfernen Sie die Anzeige und fügen Sie sie erneut hinzu, oder versuchen Sie eine andere Auflösung.</translation>
+    </message>
+    <message>
+        <source>Display (ID %1) was not found.</source>
+        <translation>Die Anzeige (ID %1) wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Unable to capture the screen.
+Allow Lumbra to record the screen in your desktop&apos;s privacy settings,
+then restart the app.</source>
+        <translation>Der Bildschirm kann nicht aufgenommen werden.
+Erlauben Sie Lumbra in den Datenschutzeinstellungen Ihrer Arbeitsumgebung, den Bildschirm aufzunehmen,
+und starten Sie die App dann neu.</translation>
+    </message>
+    <message>
+        <source>The refresh rate of this display (%1 Hz) cannot be captured.
+Edit the display and choose another refresh rate.</source>
+        <translation>Die Bildwiederholrate dieser Anzeige (%1 Hz) kann nicht aufgenommen werden.
+Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorProfiles</name>
+    <message>
+        <source>Display %1</source>
+        <translation>Anzeige %1</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWindowController</name>
+    <message>
+        <source>Keep on Top</source>
+        <translation>Im Vordergrund halten</translation>
+    </message>
+    <message>
+        <source>Exit Full Screen</source>
+        <translation>Vollbild beenden</translation>
+    </message>
+    <message>
+        <source>Full Screen On</source>
+        <translation>Vollbild auf</translation>
+    </message>
+    <message>
+        <source>Reconnect Preview</source>
+        <translation>Vorschau neu verbinden</translation>
+    </message>
+</context>
+<context>
+    <name>TileLayout</name>
+    <message>
+        <source>Auto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Side by Side (1 Row)</source>
+        <translation>Nebeneinander (1 Zeile)</translation>
+    </message>
+    <message>
+        <source>Stacked (1 Column)</source>
+        <translation>Übereinander (1 Spalte)</translation>
+    </message>
+    <message>
+        <source>Grid: 2 Columns</source>
+        <translation>Raster: 2 Spalten</translation>
+    </message>
+    <message>
+        <source>Grid: 3 Columns</source>
+        <translation>Raster: 3 Spalten</translation>
+    </message>
+    <message>
+        <source>Grid: 4 Columns</source>
+        <translation>Raster: 4 Spalten</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::AppCommands</name>
+    <message>
+        <source>Show Main Window</source>
+        <translation>Hauptfenster anzeigen</translation>
+    </message>
+    <message>
+        <source>Reset All Previews (Ctrl+Alt+Super+Esc)</source>
+        <translation>Alle Vorschauen zurücksetzen (Strg+Alt+Super+Esc)</translation>
+    </message>
+    <message>
+        <source>Tile Previews</source>
+        <translation>Vorschauen kacheln</translation>
+    </message>
+    <message>
+        <source>Keep Current Size</source>
+        <translation>Aktuelle Größe beibehalten</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>Tile Layout</source>
+        <translation>Kachelanordnung</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::ContentView</name>
+    <message>
+        <source>If a full-screen preview gets stuck, press Esc, or Ctrl+Alt+Super+Esc from any app to reset all previews.</source>
+        <translation>Bleibt eine Vollbildvorschau hängen, drücken Sie Esc oder in einer beliebigen App Strg+Alt+Super+Esc, um alle Vorschauen zurückzusetzen.</translation>
+    </message>
+    <message>
+        <source>Lumbra places its displays to the right of your monitors. Lumbra displays disappear when you quit the app and are restored on next launch.</source>
+        <translation>Lumbra platziert seine Anzeigen rechts neben Ihren Monitoren. Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>New Lumbra Display</source>
+        <translation>Neue Lumbra-Anzeige</translation>
+    </message>
+    <message>
+        <source>Copy from Monitor</source>
+        <translation>Von Monitor übernehmen</translation>
+    </message>
+    <message>
+        <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
+        <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Displays</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Link Previews</source>
+        <translation>Vorschauen koppeln</translation>
+    </message>
+    <message>
+        <source>Resizing or moving one preview does the same to the others</source>
+        <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
+    </message>
+    <message>
+        <source>Borders</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>Draw a thin border around each preview so black images are easy to tell apart</source>
+        <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
+    </message>
+    <message>
+        <source>Tile Previews</source>
+        <translation>Vorschauen kacheln</translation>
+    </message>
+    <message>
+        <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
+        <translation>Klicken, um mit der zuletzt verwendeten Anordnung zu kacheln (Strg+Alt+T). Über den Pfeil wählen Sie eine Anordnung.</translation>
+    </message>
+    <message>
+        <source>No other monitors connected</source>
+        <translation>Keine weiteren Monitore angeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 — %2 × %3 @ %4</source>
+        <translation>%1 — %2 × %3 @ %4</translation>
+    </message>
+    <message>
+        <source>Keep Current Size</source>
+        <translation>Aktuelle Größe beibehalten</translation>
+    </message>
+    <message>
+        <source>No displays yet</source>
+        <translation>Noch keine Anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::DisplayRow</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>%1 × %2 @ %3 · Display ID %4</source>
+        <translation>%1 × %2 @ %3 · Anzeige-ID %4</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::DisplaySettingsFields</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Refresh Rate</source>
+        <translation>Bildwiederholrate</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::EditDisplaySheet</name>
+    <message>
+        <source>Edit Display</source>
+        <translation>Anzeige bearbeiten</translation>
+    </message>
+    <message>
+        <source>Saving recreates the display. If Stagewell loses the output, assign it again.</source>
+        <translation>Beim Speichern wird die Anzeige neu erstellt. Verliert Stagewell die Ausgabe, weisen Sie sie erneut zu.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::MainWindow</name>
+    <message>
+        <source>Lumbra!Lumbra!Lumbra!</source>
+        <translation>Lumbra!Lumbra!Lumbra!</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::PermissionBanner</name>
+    <message>
+        <source>Screen Recording permission is required for previews</source>
+        <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
+    </message>
+    <message>
+        <source>Lumbra displays work in Stagewell without it — it is only needed for the preview windows. Restart the app after granting permission.</source>
+        <translation>Lumbra-Anzeigen funktionieren in Stagewell auch ohne sie — sie wird nur für die Vorschaufenster benötigt. Starten Sie die App neu, nachdem Sie die Berechtigung erteilt haben.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Systemeinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>Restart App</source>
+        <translation>App neu starten</translation>
+    </message>
+</context>
+</TS>
