@@ -2,6 +2,7 @@
 
 #include "manager/DisplayManager.h"
 #include "manager/ScreenChangeWatch.h"
+#include "ui/CaptionLabel.h"
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
@@ -24,22 +25,6 @@
 namespace lumbra {
 
 namespace {
-
-QFont captionFont(const QWidget& widget)
-{
-    QFont font = widget.font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
-QLabel* makeNote(const QString& text, QWidget* parent)
-{
-    auto* note = new QLabel(text, parent);
-    note->setWordWrap(true);
-    note->setFont(captionFont(*note));
-    note->setForegroundRole(QPalette::PlaceholderText);
-    return note;
-}
 
 QFrame* makeDivider(QWidget* parent)
 {
@@ -74,23 +59,22 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     stack->addWidget(makeNewDisplayGroup());
     stack->addWidget(makeDisplaysGroup());
 
-    m_error = new QLabel(this);
+    m_error = new CaptionLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setFont(captionFont(*m_error));
+    m_error->setForegroundRole(QPalette::WindowText);
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, QColor(215, 0, 21));
     m_error->setPalette(red);
     stack->addWidget(m_error);
 
     stack->addWidget(
-        makeNote(tr("If a full-screen preview gets stuck, press Esc, or Ctrl+Alt+Super+Esc from any "
-                    "app to reset all previews."),
-                 this));
-    stack->addWidget(makeNote(tr("Lumbra places its displays to the right of your monitors. Lumbra displays "
-                                 "disappear when you quit the app and are restored on next launch."),
-                              this));
+        new CaptionLabel(tr("If a full-screen preview gets stuck, press Esc, or Ctrl+Alt+Super+Esc from any "
+                            "app to reset all previews."),
+                         this));
+    stack->addWidget(
+        new CaptionLabel(tr("Lumbra places its displays to the right of your monitors. Lumbra displays "
+                            "disappear when you quit the app and are restored on next launch."),
+                         this));
 
     connect(&manager, &DisplayManager::displaysChanged, this, [this] {
         rebuildRows();

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace lumbra {
 
+class CaptionLabel;
 class DisplayManager;
 class PermissionBanner;
 class ScreenChangeWatch;
@@ -85,7 +86,7 @@ private:
     QToolButton* m_tileButton = nullptr;
     QMenu* m_tileMenu = nullptr;
     QVBoxLayout* m_rows = nullptr;
-    QLabel* m_error = nullptr;
+    CaptionLabel* m_error = nullptr;
     QPointer<EditDisplaySheet> m_editSheet;
     std::unique_ptr<ScreenChangeWatch> m_screenChanges;
 };

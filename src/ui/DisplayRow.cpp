@@ -1,5 +1,6 @@
 #include "ui/DisplayRow.h"
 
+#include "ui/CaptionLabel.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/SymbolIcons.h"
 
@@ -25,12 +26,8 @@ DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* detailLine = new QLabel(details(*m_display), this);
+    auto* detailLine = new CaptionLabel(details(*m_display), this);
     detailLine->setObjectName(QStringLiteral("details"));
-    QFont caption = detailLine->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    detailLine->setFont(caption);
-    detailLine->setForegroundRole(QPalette::PlaceholderText);
     text->addWidget(name);
     text->addWidget(detailLine);
     row->addLayout(text);

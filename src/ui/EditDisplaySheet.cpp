@@ -1,5 +1,6 @@
 #include "ui/EditDisplaySheet.h"
 
+#include "ui/CaptionLabel.h"
 #include "ui/DisplaySettingsFields.h"
 
 #include <QHBoxLayout>
@@ -36,14 +37,8 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
     m_fields->setMinimumWidth(sheetWidth - 2 * padding);
     stack->addWidget(m_fields);
 
-    auto* note =
-        new QLabel(tr("Saving recreates the display. If Stagewell loses the output, assign it again."), this);
-    note->setWordWrap(true);
-    QFont caption = note->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    note->setFont(caption);
-    note->setForegroundRole(QPalette::PlaceholderText);
-    stack->addWidget(note);
+    stack->addWidget(new CaptionLabel(
+        tr("Saving recreates the display. If Stagewell loses the output, assign it again."), this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

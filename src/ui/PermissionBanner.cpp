@@ -1,5 +1,6 @@
 #include "ui/PermissionBanner.h"
 
+#include "ui/CaptionLabel.h"
 #include "ui/SymbolIcons.h"
 
 #include <QApplication>
@@ -45,16 +46,10 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
     headlineRow->addWidget(title, 1);
     stack->addWidget(headline);
 
-    auto* explanation =
-        new QLabel(tr("Lumbra displays work in Stagewell without it — it is only needed for the "
-                      "preview windows. Restart the app after granting permission."),
-                   this);
-    explanation->setWordWrap(true);
-    QFont caption = explanation->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    explanation->setFont(caption);
-    explanation->setForegroundRole(QPalette::PlaceholderText);
-    stack->addWidget(explanation);
+    stack->addWidget(
+        new CaptionLabel(tr("Lumbra displays work in Stagewell without it — it is only needed for the "
+                            "preview windows. Restart the app after granting permission."),
+                         this));
 
     auto* buttons = new QHBoxLayout;
     auto* settings = new QPushButton(tr("Open System Settings"), this);

@@ -99,35 +99,53 @@ QScreen* screenAt(const QRect& geometry)
     return nullptr;
 }
 
+// One display's preview with the real X11 services, in a widget application of its own.
+class LivePreview {
+public:
+    explicit LivePreview(const DisplayConfig& config)
+    {
+        if (m_displays)
+            m_display = VirtualDisplay::create(config, *m_displays);
+        if (!m_display || !m_capture || !m_pointer)
+            return;
+        m_context = std::make_unique<CaptureContext>(CaptureContext{m_scheduler, *m_capture, m_wake});
+        m_store = std::make_unique<SettingsStore>(m_folder.filePath(QStringLiteral("settings.json")));
+        m_controller =
+            std::make_unique<PreviewWindowController>(m_display, *m_context, *m_store, *m_pointer, m_screens);
+    }
+
+    bool ready() const { return m_controller != nullptr; }
+    PreviewWindowController& controller() const { return *m_controller; }
+
+private:
+    int m_argc = 1;
+    char m_name[17] = "lumbra_x11_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    QApplication m_app{m_argc, m_argv};
+    decltype(X11VirtualDisplayService::connect()) m_displays = X11VirtualDisplayService::connect();
+    std::shared_ptr<VirtualDisplay> m_display;
+    QtScheduler m_scheduler;
+    decltype(X11CaptureService::connect()) m_capture = X11CaptureService::connect();
+    decltype(X11PointerButtons::connect()) m_pointer = X11PointerButtons::connect();
+    test::FakeWakeNotifier m_wake;
+    std::unique_ptr<CaptureContext> m_context;
+    QTemporaryDir m_folder;
+    std::unique_ptr<SettingsStore> m_store;
+    QtScreenSource m_screens;
+    std::unique_ptr<PreviewWindowController> m_controller;
+};
+
 } // namespace
 
 // A preview under a real window manager: kept above other windows, and full screen on a monitor.
 TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
 {
     LUMBRA_REQUIRE_X11_SESSION();
-    int argc = 1;
-    char name[] = "lumbra_x11_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    auto displays = X11VirtualDisplayService::connect();
-    ASSERT_TRUE(displays);
-    const std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
-        DisplayConfig{QUuid::createUuid(), "Watched", 1280, 720, 60, 4, {}, {}, {}, {}}, *displays);
-    ASSERT_TRUE(display);
+    const LivePreview live(DisplayConfig{QUuid::createUuid(), "Watched", 1280, 720, 60, 4, {}, {}, {}, {}});
+    ASSERT_TRUE(live.ready());
     // Qt learns of the new monitor from the server.
     ASSERT_TRUE(pollUntil([] { return QGuiApplication::screens().size() >= 2; }));
-
-    QtScheduler scheduler;
-    auto capture = X11CaptureService::connect();
-    auto pointer = X11PointerButtons::connect();
-    ASSERT_TRUE(capture && pointer);
-    test::FakeWakeNotifier wake;
-    CaptureContext context{scheduler, *capture, wake};
-    QTemporaryDir folder;
-    SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
-    QtScreenSource screens;
-    PreviewWindowController controller(display, context, store, *pointer, screens);
+    PreviewWindowController& controller = live.controller();
     controller.show();
 
     const WindowProbe probe;
@@ -178,27 +196,10 @@ void pointer(const QStringList& arguments)
 TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
 {
     LUMBRA_REQUIRE_X11_SESSION();
-    int argc = 1;
-    char name[] = "lumbra_x11_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-
-    auto displays = X11VirtualDisplayService::connect();
-    ASSERT_TRUE(displays);
-    const std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
-        DisplayConfig{QUuid::createUuid(), "Resized", 1600, 900, 60, 5, {}, {}, {}, {}}, *displays);
-    ASSERT_TRUE(display);
-    QtScheduler scheduler;
-    auto capture = X11CaptureService::connect();
-    auto buttons = X11PointerButtons::connect();
+    const LivePreview live(DisplayConfig{QUuid::createUuid(), "Resized", 1600, 900, 60, 5, {}, {}, {}, {}});
     auto hints = X11WindowHints::connect();
-    ASSERT_TRUE(capture && buttons && hints);
-    test::FakeWakeNotifier wake;
-    CaptureContext context{scheduler, *capture, wake};
-    QTemporaryDir folder;
-    SettingsStore store(folder.filePath(QStringLiteral("settings.json")));
-    QtScreenSource screens;
-    PreviewWindowController controller(display, context, store, *buttons, screens);
+    ASSERT_TRUE(live.ready() && hints);
+    PreviewWindowController& controller = live.controller();
     controller.window().setWindowHints(hints.get());
     controller.show();
     controller.window().setFrame(QRect(200, 200, 480, 270));

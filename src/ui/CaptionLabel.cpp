@@ -1,0 +1,15 @@
+#include "ui/CaptionLabel.h"
+
+namespace lumbra {
+
+CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    setFont(caption);
+    setForegroundRole(QPalette::PlaceholderText);
+}
+
+} // namespace lumbra

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLabel>
+
+namespace lumbra {
+
+/// Secondary text in a smaller font and the dimmed text colour: notes and detail lines. Plain
+/// text, wrapped at the available width.
+class CaptionLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit CaptionLabel(const QString& text, QWidget* parent = nullptr);
+};
+
+} // namespace lumbra
