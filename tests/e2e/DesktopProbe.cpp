@@ -1,5 +1,7 @@
 #include "DesktopProbe.h"
 
+#include "Poll.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -42,6 +44,18 @@ QString DesktopProbe::visibleWindow(const QString& title)
 {
     const QStringList windows = visibleWindows(title);
     return windows.isEmpty() ? QString() : windows.front();
+}
+
+QString DesktopProbe::waitForWindow(const QString& title, std::chrono::milliseconds timeout)
+{
+    QString window;
+    pollUntil(
+        [&] {
+            window = visibleWindow(title);
+            return !window.isEmpty();
+        },
+        timeout);
+    return window;
 }
 
 QString DesktopProbe::activeWindow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -17,6 +19,8 @@ public:
     static QStringList visibleWindows(const QString& title);
     /// The first of them, or empty.
     static QString visibleWindow(const QString& title);
+    /// The first of them once there is one, or empty after \a timeout.
+    static QString waitForWindow(const QString& title, std::chrono::milliseconds timeout);
     static QString activeWindow();
     static bool isViewable(const QString& window);
     /// The window's top-left corner on the screen, as xdotool reports it.

@@ -36,13 +36,8 @@ TEST(HotKey, BringsUpTheMainWindowFromAnywhere)
     const QString main = D::visibleWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"));
     ASSERT_FALSE(main.isEmpty());
     // The display's preview, moved away from its place.
-    QString preview;
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            preview = D::visibleWindow(QStringLiteral("^Studio — 1280×720$"));
-            return !preview.isEmpty();
-        },
-        10s));
+    const QString preview = D::waitForWindow(QStringLiteral("^Studio — 1280×720$"), 10s);
+    ASSERT_FALSE(preview.isEmpty());
     D::xdotool({QStringLiteral("windowmove"), preview, QStringLiteral("100"), QStringLiteral("500")});
     ASSERT_TRUE(pollUntil([&] { return D::positionOf(preview) == QPoint(100, 500); }, 5s));
 

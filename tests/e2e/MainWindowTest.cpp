@@ -97,25 +97,15 @@ TEST_F(MainWindowTest, AddMakesAMonitorWithItsPreviewAndThePencilOpensTheSheet)
     EXPECT_TRUE(
         pollUntil([] { return XrandrProbe::monitor(QStringLiteral("Virtual_LCD_(1)")).has_value(); }, 10s))
         << app.log().toStdString();
-    QString preview;
-    EXPECT_TRUE(pollUntil(
-        [&] {
-            preview = D::visibleWindow(QStringLiteral("^Virtual_LCD_\\(1\\) — 1920×1080$"));
-            return !preview.isEmpty();
-        },
-        10s));
+    const QString preview = D::waitForWindow(QStringLiteral("^Virtual_LCD_\\(1\\) — 1920×1080$"), 10s);
+    EXPECT_FALSE(preview.isEmpty());
     EXPECT_TRUE(D::saveShot(preview, artefactPath(QStringLiteral("preview.png"))));
     EXPECT_TRUE(D::saveShot(main, artefactPath(QStringLiteral("main-window.png"))));
 
     D::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
     D::clickAt(area.topLeft() + firstRowEditButton);
-    QString sheet;
-    EXPECT_TRUE(pollUntil(
-        [&] {
-            sheet = D::visibleWindow(QStringLiteral("^Edit Display$"));
-            return !sheet.isEmpty();
-        },
-        5s));
+    const QString sheet = D::waitForWindow(QStringLiteral("^Edit Display$"), 5s);
+    EXPECT_FALSE(sheet.isEmpty());
     EXPECT_TRUE(D::saveShot(sheet, artefactPath(QStringLiteral("edit-sheet.png"))));
     D::key(QStringLiteral("Escape"));
     EXPECT_TRUE(pollUntil([&] { return D::visibleWindow(QStringLiteral("^Edit Display$")).isEmpty(); }, 5s));
@@ -129,13 +119,8 @@ TEST_F(MainWindowTest, CtrlZeroBringsBackOneMainWindow)
     LumbraApp& app = start({{QStringLiteral("Stage"), 1280, 720}});
     const QString main = waitForMain(app);
     ASSERT_FALSE(main.isEmpty());
-    QString preview;
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            preview = D::visibleWindow(QStringLiteral("^Stage — 1280×720$"));
-            return !preview.isEmpty();
-        },
-        10s));
+    const QString preview = D::waitForWindow(QStringLiteral("^Stage — 1280×720$"), 10s);
+    ASSERT_FALSE(preview.isEmpty());
 
     D::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
     D::key(QStringLiteral("alt+F4")); // the window manager's close
