@@ -28,6 +28,8 @@ DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
     name->setFont(bold);
     auto* detailLine = new CaptionLabel(details(*m_display), this);
     detailLine->setObjectName(QStringLiteral("details"));
+    // One line: a wrapping label would give in first when the row is short of room.
+    detailLine->setWordWrap(false);
     text->addWidget(name);
     text->addWidget(detailLine);
     row->addLayout(text);

@@ -145,8 +145,12 @@ TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisp
     EXPECT_EQ(view.findChildren<QFrame*>(QStringLiteral("divider")).size(), 1 + 2);
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("empty")));
     EXPECT_TRUE(view.tileButton().isEnabled());
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
-              QStringLiteral("1920 × 1080 @ 60 Hz · Display ID 7"));
+    const QLabel* details = rows[0]->findChild<QLabel*>(QStringLiteral("details"));
+    EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · Display ID 7"));
+    // On one line, however little room the row leaves it.
+    QCoreApplication::processEvents();
+    EXPECT_LT(details->sizeHint().height(), 2 * details->fontMetrics().lineSpacing());
+    EXPECT_GE(details->width(), details->fontMetrics().horizontalAdvance(details->text()));
 
     // Remove goes at once, without asking.
     for (QToolButton* button : rows[1]->findChildren<QToolButton*>()) {
