@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -29,7 +30,9 @@ QString endpointBase(const QString& directory, const QString& display)
 {
     if (directory.isEmpty() || !QDir::isAbsolutePath(directory))
         return {};
-    QString safe = display;
+    // ":0" and ":0.0" name the same server: the screen number after the dot is left out.
+    static const QRegularExpression screenSuffix(QStringLiteral("(:\\d+)\\.\\d+$"));
+    QString safe = QString(display).replace(screenSuffix, QStringLiteral("\\1"));
     std::replace_if(
         safe.begin(), safe.end(), [](QChar c) { return !isSafe(c); }, u'_');
     return QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-") + safe;

@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
             instance.reset();
             lumbra::PermissionBanner::restartApp();
         });
+        // Once the loop is over nobody would answer a new start, which would then wait in vain.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&instance] { instance.reset(); });
         window.show();
         status = QApplication::exec();
     }

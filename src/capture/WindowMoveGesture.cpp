@@ -1,9 +1,16 @@
 #include "capture/WindowMoveGesture.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace lumbra {
+
+QEvent::Type WindowMoveGesture::moveStartedEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 void WindowMoveGesture::begin(QPointF globalPosition)
 {
@@ -21,6 +28,8 @@ void WindowMoveGesture::follow(QPointF globalPosition)
     if (!m_movingByHand) {
         if (travel.manhattanLength() < threshold)
             return;
+        QEvent started(moveStartedEventType());
+        QCoreApplication::sendEvent(m_widget.window(), &started);
         // Once the window manager has started its own move, it owns the rest of the drag.
         if (QWindow* handle = m_widget.window()->windowHandle(); handle && handle->startSystemMove()) {
             m_pressed = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QPointF>
 
@@ -14,6 +15,10 @@ class WindowMoveGesture final {
 public:
     /// Pointer travel, in points, before a press becomes a move, so a plain click moves nothing.
     static constexpr int threshold = 3;
+
+    /// The type of the event sent to the top-level window when a drag starts to move it, so the
+    /// window can tell the user's moves from those of the program or the window manager.
+    static QEvent::Type moveStartedEventType();
 
     explicit WindowMoveGesture(QWidget& widget) : m_widget(widget) {}
 

@@ -523,6 +523,12 @@ void DisplayManager::closePreviewQuietly(const QUuid& id)
 
 void DisplayManager::setPreviewWindowActions(const QList<QAction*>& actions)
 {
+    for (const QPointer<QAction>& old : m_previewWindowActions) {
+        for (const auto& [id, controller] : m_previews) {
+            if (old)
+                controller->window().removeAction(old);
+        }
+    }
     m_previewWindowActions.clear();
     for (QAction* action : actions)
         m_previewWindowActions.append(action);

@@ -1,6 +1,6 @@
 #include "manager/EscapeKeyMonitor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace lumbra {
@@ -22,8 +22,9 @@ bool EscapeKeyMonitor::eventFilter(QObject* watched, QEvent* event)
 {
     // An unused press travels up through the parents and passes here at each step; the handler
     // answers the same every time, so that is harmless.
+    // An open menu or a dialog has a use of its own for Esc: closing itself.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        m_handler && m_handler())
+        !QApplication::activePopupWidget() && !QApplication::activeModalWidget() && m_handler && m_handler())
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -38,8 +38,8 @@ std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
 /// it returns the toolkit's own record of the buttons.
 std::unique_ptr<PointerButtons> makePointerButtons();
 
-/// Window-manager hints on the running desktop; null when there is no display server to give
-/// them to, and the toolkit's own behaviour stands.
+/// Window-manager hints for the application's windows; null when they are not shown through X11,
+/// and the toolkit's own behaviour stands. Create it once the application object exists.
 std::unique_ptr<WindowHints> makeWindowHints();
 
 } // namespace lumbra

@@ -1,5 +1,6 @@
 #include "preview/PreviewWindow.h"
 
+#include "capture/WindowMoveGesture.h"
 #include "preview/EdgeResize.h"
 #include "preview/ResizeGrip.h"
 
@@ -112,12 +113,33 @@ void PreviewWindow::beginUserResize(Qt::Edges edges, QPointF globalPosition)
     if (handle && handle->startSystemResize(edges)) {
         // The window manager owns the pointer until the button is up; ask the server when that is.
         m_systemResize = true;
-        const QPointer<PreviewWindow> self(this);
-        m_buttonPoll = m_scheduler.repeat(buttonPollInterval, [self] {
-            if (self)
-                self->pollButton();
-        });
+        watchButton();
     }
+}
+
+QRect PreviewWindow::frame() const
+{
+    const QWindow* handle = windowHandle();
+    return handle ? handle->geometry() : geometry();
+}
+
+void PreviewWindow::beginUserMove()
+{
+    if (m_unconstrained || m_inUserResize)
+        return;
+    m_inUserMove = true;
+    watchButton();
+}
+
+void PreviewWindow::watchButton()
+{
+    if (m_buttonPoll)
+        return;
+    const QPointer<PreviewWindow> self(this);
+    m_buttonPoll = m_scheduler.repeat(buttonPollInterval, [self] {
+        if (self)
+            self->pollButton();
+    });
 }
 
 void PreviewWindow::followUserResize(QPointF globalPosition)
@@ -138,7 +160,10 @@ void PreviewWindow::pollButton()
 {
     if (m_pointer.leftButtonDown())
         return;
-    finishUserResize();
+    m_inUserMove = false;
+    if (m_inUserResize)
+        finishUserResize();
+    m_buttonPoll.reset();
 }
 
 void PreviewWindow::finishUserResize()
@@ -157,6 +182,10 @@ void PreviewWindow::finishUserResize()
 
 bool PreviewWindow::event(QEvent* event)
 {
+    if (event->type() == WindowMoveGesture::moveStartedEventType()) {
+        beginUserMove();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate)
         emit activated();
     return QWidget::event(event);

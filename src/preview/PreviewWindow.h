@@ -57,8 +57,16 @@ public:
     void setAspectRatio(const QSizeF& aspect) { m_aspect = aspect; }
     const QSizeF& aspectRatio() const { return m_aspect; }
 
+    /// The frame as the window system has it. While the window manager moves and resizes in one
+    /// step, geometry() briefly has the new size at the old place; this has both.
+    QRect frame() const;
+
     /// True from the start of a resize by the user until the left button is up.
     bool isInUserResize() const { return m_inUserResize; }
+    /// True from the start of a drag by the user that moves the window until the left button is
+    /// up; the drag's gesture announces its start to the window.
+    bool isInUserMove() const { return m_inUserMove; }
+    void beginUserMove();
     /// True while the window's close is being announced (aboutToClose is running).
     bool isClosing() const { return m_closing; }
 
@@ -87,6 +95,7 @@ private:
     void layoutChildren();
     void pollButton();
     void finishUserResize();
+    void watchButton();
 
     PointerButtons& m_pointer;
     Scheduler& m_scheduler;
@@ -100,6 +109,7 @@ private:
     bool m_closing = false;
 
     bool m_inUserResize = false;
+    bool m_inUserMove = false;
     bool m_systemResize = false;
     Qt::Edges m_resizeEdges;
     QRect m_resizeStart;

@@ -21,7 +21,7 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
                                                  CaptureContext& context, SettingsStore& store,
                                                  PointerButtons& pointer, const ScreenSource& screens,
                                                  QObject* parent)
-    : QObject(parent), m_display(std::move(display)), m_store(store), m_pointer(pointer), m_screens(screens),
+    : QObject(parent), m_display(std::move(display)), m_store(store), m_screens(screens),
       m_window(std::make_unique<PreviewWindow>(pointer, context.scheduler)),
       m_previewView(new DisplayPreviewView(context)), m_titleOverlay(new TitleOverlayView(m_previewView))
 {
@@ -306,8 +306,9 @@ bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event)
 void PreviewWindowController::frameChanged()
 {
     // A change of both position and size arrives as one move and one resize, in either order;
-    // both are judged against the frame before the change, the resize first.
-    const QRect frame = m_window->geometry();
+    // both are judged against the frame before the change, the resize first. The window system's
+    // frame is read, since the first of the two events may come before the widget has both.
+    const QRect frame = m_window->frame();
     const QRect previous = m_lastFrame;
     if (frame.size() != previous.size())
         handleResize(frame, previous);
@@ -338,7 +339,9 @@ void PreviewWindowController::handleMove(const QRect& frame, const QRect& previo
     m_lastFrame = frame;
     const int dx = frame.x() - previous.x();
     const int dy = frame.y() - previous.y();
-    const bool byUser = m_pointer.leftButtonDown() && frame.size() == previous.size() &&
+    // Only the window the user drags: the window manager may also shift a window while the button
+    // is down, say one that a linked move carried under a panel.
+    const bool byUser = m_window->isInUserMove() && frame.size() == previous.size() &&
                         !m_window->isInUserResize() && !isInFullScreen() && (dx != 0 || dy != 0);
     if (byUser && onUserMove)
         onUserMove(*this, dx, dy);

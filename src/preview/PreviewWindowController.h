@@ -148,7 +148,6 @@ private:
 
     const std::shared_ptr<VirtualDisplay> m_display;
     SettingsStore& m_store;
-    PointerButtons& m_pointer;
     const ScreenSource& m_screens;
     std::unique_ptr<PreviewWindow> m_window;
     QPointer<QMenu> m_menu;            // the last context menu; replaced by the next

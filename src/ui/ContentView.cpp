@@ -9,16 +9,17 @@
 #include "ui/PermissionBanner.h"
 #include "ui/SymbolIcons.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,12 +92,8 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
             refreshFacts();
     });
 
-    // Return adds, wherever the focus is in the form; the edit sheet has its own default button.
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_addButton, &QPushButton::click);
-    }
+    // The screen watch posts to the manager's scheduler, so it must not outlive the manager.
+    connect(&manager, &QObject::destroyed, this, [this] { m_screenChanges.reset(); });
 
     rebuildRows();
     updateError();
@@ -201,11 +198,12 @@ void ContentView::fillMonitorMenu()
         return;
     }
     for (const MonitorProfile& profile : m_monitors) {
+        // The name comes from the monitor: one substitution, so a "%1" in it stays text, and its
+        // ampersands doubled, so none becomes a keyboard accelerator.
         const QString label = tr("%1 — %2 × %3 @ %4")
-                                  .arg(profile.name)
-                                  .arg(profile.width)
-                                  .arg(profile.height)
-                                  .arg(DisplaySettingsRules::formatRefreshRate(profile.refreshRate));
+                                  .arg(QString(profile.name).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                       QString::number(profile.width), QString::number(profile.height),
+                                       DisplaySettingsRules::formatRefreshRate(profile.refreshRate));
         m_monitorMenu->addAction(label, this, [this, profile] {
             if (m_manager)
                 m_manager->copyFromMonitor(profile);
@@ -362,6 +360,23 @@ void ContentView::showEvent(QShowEvent* event)
             }
         });
     }
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event)
+{
+    // Return is the Add button's, as a default button's in a dialog: it reaches here only when the
+    // focused control left it unused (a list choosing an item keeps it), and never while a modal
+    // window blocks this one. A focused button takes it for itself.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+        button->click();
+    else
+        m_addButton->click();
+    event->accept();
 }
 
 void ContentView::hideEvent(QHideEvent* event)

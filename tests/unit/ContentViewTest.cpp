@@ -191,17 +191,18 @@ TEST_F(ContentViewTest, CopyMenuListsTheMonitorsOrSaysThereAreNone)
 
     OnlineDisplay panel;
     panel.number = 42;
-    panel.screenName = QStringLiteral("Studio Panel");
+    // A name as a monitor may report it: its signs stay text.
+    panel.screenName = QStringLiteral("Studio & Co %2");
     panel.modes = {{2560, 1440, 59.94, true}};
     panel.currentMode = panel.modes[0];
     panel.pixelSize = QSize(2560, 1440);
     m_queries->online = std::vector<OnlineDisplay>{panel};
     view.refreshFacts();
     QMenu* menu = view.copyButton().menu();
-    ASSERT_EQ(menuTexts(menu), QStringList{"Studio Panel — 2560 × 1440 @ 59.94 Hz"});
+    ASSERT_EQ(menuTexts(menu), QStringList{"Studio && Co %2 — 2560 × 1440 @ 59.94 Hz"});
     menu->actions()[0]->trigger();
     ASSERT_EQ(m_manager->displays().size(), 1u);
-    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Studio Panel"));
+    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Studio & Co %2"));
 }
 
 TEST_F(ContentViewTest, TheBannerIsShownExactlyWhileCaptureIsRefused)

@@ -1,4 +1,5 @@
 #include "capture/DisplayPreviewView.h"
+#include "capture/WindowMoveGesture.h"
 
 #include "FakeVirtualDisplayService.h"
 #include "FakeWakeNotifier.h"
@@ -71,6 +72,24 @@ protected:
 };
 
 /// Counts the paint events of the widget it watches.
+// Counts the events of one type that reach what it watches.
+class EventTypeCounter final : public QObject {
+public:
+    EventTypeCounter(QEvent::Type type, int& count) : m_type(type), m_count(count) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
 class PaintCounter final : public QObject {
 public:
     int paints = 0;
@@ -340,6 +359,10 @@ TEST_F(DisplayPreviewViewTest, LeftDragMovesTheWindowOnceBeyondTheThreshold)
 {
     m_view.move(100, 100);
     (void)m_view.winId(); // a real platform window, whose system move the offscreen platform refuses
+    // The window hears once that the user has started moving it.
+    int announced = 0;
+    EventTypeCounter counter(WindowMoveGesture::moveStartedEventType(), announced);
+    m_view.installEventFilter(&counter);
     const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons held) {
         const QPointF local = global - QPointF(m_view.pos());
         QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
@@ -349,10 +372,12 @@ TEST_F(DisplayPreviewViewTest, LeftDragMovesTheWindowOnceBeyondTheThreshold)
     send(QEvent::MouseButtonPress, QPointF(150, 150), Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, QPointF(151, 151), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(m_view.pos(), QPoint(100, 100)); // within the threshold
+    EXPECT_EQ(announced, 0);
     send(QEvent::MouseMove, QPointF(180, 170), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(m_view.pos(), QPoint(130, 120));
     send(QEvent::MouseMove, QPointF(160, 190), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(m_view.pos(), QPoint(110, 140));
+    EXPECT_EQ(announced, 1);
     send(QEvent::MouseButtonRelease, QPointF(160, 190), Qt::LeftButton, Qt::NoButton);
     send(QEvent::MouseMove, QPointF(200, 250), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(m_view.pos(), QPoint(110, 140));

@@ -308,6 +308,17 @@ TEST_F(InstanceHandOverTest, EndpointStaysInItsDirectoryForAnyDisplay)
     }
 }
 
+TEST_F(InstanceHandOverTest, AScreenNumberNamesTheSameDisplay)
+{
+    const QString dir = m_dir.path();
+    EXPECT_EQ(InstanceHandOver::serverName(dir, QStringLiteral(":0.0")),
+              InstanceHandOver::serverName(dir, QStringLiteral(":0")));
+    EXPECT_EQ(InstanceHandOver::serverName(dir, QStringLiteral("host:10.1")),
+              InstanceHandOver::serverName(dir, QStringLiteral("host:10")));
+    EXPECT_NE(InstanceHandOver::serverName(dir, QStringLiteral(":1")),
+              InstanceHandOver::serverName(dir, QStringLiteral(":0")));
+}
+
 TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)
 {
     for (const QString& directory : {QString(), QStringLiteral("relative/dir")}) {

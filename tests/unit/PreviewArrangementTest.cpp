@@ -135,13 +135,18 @@ TEST_F(PreviewArrangementTest, LinkedMoveCarriesTheOthersAlsoOffScreen)
     previewAt(2).enterFullScreen(screenNamed(QStringLiteral("Side")));
     const QRect fullScreen = previewAt(2).window().geometry();
     m_pointer->leftDown = true;
+    previewAt(0).window().beginUserMove();
     previewAt(0).window().move(previewAt(0).window().pos() + QPoint(15, -20));
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(115, -10, 480, 270));
     EXPECT_EQ(previewAt(2).window().geometry(), fullScreen);
+    // The window manager putting a carried preview back below the top edge moves no other.
+    const QPoint dragged = previewAt(0).window().pos();
+    previewAt(1).window().move(115, 0);
+    EXPECT_EQ(previewAt(0).window().pos(), dragged);
 
     m.setLinkSizes(false);
     previewAt(0).window().move(previewAt(0).window().pos() + QPoint(15, -20));
-    EXPECT_EQ(previewAt(1).window().geometry(), QRect(115, -10, 480, 270));
+    EXPECT_EQ(previewAt(1).window().geometry(), QRect(115, 0, 480, 270));
     m_pointer->leftDown = false;
 }
 

@@ -296,10 +296,23 @@ TEST_F(PreviewWindowControllerTest, ADragByTheUserIsReportedWithItsTravel)
 {
     PreviewWindowController& controller = shownPreview();
     m_pointer.leftDown = true;
+    // The window manager shifting the window while the button is down is not the user's drag.
+    controller.window().move(102, 100);
+    EXPECT_TRUE(m_moves.empty());
+    controller.window().move(100, 100);
+
+    controller.window().beginUserMove(); // as the drag's gesture announces it
     controller.window().move(105, 93);
     controller.window().move(105, 93);
     EXPECT_EQ(m_moves, (std::vector<Move>{{5, -7}}));
     EXPECT_EQ(storedFrame(controller), QStringLiteral("{{105, 93}, {480, 270}}"));
+
+    // Once the button is up, the drag is over.
+    m_pointer.leftDown = false;
+    m_scheduler.advance(PreviewWindow::buttonPollInterval);
+    EXPECT_FALSE(controller.window().isInUserMove());
+    controller.window().move(120, 93);
+    EXPECT_EQ(m_moves.size(), 1u);
 }
 
 TEST_F(PreviewWindowControllerTest, AMoveThatAlsoResizesIsNotADrag)

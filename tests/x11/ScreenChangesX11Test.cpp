@@ -1,22 +1,14 @@
 #include "manager/DisplayManager.h"
 
-#include "model/DisplayConfigCodec.h"
-#include "model/SettingsKeys.h"
-#include "platform/QtScheduler.h"
-#include "platform/x11/X11CaptureService.h"
-#include "platform/x11/X11DisplayQueryService.h"
-#include "platform/x11/X11PointerButtons.h"
-#include "platform/x11/X11VirtualDisplayService.h"
 #include "preview/PreviewWindow.h"
 
 #include "EventLoop.h"
-#include "FakeWakeNotifier.h"
+#include "LiveManager.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdlib>
@@ -107,26 +99,12 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     ASSERT_TRUE(ExtraMonitor::add(extraFirst));
     ASSERT_TRUE(pollUntil([&] { return screenAt(extraFirst) != nullptr; }));
 
-    QTemporaryDir folder;
-    auto store = std::make_unique<SettingsStore>(folder.filePath(QStringLiteral("settings.json")));
-    store->setData(SettingsKeys::savedDisplays,
-                   *DisplayConfigCodec::encodeList({record("Stage", 1), record("Wings", 2)}));
-    auto displays = X11VirtualDisplayService::connect();
-    auto capture = X11CaptureService::connect();
-    auto pointer = X11PointerButtons::connect();
-    ASSERT_TRUE(displays && capture && pointer);
-    DisplayManager manager(DisplayManager::Services{
-        .store = std::move(store),
-        .scheduler = std::make_unique<QtScheduler>(),
-        .displayService = std::move(displays),
-        .displayQueries = X11DisplayQueryService::connect(),
-        .captureService = std::move(capture),
-        .wakeNotifier = std::make_unique<test::FakeWakeNotifier>(),
-        .pointerButtons = std::move(pointer),
-    });
+    const test::LiveManager live({record("Stage", 1), record("Wings", 2)});
+    ASSERT_TRUE(live.ready());
+    DisplayManager& manager = live.manager();
     ASSERT_TRUE(pollUntil([&] { return manager.previewCount() == 2; }));
-    PreviewWindowController& stage = *manager.preview(manager.displays()[0]->config().id);
-    PreviewWindowController& wings = *manager.preview(manager.displays()[1]->config().id);
+    PreviewWindowController& stage = *live.previewAt(0);
+    PreviewWindowController& wings = *live.previewAt(1);
     QScreen* own = nullptr;
     ASSERT_TRUE(pollUntil([&] {
         for (QScreen* screen : QGuiApplication::screens()) {

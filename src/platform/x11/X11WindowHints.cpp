@@ -1,7 +1,8 @@
 #include "platform/x11/X11WindowHints.h"
 
-#include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -23,23 +24,20 @@ constexpr std::size_t maximumAspect = 13;
 
 std::unique_ptr<X11WindowHints> X11WindowHints::connect()
 {
-    auto connection = XcbConnection::open(nullptr);
-    if (!connection)
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
         return nullptr;
-    return std::make_unique<X11WindowHints>(std::move(connection));
+    return std::make_unique<X11WindowHints>(x11->connection());
 }
 
-X11WindowHints::X11WindowHints(std::unique_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
-{}
-
-X11WindowHints::~X11WindowHints() = default;
+X11WindowHints::X11WindowHints(xcb_connection_t* connection) : m_connection(connection) {}
 
 void X11WindowHints::keepAspectRatio(const QWindow& window, QSize aspect)
 {
     if (aspect.width() <= 0 || aspect.height() <= 0 || !window.handle())
         return;
-    xcb_connection_t* c = m_connection->get();
+    xcb_connection_t* c = m_connection;
     const auto id = static_cast<xcb_window_t>(window.winId());
     std::array<std::uint32_t, sizeHintsFields> hints{};
     const XcbReply<xcb_get_property_reply_t> current(xcb_get_property_reply(
@@ -59,11 +57,10 @@ void X11WindowHints::keepAspectRatio(const QWindow& window, QSize aspect)
     hints[minimumAspect + 1] = down;
     hints[maximumAspect] = across;
     hints[maximumAspect + 1] = down;
+    // On the toolkit's connection, so it reaches the server before the resize request that follows.
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         sizeHintsFields, hints.data());
-    // A round trip: once it returns, the server has applied the change.
-    const XcbReply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_flush(c);
 }
 
 } // namespace lumbra

@@ -4,25 +4,24 @@
 
 #include <memory>
 
+#include <xcb/xcb.h>
+
 namespace lumbra {
 
-class XcbConnection;
-
-/// Window-manager hints written to the X server over a connection of its own.
+/// Window-manager hints written over the toolkit's own X connection, so they reach the server
+/// that shows the windows and in order with the toolkit's requests for the same window.
 class X11WindowHints final : public WindowHints {
 public:
-    /// Nothing when no server answers at $DISPLAY.
+    /// Nothing unless the running application shows its windows through X11.
     static std::unique_ptr<X11WindowHints> connect();
-    explicit X11WindowHints(std::unique_ptr<XcbConnection> connection);
-    ~X11WindowHints() override;
+    /// \a connection is the toolkit's and stays its.
+    explicit X11WindowHints(xcb_connection_t* connection);
 
-    /// Adds the aspect fields to the window's WM_NORMAL_HINTS, keeping the toolkit's other fields,
-    /// and waits until the server has them, so a resize request sent next on another connection
-    /// finds them in place.
+    /// Adds the aspect fields to the window's WM_NORMAL_HINTS, keeping the toolkit's other fields.
     void keepAspectRatio(const QWindow& window, QSize aspect) override;
 
 private:
-    std::unique_ptr<XcbConnection> m_connection;
+    xcb_connection_t* m_connection;
 };
 
 } // namespace lumbra

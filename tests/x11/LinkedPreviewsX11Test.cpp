@@ -1,0 +1,78 @@
+#include "preview/PreviewWindow.h"
+
+#include "EventLoop.h"
+#include "LiveManager.h"
+#include "X11Session.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace lumbra;
+using test::pollUntil;
+
+namespace {
+
+void pointer(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(5000);
+}
+
+QString describe(const QRect& r)
+{
+    return QStringLiteral("(%1, %2, %3 × %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+DisplayConfig record(const QString& name, std::uint32_t serial)
+{
+    return DisplayConfig{QUuid::createUuid(), name, 1600, 900, 60, serial, {}, {}, {}, {}};
+}
+
+} // namespace
+
+// The user drags one preview's left edge under the window manager, which moves and resizes the
+// window in one step: the linked preview takes the new width with its right edge where it was.
+TEST(LinkedPreviewsX11, ALeftEdgeDragGrowsTheOthersToTheLeft)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    int argc = 1;
+    char name[] = "lumbra_x11_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    const test::LiveManager live({record("Left", 1), record("Right", 2)}, true);
+    ASSERT_TRUE(live.ready());
+    ASSERT_TRUE(pollUntil([&] { return live.manager().previewCount() == 2; }));
+    PreviewWindow& dragged = live.previewAt(0)->window();
+    PreviewWindow& linked = live.previewAt(1)->window();
+    dragged.setFrame(QRect(600, 100, 480, 270));
+    linked.setFrame(QRect(100, 500, 480, 270));
+    ASSERT_TRUE(pollUntil([&] {
+        return dragged.frame() == QRect(600, 100, 480, 270) && linked.frame() == QRect(100, 500, 480, 270);
+    }));
+
+    const QPoint grip(601, 235);
+    pointer({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    test::runFor(std::chrono::milliseconds(100));
+    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::runFor(std::chrono::milliseconds(100));
+    for (int step = 1; step <= 4; ++step) {
+        pointer(
+            {QStringLiteral("mousemove"), QString::number(grip.x() - 24 * step), QString::number(grip.y())});
+        test::runFor(std::chrono::milliseconds(60));
+    }
+    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(pollUntil([&] { return !dragged.isInUserResize(); }));
+    test::runFor(std::chrono::milliseconds(100));
+
+    const QRect source = dragged.frame();
+    const QRect other = linked.frame();
+    EXPECT_EQ(source.x() + source.width(), 1080) << describe(source).toStdString();
+    EXPECT_GT(source.width(), 540) << describe(source).toStdString();
+    EXPECT_EQ(other.width(), source.width()) << describe(other).toStdString();
+    EXPECT_EQ(other.x() + other.width(), 580) << "right edge kept: " << describe(other).toStdString();
+    EXPECT_EQ(other.y(), 500) << "top edge kept: " << describe(other).toStdString();
+}
