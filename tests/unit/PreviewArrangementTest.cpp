@@ -5,8 +5,10 @@
 #include "PreviewManagerFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -273,4 +275,23 @@ TEST_F(PreviewArrangementTest, BordersReachEveryPreviewButAFullScreenOneShowsNon
     // Back from full screen by Esc, it shows the border like the other.
     QTest::keyClick(&previewAt(1).previewView(), Qt::Key_Escape);
     EXPECT_EQ(previewAt(1).previewView().borderWidth(), 1);
+}
+
+// An open menu or dialog keeps its own use of Esc: closing itself.
+TEST_F(PreviewArrangementTest, EscClosesAnOpenMenuAndLeavesFullScreenAlone)
+{
+    make({record("A", 1)});
+    previewAt(0).enterFullScreen(screenNamed(QStringLiteral("Side")));
+    QMenu* menu = previewAt(0).makeContextMenu();
+    menu->popup(QPoint(1500, 100));
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(previewAt(0).isInFullScreen());
+
+    QDialog dialog;
+    dialog.open();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(previewAt(0).isInFullScreen());
 }
