@@ -9,6 +9,7 @@
 #include "ColourWindow.h"
 #include "EventLoop.h"
 #include "FakeWakeNotifier.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QGuiApplication>
@@ -37,10 +38,7 @@ bool shows(const ImageLayer& layer, QRgb colour)
 TEST(CaptureLifecycleX11, ShowsTheLiveMonitorAndReconnectsWhenItIsLost)
 {
     LUMBRA_REQUIRE_X11_SESSION();
-    int argc = 1;
-    char name[] = "lumbra_x11_tests";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const test::TestApplication<QGuiApplication> app;
 
     auto displays = X11VirtualDisplayService::connect();
     ASSERT_TRUE(displays);

@@ -2,6 +2,7 @@
 
 #include "EventLoop.h"
 #include "LiveManager.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QApplication>
@@ -38,10 +39,7 @@ DisplayConfig record(const QString& name, std::uint32_t serial)
 TEST(LinkedPreviewsX11, ALeftEdgeDragGrowsTheOthersToTheLeft)
 {
     LUMBRA_REQUIRE_X11_SESSION();
-    int argc = 1;
-    char name[] = "lumbra_x11_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const test::TestApplication<QApplication> app;
 
     const test::LiveManager live({record("Left", 1), record("Right", 2)}, true);
     ASSERT_TRUE(live.ready());

@@ -11,6 +11,7 @@
 
 #include "EventLoop.h"
 #include "FakeWakeNotifier.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QApplication>
@@ -118,10 +119,7 @@ public:
     PreviewWindowController& controller() const { return *m_controller; }
 
 private:
-    int m_argc = 1;
-    char m_name[17] = "lumbra_x11_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    QApplication m_app{m_argc, m_argv};
+    test::TestApplication<QApplication> m_app;
     decltype(X11VirtualDisplayService::connect()) m_displays = X11VirtualDisplayService::connect();
     std::shared_ptr<VirtualDisplay> m_display;
     QtScheduler m_scheduler;

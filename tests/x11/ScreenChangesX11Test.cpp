@@ -4,6 +4,7 @@
 
 #include "EventLoop.h"
 #include "LiveManager.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
@@ -86,10 +87,7 @@ private:
 TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
 {
     LUMBRA_REQUIRE_X11_SESSION();
-    int argc = 1;
-    char name[] = "lumbra_x11_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    const test::TestApplication<QApplication> app;
 
     const std::optional<QSize> framebuffer = XrandrProbe::screenSize();
     ASSERT_TRUE(framebuffer);

@@ -2,6 +2,7 @@
 #include "OutputEdid.h"
 #include "SamplePanel.h"
 #include "ServerProbe.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
@@ -269,10 +270,7 @@ TEST_F(X11DisplayQueryServiceTest, AMonitorThatNoLumbraProcessMadeIsTakenAsTheSe
 TEST_F(X11DisplayQueryServiceTest, QtsScreenNamesGiveTheDisplayNumber)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char arg0[] = "lumbra_x11_tests";
-    char* argv[] = {arg0, nullptr};
-    const QGuiApplication app(argc, argv);
+    const test::TestApplication<QGuiApplication> app;
     const QList<QScreen*> screens = QGuiApplication::screens();
     const auto screen = std::find_if(screens.begin(), screens.end(),
                                      [](const QScreen* s) { return s->name() == physicalMonitor; });
