@@ -211,6 +211,13 @@ void ContentView::fillMonitorMenu()
     }
 }
 
+void ContentView::reloadMonitors()
+{
+    if (m_manager)
+        m_monitors = m_manager->connectedMonitors();
+    fillMonitorMenu();
+}
+
 void ContentView::fillTileMenu()
 {
     for (TileLayout layout : allTileLayouts) {
@@ -329,9 +336,7 @@ void ContentView::refreshFacts()
 {
     m_hasCapturePermission = readCapturePermission();
     m_banner->setVisible(!m_hasCapturePermission);
-    if (m_manager)
-        m_monitors = m_manager->connectedMonitors();
-    fillMonitorMenu();
+    reloadMonitors();
 }
 
 void ContentView::showEvent(QShowEvent* event)
@@ -339,8 +344,7 @@ void ContentView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_manager)
         return;
-    m_monitors = m_manager->connectedMonitors();
-    fillMonitorMenu();
+    reloadMonitors();
     const QPointer<QWidget> shownWindow = window();
     m_manager->setOpenMainWindow([shownWindow] {
         if (shownWindow)
@@ -354,10 +358,8 @@ void ContentView::showEvent(QShowEvent* event)
     if (!m_screenChanges) {
         const QPointer<ContentView> self(this);
         m_screenChanges = std::make_unique<ScreenChangeWatch>(m_manager->scheduler(), [self] {
-            if (self && self->m_manager) {
-                self->m_monitors = self->m_manager->connectedMonitors();
-                self->fillMonitorMenu();
-            }
+            if (self)
+                self->reloadMonitors();
         });
     }
 }

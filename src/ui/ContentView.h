@@ -67,6 +67,8 @@ private:
     QWidget* makeNewDisplayGroup();
     QWidget* makeDisplaysGroup();
     void fillMonitorMenu();
+    /// Reads the connected monitors again and rebuilds the Copy from Monitor menu from them.
+    void reloadMonitors();
     void fillTileMenu();
     void rebuildRows();
     void updateError();
