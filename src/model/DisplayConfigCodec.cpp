@@ -164,18 +164,26 @@ std::optional<QByteArray> DisplayConfigCodec::encodeList(const std::vector<Displ
 
 std::optional<std::vector<DisplayConfig>> DisplayConfigCodec::decodeList(const QByteArray& document)
 {
+    std::optional<Records> records = decodeRecords(document);
+    if (!records || records->unreadableCount > 0)
+        return std::nullopt;
+    return std::move(records->configs);
+}
+
+std::optional<DisplayConfigCodec::Records> DisplayConfigCodec::decodeRecords(const QByteArray& document)
+{
     const Json root = Json::parse(document.begin(), document.end(), nullptr, /*allow_exceptions=*/false);
     if (!root.is_array())
         return std::nullopt;
-    std::vector<DisplayConfig> configs;
-    configs.reserve(root.size());
+    Records records;
+    records.configs.reserve(root.size());
     for (const Json& element : root) {
-        auto config = decodeRecord(element);
-        if (!config)
-            return std::nullopt;
-        configs.push_back(std::move(*config));
+        if (auto config = decodeRecord(element))
+            records.configs.push_back(std::move(*config));
+        else
+            ++records.unreadableCount;
     }
-    return configs;
+    return records;
 }
 
 } // namespace lumbra

@@ -1,5 +1,9 @@
 #include "model/SettingsStore.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -25,6 +29,42 @@ QString freeAsideName(const QString& base, const QString& suffix)
     return candidate;
 }
 
+// The deepest nesting of arrays and objects in \a text read as JSON, counted only up to just past
+// \a limit. A scan rather than the parser's own count: it needs no memory, however deep the text.
+int nestingDepth(const QByteArray& text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SettingsStore", text);
+}
+
 } // namespace
 
 struct SettingsStore::Values {
@@ -44,18 +84,17 @@ SettingsStore::SettingsStore(QString filePath)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadable = true;
-        qWarning("Lumbra: cannot read %s (%s); using default settings.", qPrintable(m_filePath),
-                 qPrintable(file.errorString()));
+        markUnreadable(file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
+    if (nestingDepth(bytes, maximumDepth) > maximumDepth) {
+        markUnreadable(tr("its values are nested more than %1 levels deep").arg(maximumDepth));
+        return;
+    }
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) {
-        m_unreadable = true;
-        qWarning("Lumbra: %s is not a settings file Lumbra can read; using default settings. "
-                 "It is kept under a new name before any setting is saved.",
-                 qPrintable(m_filePath));
+        markUnreadable(parsed.is_discarded() ? tr("it is not valid JSON") : tr("it is not a JSON object"));
         return;
     }
     m_values->object = std::move(parsed);
@@ -79,6 +118,15 @@ QString SettingsStore::filePath() const
 bool SettingsStore::wasUnreadable() const
 {
     return m_unreadable;
+}
+
+void SettingsStore::markUnreadable(QString reason)
+{
+    m_unreadable = true;
+    m_unreadableReason = std::move(reason);
+    qWarning("Lumbra: cannot read the settings file %s (%s); using default settings. It is kept under a "
+             "new name before any setting is saved.",
+             qPrintable(m_filePath), qPrintable(m_unreadableReason));
 }
 
 bool SettingsStore::contains(const QString& key) const
@@ -135,6 +183,13 @@ bool SettingsStore::setBool(const QString& key, bool value)
     return write();
 }
 
+bool SettingsStore::remove(const QString& key)
+{
+    if (m_values->object.erase(key.toStdString()) == 0)
+        return true;
+    return write();
+}
+
 QString SettingsStore::keepAside(const QString& key) const
 {
     const Json* value = m_values->find(key);
@@ -151,7 +206,12 @@ QString SettingsStore::keepAside(const QString& key) const
     const QString path =
         freeAsideName(dir + QLatin1Char('/') + key + QStringLiteral(".unreadable-"), QStringLiteral(".json"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() ||
+        !file.flush()) {
+        file.cancelWriting();
+        return {};
+    }
+    if (!file.commit())
         return {};
     qWarning("Lumbra: the unreadable value of \"%s\" was kept as %s.", qPrintable(key), qPrintable(path));
     return path;
@@ -159,26 +219,57 @@ QString SettingsStore::keepAside(const QString& key) const
 
 bool SettingsStore::write()
 {
+    std::optional<QString> error = writeFile();
+    const bool written = !error;
+    if (error)
+        qWarning("Lumbra: cannot save the settings to %s (%s).", qPrintable(m_filePath), qPrintable(*error));
+    setWriteError(std::move(error));
+    return written;
+}
+
+std::optional<QString> SettingsStore::writeFile()
+{
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return tr("the folder %1 cannot be made").arg(info.absolutePath());
     // The unreadable file is all the user had; rename it aside once rather than overwrite it.
     if (m_unreadable && !m_movedAside) {
         if (info.exists()) {
             const QString aside = freeAsideName(m_filePath + QStringLiteral(".unreadable-"), QString());
-            if (!QFile::rename(m_filePath, aside))
-                return false;
+            QFile unreadable(m_filePath);
+            if (!unreadable.rename(aside))
+                return unreadable.errorString();
             qWarning("Lumbra: the unreadable settings file was kept as %s.", qPrintable(aside));
         }
         m_movedAside = true;
     }
-    const std::string text = m_values->object.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string text = m_values->object.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    // Unbuffered, so that a full disk fails the write itself: Qt 6.4's QSaveFile would otherwise
+    // learn of it only while committing, and still replace the old file with a short one.
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.write("\n", 1);
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    errno = 0;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        // errno is the system's word for it (a full disk); Qt's own text is often "Unknown error".
+        const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
+        // The old file stays as it was; the half-written new one is removed.
+        file.cancelWriting();
+        file.commit();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+void SettingsStore::setWriteError(std::optional<QString> error)
+{
+    const bool changed = error.has_value() != m_writeError.has_value();
+    m_writeError = std::move(error);
+    if (changed && onWriteStatusChanged)
+        onWriteStatusChanged();
 }
 
 } // namespace lumbra

@@ -120,10 +120,32 @@ TEST(DisplayConfigCodec, ReadingRules)
             element.replace(at, 2, id);
         const std::string good = R"({"id":"00000000-0000-0000-0000-000000000001","name":"B","width":1,)"
                                  R"("height":1,"refreshRate":1,"serial":1})";
-        const auto result =
-            DisplayConfigCodec::decodeList(QByteArray::fromStdString("[" + good + "," + element + "]"));
-        EXPECT_EQ(result.has_value(), c.readable) << element;
+        const QByteArray document = QByteArray::fromStdString("[" + good + "," + element + "]");
+        EXPECT_EQ(DisplayConfigCodec::decodeList(document).has_value(), c.readable) << element;
+        // Read record by record, the good neighbour survives a bad element.
+        const auto records = DisplayConfigCodec::decodeRecords(document);
+        ASSERT_TRUE(records) << element;
+        EXPECT_EQ(records->configs.size(), c.readable ? 2u : 1u) << element;
+        EXPECT_EQ(records->unreadableCount, c.readable ? 0u : 1u) << element;
+        EXPECT_EQ(records->configs.front().name, QStringLiteral("B"));
     }
+}
+
+TEST(DisplayConfigCodec, RecordByRecordKeepsTheOrderAndNeedsAnArray)
+{
+    const QByteArray document =
+        R"([{"id":"00000000-0000-0000-0000-000000000001","name":"A","width":1,"height":1,"refreshRate":1,)"
+        R"("serial":1},7,{"name":"no id"},)"
+        R"({"id":"00000000-0000-0000-0000-000000000002","name":"C","width":1,"height":1,"refreshRate":1,)"
+        R"("serial":2}])";
+    const auto records = DisplayConfigCodec::decodeRecords(document);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->configs.size(), 2u);
+    EXPECT_EQ(records->configs[0].name, QStringLiteral("A"));
+    EXPECT_EQ(records->configs[1].name, QStringLiteral("C"));
+    EXPECT_EQ(records->unreadableCount, 2u);
+    for (const char* text : {"", "{}", "null", "[{}"})
+        EXPECT_FALSE(DisplayConfigCodec::decodeRecords(text)) << text;
 }
 
 TEST(DisplayConfigCodec, DocumentsThatAreNotArraysOfObjectsAreUnreadable)

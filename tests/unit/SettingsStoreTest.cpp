@@ -1,5 +1,9 @@
 #include "model/SettingsStore.h"
 
+#include "TinyFileSystem.h"
+
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +117,135 @@ TEST_F(SettingsStoreTest, KeepAsideNeverOverwritesAnEarlierCopy)
     EXPECT_EQ(readFile(first), QByteArray("[{\"broken\""));
     EXPECT_EQ(readFile(second), QByteArray("second"));
     EXPECT_TRUE(store.keepAside(QStringLiteral("absent")).isEmpty());
+}
+
+TEST_F(SettingsStoreTest, RemovedKeysAreGoneFromTheFile)
+{
+    {
+        SettingsStore store(path());
+        store.setText(QStringLiteral("previewFrame.A"), QStringLiteral("{{0, 0}, {480, 270}}"));
+        store.setBool(QStringLiteral("showBorders"), true);
+        EXPECT_TRUE(store.remove(QStringLiteral("previewFrame.A")));
+        EXPECT_TRUE(store.remove(QStringLiteral("absent")));
+    }
+    const auto json = nlohmann::json::parse(readFile(path()).toStdString());
+    EXPECT_FALSE(json.contains("previewFrame.A"));
+    EXPECT_EQ(json["showBorders"], true);
+}
+
+// Deeper documents are refused when read, so that a later write never recurses that deep; brackets
+// inside texts do not count.
+TEST_F(SettingsStoreTest, DocumentsNestedTooDeeplyAreRefusedAndPutAside)
+{
+    const auto nested = [](int depth) {
+        // The settings object itself is the first level.
+        return "{\"future\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+    };
+    const struct {
+        QByteArray document;
+        bool readable;
+    } cases[] = {
+        {nested(SettingsStore::maximumDepth), true},
+        {nested(SettingsStore::maximumDepth + 1), false},
+        {nested(100000), false},
+        {"{\"name\":\"" + QByteArray(100000, '[') + "\\\"{\"}", true},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.document);
+        SettingsStore store(path());
+        EXPECT_EQ(store.wasUnreadable(), !c.readable) << c.document.left(80).constData();
+        EXPECT_EQ(store.unreadableReason().contains(QString::number(SettingsStore::maximumDepth)),
+                  !c.readable);
+        EXPECT_TRUE(store.setBool(QStringLiteral("showBorders"), true));
+        EXPECT_EQ(SettingsStore(path()).boolean(QStringLiteral("showBorders")), true);
+    }
+    // Each refused document was kept as it was.
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_EQ(readFile(m_dir.path() + QStringLiteral("/Lumbra/") + aside[1]).size(), nested(100000).size());
+}
+
+namespace {
+
+// Checks inside a child process, which the test framework does not see: the first failure is
+// told on stderr and gives the exit code.
+struct ChildChecks {
+    int failed = 0;
+    int count = 0;
+    void expect(bool ok, const char* what)
+    {
+        ++count;
+        if (!ok && failed == 0) {
+            std::fprintf(stderr, "check failed: %s\n", what);
+            failed = count;
+        }
+    }
+};
+
+} // namespace
+
+// On a full disk a write fails where it happens, the previous file stays whole, the reason is
+// told once, and the next write that fits saves everything.
+TEST_F(SettingsStoreTest, FullDiskKeepsThePreviousFileAndTellsWhy)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
+    QDir().mkpath(folder);
+    const int result = TinyFileSystem::run(
+        folder, {8, false},
+        [&] {
+            SettingsStore store(path());
+            store.setBool(QStringLiteral("linkSizes"), false);
+        },
+        [&] {
+            ChildChecks check;
+            const QByteArray before = readFile(path());
+            SettingsStore store(path());
+            int statusChanges = 0;
+            store.onWriteStatusChanged = [&] { ++statusChanges; };
+            check.expect(!store.setData(QStringLiteral("savedDisplays.v1"), QByteArray(16 * 1024, 'x')),
+                         "a write larger than the disk fails");
+            check.expect(store.writeError().has_value() && !store.writeError()->isEmpty(), "with a reason");
+            check.expect(readFile(path()) == before, "the previous file is whole");
+            check.expect(QDir(folder).entryList(QDir::Files).size() == 1, "no partial file is left");
+            check.expect(!store.setBool(QStringLiteral("showBorders"), true), "later writes fail too");
+            check.expect(statusChanges == 1, "the failure is told once");
+            check.expect(store.setData(QStringLiteral("savedDisplays.v1"), "[]"), "a write that fits works");
+            check.expect(!store.writeError() && statusChanges == 2, "and ends the failure");
+            SettingsStore again(path());
+            check.expect(again.boolean(QStringLiteral("showBorders")) == true &&
+                             again.boolean(QStringLiteral("linkSizes")) == false,
+                         "it saved what the failed writes could not");
+            return check.failed;
+        });
+    if (result == TinyFileSystem::unavailable)
+        GTEST_SKIP() << "this machine allows no private mounts";
+    EXPECT_EQ(result, 0) << "see stderr for the check that failed";
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheFile)
+{
+    const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
+    QDir().mkpath(folder);
+    const int result = TinyFileSystem::run(
+        folder, {64, true},
+        [&] {
+            SettingsStore store(path());
+            store.setBool(QStringLiteral("linkSizes"), false);
+        },
+        [&] {
+            ChildChecks check;
+            const QByteArray before = readFile(path());
+            SettingsStore store(path());
+            check.expect(!store.setBool(QStringLiteral("linkSizes"), true), "the write fails");
+            check.expect(store.writeError().has_value(), "with a reason");
+            check.expect(store.boolean(QStringLiteral("linkSizes")) == true,
+                         "the value is kept for this run");
+            check.expect(readFile(path()) == before, "the file is unchanged");
+            return check.failed;
+        });
+    if (result == TinyFileSystem::unavailable)
+        GTEST_SKIP() << "this machine allows no private mounts";
+    EXPECT_EQ(result, 0) << "see stderr for the check that failed";
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome)
