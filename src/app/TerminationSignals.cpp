@@ -16,6 +16,9 @@ sigset_t terminationSet()
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // A closed terminal or a lost session hangs up; Ctrl+\ quits. Either must still end the displays.
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 

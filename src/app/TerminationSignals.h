@@ -9,8 +9,9 @@ class QSocketNotifier;
 
 namespace lumbra {
 
-/// Turns SIGINT and SIGTERM into a call on the main thread, so that an interrupted or
-/// terminated program leaves the event loop normally and removes its displays.
+/// Turns SIGINT, SIGTERM, SIGHUP and SIGQUIT into a call on the main thread, so that an
+/// interrupted, terminated or hung-up program leaves the event loop normally and removes its
+/// displays.
 ///
 /// blockSignals() must run before any thread starts (so before the QApplication), because
 /// every thread inherits the mask and the signals must reach no thread but through here.

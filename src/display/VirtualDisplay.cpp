@@ -53,19 +53,24 @@ DisplaySettings VirtualDisplay::settingsFor(const DisplayConfig& config)
     return settings;
 }
 
-std::shared_ptr<VirtualDisplay> VirtualDisplay::create(const DisplayConfig& config,
-                                                       VirtualDisplayService& service)
+std::shared_ptr<VirtualDisplay>
+VirtualDisplay::create(const DisplayConfig& config, VirtualDisplayService& service, DisplayRefusal* refusal)
 {
+    const auto refuse = [refusal](DisplayRefusal why) -> std::shared_ptr<VirtualDisplay> {
+        if (refusal)
+            *refusal = why;
+        return nullptr;
+    };
     const std::optional<DisplayDescriptor> descriptor = descriptorFor(config);
     if (!descriptor)
-        return nullptr;
+        return refuse(DisplayRefusal::UnsupportedSize);
     std::unique_ptr<VirtualDisplayHandle> display = service.createDisplay(*descriptor);
     if (!display)
-        return nullptr;
+        return refuse(service.lastRefusal());
     DisplaySettings settings = settingsFor(config);
     // A refused mode ends the display again: the handle is released on return.
     if (!display->applySettings(settings))
-        return nullptr;
+        return refuse(DisplayRefusal::ModeRefused);
     return std::shared_ptr<VirtualDisplay>(
         new VirtualDisplay(config, std::move(display), std::move(settings)));
 }

@@ -21,9 +21,10 @@ public:
     static constexpr std::uint32_t defaultProductBase = 0xD00;
 
     /// A new live display, or nullptr when the values cannot be given to the server or the
-    /// server refuses the display or its mode. A refusal leaves nothing behind.
-    static std::shared_ptr<VirtualDisplay> create(const DisplayConfig& config,
-                                                  VirtualDisplayService& service);
+    /// server refuses the display or its mode; then \a refusal (may be null) says why. A refusal
+    /// leaves nothing behind.
+    static std::shared_ptr<VirtualDisplay> create(const DisplayConfig& config, VirtualDisplayService& service,
+                                                  DisplayRefusal* refusal = nullptr);
 
     /// The descriptor values reported for \a config; nothing when a value does not fit the
     /// server's 32-bit fields (sizes outside 1..4294967295, a default product ID past 32 bits).

@@ -28,12 +28,9 @@ namespace lumbra {
 
 namespace {
 
-// The one instance of the running program; see shared().
-std::unique_ptr<DisplayManager>& sharedStorage()
-{
-    static std::unique_ptr<DisplayManager> instance;
-    return instance;
-}
+// The one instance of the running program; see shared(). A plain pointer, so that no static
+// destructor ever runs it down: releaseShared() does, from main or as the application goes.
+DisplayManager* sharedInstance = nullptr;
 
 bool isTrimmedCharacter(QChar c)
 {
@@ -50,7 +47,7 @@ DisplayManager& DisplayManager::shared()
 {
     // Function-local static initialisation is thread-safe and happens once.
     static const bool made = [] {
-        sharedStorage() = std::make_unique<DisplayManager>(Services{
+        sharedInstance = new DisplayManager(Services{
             std::make_unique<SettingsStore>(SettingsStore::defaultFilePath()),
             std::make_unique<QtScheduler>(),
             makeVirtualDisplayService(),
@@ -62,16 +59,18 @@ DisplayManager& DisplayManager::shared()
             nullptr,
             makeWindowHints(),
         });
+        // Run as the application object goes, before its windows and connections do.
+        qAddPostRoutine(&DisplayManager::releaseShared);
         return true;
     }();
     (void)made;
-    Q_ASSERT_X(sharedStorage(), "DisplayManager::shared", "used after releaseShared()");
-    return *sharedStorage();
+    Q_ASSERT_X(sharedInstance, "DisplayManager::shared", "used after releaseShared()");
+    return *sharedInstance;
 }
 
 void DisplayManager::releaseShared()
 {
-    sharedStorage().reset();
+    delete std::exchange(sharedInstance, nullptr);
 }
 
 DisplayManager::DisplayManager(Services services, QObject* parent)
@@ -84,6 +83,10 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_windowHints(std::move(services.windowHints)), m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
+    m_store->onWriteStatusChanged = [self = QPointer<DisplayManager>(this)] {
+        if (self)
+            self->updateSaveProblem();
+    };
     if (!m_screens)
         m_screens = std::make_unique<QtScreenSource>();
     if (m_captureService && m_wakeNotifier)
@@ -112,7 +115,10 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     });
 }
 
-DisplayManager::~DisplayManager() = default;
+DisplayManager::~DisplayManager()
+{
+    m_store->onWriteStatusChanged = nullptr;
+}
 
 void DisplayManager::readSwitches()
 {
@@ -166,8 +172,9 @@ void DisplayManager::setShowBorders(bool value)
 std::uint32_t DisplayManager::nextSerial() const
 {
     for (std::uint32_t n = 1;; ++n) {
-        const bool taken = std::any_of(m_displays.begin(), m_displays.end(),
-                                       [n](const auto& display) { return display->config().serial == n; });
+        // A display kept while it cannot be created holds its serial too: it may come back.
+        const bool taken = std::any_of(m_listed.begin(), m_listed.end(),
+                                       [n](const ListedDisplay& entry) { return entry.config.serial == n; });
         if (!taken)
             return n;
     }
@@ -181,6 +188,27 @@ QString DisplayManager::defaultDisplayName() const
 QString DisplayManager::failureMessage(const QString& name)
 {
     return QCoreApplication::translate("DisplayManager", "Failed to create virtual display “%1”.").arg(name);
+}
+
+QString DisplayManager::refusalText(DisplayRefusal refusal)
+{
+    switch (refusal) {
+    case DisplayRefusal::NoServer:
+        return QCoreApplication::translate("DisplayManager", "No display server can be reached.");
+    case DisplayRefusal::UnsupportedSize:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The display server cannot hold a display of this size.");
+    case DisplayRefusal::NoRoom:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The screen has no room left for it and cannot grow.");
+    case DisplayRefusal::NoName:
+        return QCoreApplication::translate("DisplayManager", "No name for it is free on the display server.");
+    case DisplayRefusal::ModeRefused:
+        return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
+    case DisplayRefusal::Refused:
+        break;
+    }
+    return QCoreApplication::translate("DisplayManager", "The display server refused it.");
 }
 
 QString DisplayManager::trimmedName(const QString& name)
@@ -204,15 +232,41 @@ std::int64_t DisplayManager::clampedHeight(std::int64_t height)
     return std::clamp(height, minimumHeight, maximumHeight);
 }
 
+void DisplayManager::listChanged()
+{
+    m_displays.clear();
+    for (const ListedDisplay& entry : m_listed) {
+        if (entry.live)
+            m_displays.push_back(entry.live);
+    }
+    emit displaysChanged();
+}
+
+DisplayManager::ListedDisplay* DisplayManager::listed(const QUuid& id)
+{
+    const auto it = std::find_if(m_listed.begin(), m_listed.end(),
+                                 [&](const ListedDisplay& entry) { return entry.config.id == id; });
+    return it == m_listed.end() ? nullptr : &*it;
+}
+
+std::shared_ptr<VirtualDisplay> DisplayManager::createDisplay(const DisplayConfig& config, QString& problem)
+{
+    DisplayRefusal refusal = DisplayRefusal::Refused;
+    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, &refusal);
+    problem = display ? QString() : refusalText(refusal);
+    return display;
+}
+
 void DisplayManager::addDisplay(const DisplayConfig& config)
 {
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService);
+    QString problem;
+    std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
     if (!display) {
         setLastError(failureMessage(config.name));
         return;
     }
-    m_displays.push_back(display);
-    emit displaysChanged();
+    m_listed.push_back({config, display, {}});
+    listChanged();
     openPreview(display);
 }
 
@@ -236,52 +290,170 @@ void DisplayManager::addNewDisplay(const QString& typedName, std::int64_t width,
     saveDisplays();
 }
 
+std::optional<std::vector<DisplayConfig>> DisplayManager::readSavedRecords()
+{
+    const QString settingsPath = m_store->filePath();
+    if (m_store->wasUnreadable()) {
+        m_restoreNotices.append(
+            tr("Lumbra could not read its settings file “%1” (%2) and started with default settings. The "
+               "file is kept under a new name beside it before anything is saved.")
+                .arg(settingsPath, m_store->unreadableReason()));
+    }
+    if (!m_store->contains(m_storeKey))
+        return std::nullopt;
+    const std::optional<QByteArray> document = m_store->data(m_storeKey);
+    std::optional<DisplayConfigCodec::Records> records =
+        document ? DisplayConfigCodec::decodeRecords(*document) : std::nullopt;
+
+    if (!records || records->unreadableCount > 0) {
+        // Copied out now, so the user learns where, and a later save may replace the list.
+        const QString kept = m_store->keepAside(m_storeKey);
+        m_storedListKeptAside = !kept.isEmpty();
+        if (kept.isEmpty())
+            m_restoreNotices.append(tr("Lumbra could not read some of its saved displays, nor keep a copy "
+                                       "of them. They stay in “%1” until a copy can be kept.")
+                                        .arg(settingsPath));
+        else if (!records)
+            m_restoreNotices.append(
+                tr("Lumbra could not read its saved displays. They are kept in “%1”.").arg(kept));
+        else
+            m_restoreNotices.append(tr("Saved displays that could not be read: %1. The saved list is kept "
+                                       "in “%2”.")
+                                        .arg(records->unreadableCount)
+                                        .arg(kept));
+    }
+    if (!records)
+        return std::nullopt;
+
+    // Two records with one id would share a preview and go together on removal.
+    std::set<QUuid> seen;
+    for (DisplayConfig& config : records->configs) {
+        if (seen.insert(config.id).second)
+            continue;
+        config.id = QUuid::createUuid();
+        seen.insert(config.id);
+        m_restoreNotices.append(
+            tr("The saved display “%1” had the same ID as another and was given a new one.")
+                .arg(config.name));
+    }
+    if (records->unreadableCount == 0)
+        forgetFramesOfUnlistedDisplays(records->configs);
+    return std::move(records->configs);
+}
+
+void DisplayManager::forgetFramesOfUnlistedDisplays(const std::vector<DisplayConfig>& configs)
+{
+    // Left by removals in earlier versions, which kept them for ever.
+    std::set<QString> listedKeys;
+    for (const DisplayConfig& config : configs)
+        listedKeys.insert(SettingsKeys::previewFrame(config.id));
+    QStringList unlisted;
+    for (const QString& key : m_store->keys()) {
+        if (key.startsWith(QLatin1String("previewFrame.")) && !listedKeys.contains(key))
+            unlisted.append(key);
+    }
+    if (!unlisted.isEmpty())
+        m_store->remove(unlisted);
+}
+
 void DisplayManager::restoreSavedDisplays()
 {
-    const std::optional<QByteArray> document = m_store->data(m_storeKey);
-    if (!document)
-        return;
-    const std::optional<std::vector<DisplayConfig>> configs = DisplayConfigCodec::decodeList(*document);
+    const std::optional<std::vector<DisplayConfig>> configs = readSavedRecords();
+    if (!m_restoreNotices.isEmpty())
+        emit restoreNoticesChanged();
     if (!configs)
         return;
-    for (const DisplayConfig& config : *configs)
-        addDisplay(config);
+    for (const DisplayConfig& config : *configs) {
+        // Kept in the list either way, so that the next save writes it as it was read.
+        QString problem;
+        std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
+        m_listed.push_back({config, display, problem});
+        listChanged();
+        if (display)
+            openPreview(display);
+        else
+            setLastError(failureMessage(config.name));
+    }
     m_scheduler->postAfter(mainWindowCheckDelay, [self = QPointer<DisplayManager>(this)] {
         if (self)
             self->ensureMainWindowOnScreen();
     });
 }
 
+void DisplayManager::dismissRestoreNotices()
+{
+    if (m_restoreNotices.isEmpty())
+        return;
+    m_restoreNotices.clear();
+    emit restoreNoticesChanged();
+}
+
 void DisplayManager::saveDisplays()
 {
     std::vector<DisplayConfig> configs;
-    configs.reserve(m_displays.size());
-    for (const auto& display : m_displays)
-        configs.push_back(display->config());
+    configs.reserve(m_listed.size());
+    for (const ListedDisplay& entry : m_listed)
+        configs.push_back(entry.config);
     const std::optional<QByteArray> document = DisplayConfigCodec::encodeList(configs);
     if (!document)
         return;
 
-    if (m_store->contains(m_storeKey)) {
+    if (!m_storedListKeptAside && m_store->contains(m_storeKey)) {
         const std::optional<QByteArray> previous = m_store->data(m_storeKey);
         const bool readable = previous && DisplayConfigCodec::decodeList(*previous);
         // Without a safe copy of the unreadable list, keep it rather than replace it.
-        if (!readable && m_store->keepAside(m_storeKey).isEmpty())
+        if (!readable && m_store->keepAside(m_storeKey).isEmpty()) {
+            m_saveProblem =
+                tr("Lumbra cannot save its displays to “%1”: a copy of the saved displays it could "
+                   "not read cannot be kept beside it.")
+                    .arg(m_store->filePath());
+            emit saveProblemChanged();
             return;
+        }
     }
+    m_storedListKeptAside = true;
     m_store->setData(m_storeKey, *document);
+}
+
+void DisplayManager::updateSaveProblem()
+{
+    const std::optional<QString>& error = m_store->writeError();
+    if (error)
+        m_saveProblem = tr("Lumbra cannot save its settings to “%1”: %2. Changes are kept while it runs and "
+                           "saved with the next change.")
+                            .arg(m_store->filePath(), *error);
+    else
+        m_saveProblem.reset();
+    emit saveProblemChanged();
+}
+
+void DisplayManager::retryDisplay(const QUuid& id)
+{
+    ListedDisplay* entry = listed(id);
+    if (!entry || entry->live)
+        return;
+    setLastError(std::nullopt);
+    QString problem;
+    std::shared_ptr<VirtualDisplay> display = createDisplay(entry->config, problem);
+    entry->live = display;
+    entry->problem = problem;
+    const QString name = entry->config.name;
+    listChanged();
+    if (display)
+        openPreview(display);
+    else
+        setLastError(failureMessage(name));
 }
 
 void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
                                    std::int64_t height, double refreshRate)
 {
-    const auto found = std::find_if(m_displays.begin(), m_displays.end(),
-                                    [&](const auto& display) { return display->config().id == config.id; });
-    if (found == m_displays.end())
+    ListedDisplay* entry = listed(config.id);
+    if (!entry)
         return;
     setLastError(std::nullopt);
 
-    const DisplayConfig current = (*found)->config();
+    const DisplayConfig current = entry->config;
     DisplayConfig next = current;
     if (const QString trimmed = trimmedName(name); !trimmed.isEmpty())
         next.name = trimmed;
@@ -291,30 +463,55 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
     if (next == current)
         return;
 
+    if (!entry->live) {
+        // Nothing runs that must end first: the new values are tried at once, and kept only when they
+        // give a display.
+        QString problem;
+        std::shared_ptr<VirtualDisplay> display = createDisplay(next, problem);
+        if (!display) {
+            entry->problem = problem;
+            listChanged();
+            setLastError(failureMessage(next.name));
+            return;
+        }
+        *entry = {next, display, {}};
+        listChanged();
+        openPreview(display);
+        saveDisplays();
+        return;
+    }
+
     exitAllFullScreen();
     closePreviewQuietly(current.id);
-    const auto index = static_cast<std::size_t>(found - m_displays.begin());
-    m_displays.erase(found);
-    emit displaysChanged();
+    const auto index = static_cast<std::size_t>(entry - m_listed.data());
+    m_listed.erase(m_listed.begin() + static_cast<std::ptrdiff_t>(index));
+    listChanged();
 
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), next, index] {
+    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), next, current, index] {
         if (self)
-            self->recreateDisplay(next, index);
+            self->recreateDisplay(next, current, index);
     });
 }
 
-void DisplayManager::recreateDisplay(const DisplayConfig& config, std::size_t index)
+void DisplayManager::recreateDisplay(const DisplayConfig& config, const DisplayConfig& previous,
+                                     std::size_t index)
 {
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService);
-    if (display) {
-        // Its old place, unless the list has shrunk meanwhile.
-        const std::size_t at = std::min(index, m_displays.size());
-        m_displays.insert(m_displays.begin() + static_cast<std::ptrdiff_t>(at), display);
-        emit displaysChanged();
-        openPreview(display);
-    } else {
+    QString problem;
+    std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
+    ListedDisplay entry{config, display, {}};
+    if (!display) {
+        // The new values were refused: the display comes back as it was, and the list saved is the
+        // one saved before the edit.
         setLastError(failureMessage(config.name));
+        entry.config = previous;
+        entry.live = createDisplay(previous, entry.problem);
     }
+    // Its old place, unless the list has shrunk meanwhile.
+    const std::size_t at = std::min(index, m_listed.size());
+    m_listed.insert(m_listed.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    listChanged();
+    if (entry.live)
+        openPreview(entry.live);
     saveDisplays();
 }
 
@@ -322,12 +519,19 @@ void DisplayManager::removeDisplay(const VirtualDisplay& display)
 {
     // Copied first: the list may hold the last reference to the display passed in.
     const QUuid id = display.config().id;
+    removeDisplay(id);
+}
+
+void DisplayManager::removeDisplay(const QUuid& id)
+{
     exitAllFullScreen();
     closePreviewQuietly(id);
     const auto removed =
-        std::erase_if(m_displays, [&](const auto& candidate) { return candidate->config().id == id; });
+        std::erase_if(m_listed, [&](const ListedDisplay& entry) { return entry.config.id == id; });
     if (removed > 0)
-        emit displaysChanged();
+        listChanged();
+    // After the preview has closed, which stores its frame once more.
+    m_store->remove(SettingsKeys::previewFrame(id));
     saveDisplays();
 }
 
@@ -357,7 +561,7 @@ std::vector<MonitorProfile> DisplayManager::connectedMonitors() const
     if (!online)
         return {};
     std::set<std::uint32_t> ownNumbers;
-    for (const auto& display : m_displays)
+    for (const auto& display : displays())
         ownNumbers.insert(display->displayID());
     return MonitorProfiles::connectedMonitors(*online, ownNumbers);
 }
@@ -552,7 +756,7 @@ void DisplayManager::ensureMainWindowOnScreen()
     if (!main || screens.isEmpty())
         return;
     std::set<std::uint32_t> own;
-    for (const auto& display : m_displays)
+    for (const auto& display : displays())
         own.insert(display->displayID());
     const QRect frame = main->frameGeometry();
     for (const QScreen* screen : screens) {
@@ -573,18 +777,18 @@ void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
 {
     if (layout)
         setTileLayout(*layout);
-    if (m_displays.empty())
+    // A copy: opening a preview must not disturb the walk.
+    const std::vector<std::shared_ptr<VirtualDisplay>> displays = m_displays;
+    if (displays.empty())
         return;
     const std::vector<QRect> screens = m_screens->availableGeometries();
     if (screens.empty())
         return;
-    // A copy: opening a preview must not disturb the walk.
-    const std::vector<std::shared_ptr<VirtualDisplay>> displays = m_displays;
     for (const auto& display : displays)
         openPreview(display);
     std::vector<PreviewWindowController*> tiled;
     std::vector<double> ratios;
-    for (const auto& display : m_displays) {
+    for (const auto& display : displays) {
         if (PreviewWindowController* controller = preview(display->config().id)) {
             tiled.push_back(controller);
             ratios.push_back(static_cast<double>(display->config().height) / display->config().width);

@@ -37,13 +37,23 @@ namespace lumbra {
 class EscapeKeyMonitor;
 class ScreenChangeWatch;
 
-/// The program's one central state object: the live virtual displays, the last error and the
-/// preview-arrangement switches, with their saved copies. Every change of an observable
-/// property is announced by its signal; everything runs on the main thread.
+/// The program's one central state object: the listed virtual displays (live, or saved and kept
+/// while they cannot be created), the last error and the preview-arrangement switches, with
+/// their saved copies. Every change of an observable property is announced by its signal;
+/// everything runs on the main thread.
 class DisplayManager final : public QObject {
     Q_OBJECT
 
 public:
+    /// One display of the list: live, or kept exactly as it was saved while it cannot be created.
+    struct ListedDisplay {
+        DisplayConfig config;
+        /// Null while the display is not live.
+        std::shared_ptr<VirtualDisplay> live;
+        /// Why it could not be created, in words; empty while it is live.
+        QString problem;
+    };
+
     struct Services {
         std::unique_ptr<SettingsStore> store;
         std::unique_ptr<Scheduler> scheduler;
@@ -71,7 +81,9 @@ public:
     static constexpr std::int64_t minimumHeight = 240;
     static constexpr std::int64_t maximumHeight = 8192;
 
-    /// The instance of the running program, made on first use with the desktop's services.
+    /// The instance of the running program, made on first use with the desktop's services. It
+    /// goes with the application object at the latest, never in a static destructor: a program
+    /// that Qt ends with exit() (its display server gone) must not tear down windows on its way.
     static DisplayManager& shared();
     /// Ends the shared instance and with it every display; only once the event loop has
     /// returned, on the way out of the program.
@@ -82,8 +94,16 @@ public:
     ~DisplayManager() override;
 
     // Observable state.
+    /// The live displays, in list order.
     const std::vector<std::shared_ptr<VirtualDisplay>>& displays() const { return m_displays; }
+    /// Every display of the list, live or not, in the order it is shown and saved.
+    const std::vector<ListedDisplay>& listedDisplays() const { return m_listed; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    /// Why the settings cannot be saved now, naming the file; nothing while they can.
+    const std::optional<QString>& saveProblem() const { return m_saveProblem; }
+    /// What the start found wrong with the saved settings, one text each, until dismissed.
+    const QStringList& restoreNotices() const { return m_restoreNotices; }
+    void dismissRestoreNotices();
     void setLastError(std::optional<QString> error);
     bool linkSizes() const { return m_linkSizes; }
     void setLinkSizes(bool value);
@@ -113,7 +133,7 @@ public:
     Scheduler& scheduler() const { return *m_scheduler; }
     VirtualDisplayService& displayService() const { return *m_displayService; }
 
-    /// The lowest serial, from 1, that no live display holds.
+    /// The lowest serial, from 1, that no listed display holds.
     std::uint32_t nextSerial() const;
     /// "Virtual_LCD_(<next serial>)".
     QString defaultDisplayName() const;
@@ -123,19 +143,28 @@ public:
     /// The Add action: a new display from a typed name, size and rate, saved afterwards also
     /// when it could not be created.
     void addNewDisplay(const QString& typedName, std::int64_t width, std::int64_t height, double refreshRate);
-    /// Recreates the saved displays in stored order; runs on the turn after construction.
+    /// Recreates the saved displays in stored order; runs on the turn after construction. A
+    /// display that cannot be created stays listed, with the reason; saved records that cannot be
+    /// read are kept aside, and the user is told of both.
     void restoreSavedDisplays();
-    /// Stores the current list under storeKey. An unreadable document already there is kept
-    /// aside first, so replacing it loses nothing.
+    /// Stores the whole list, live or not, under storeKey. An unreadable document already there is
+    /// kept aside first, so replacing it loses nothing.
     void saveDisplays();
+    /// Tries again to create the listed display of \a id that is not live.
+    void retryDisplay(const QUuid& id);
 
     /// Gives the display of \a config's id a new name (when the trimmed \a name is not empty),
     /// size and rate: it is ended, and created again recreateDelay later at its old place, then
-    /// saved. An unchanged record leaves it running; an unknown id does nothing.
+    /// saved; when the new values are refused it comes back with its old ones. One that is not
+    /// live is tried with the new values at once and keeps its old ones when they are refused.
+    /// An unchanged record leaves it as it is; an unknown id does nothing.
     void updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
                        std::int64_t height, double refreshRate);
-    /// Ends \a display, closes its preview and saves the list without it; lastError stays.
+    /// Ends \a display, closes its preview and saves the list without it and its remembered
+    /// frame; lastError stays.
     void removeDisplay(const VirtualDisplay& display);
+    /// removeDisplay() of the listed display of \a id, live or not.
+    void removeDisplay(const QUuid& id);
     /// A new display with the identity, native mode and physical size of \a profile, saved.
     void copyFromMonitor(const MonitorProfile& profile);
 
@@ -149,6 +178,8 @@ public:
 
     /// "Failed to create virtual display “<name>”."
     static QString failureMessage(const QString& name);
+    /// Why a display could not be created, as a sentence.
+    static QString refusalText(DisplayRefusal refusal);
     /// \a name without leading and trailing space separators and tabs; line breaks stay.
     static QString trimmedName(const QString& name);
     static std::int64_t clampedWidth(std::int64_t width);
@@ -202,6 +233,8 @@ public:
 signals:
     void displaysChanged();
     void lastErrorChanged();
+    void saveProblemChanged();
+    void restoreNoticesChanged();
     void linkSizesChanged(bool value);
     void tileLayoutChanged(lumbra::TileLayout layout);
     void tileKeepsSizeChanged(bool value);
@@ -215,7 +248,17 @@ signals:
 
 private:
     void readSwitches();
-    void recreateDisplay(const DisplayConfig& config, std::size_t index);
+    /// After every change of m_listed: the live list follows and the change is announced.
+    void listChanged();
+    /// A display of \a config, or nothing with \a problem set to why not.
+    std::shared_ptr<VirtualDisplay> createDisplay(const DisplayConfig& config, QString& problem);
+    void recreateDisplay(const DisplayConfig& config, const DisplayConfig& previous, std::size_t index);
+    ListedDisplay* listed(const QUuid& id);
+    /// The saved records as read: the unreadable ones kept aside and told, duplicate ids renewed.
+    std::optional<std::vector<DisplayConfig>> readSavedRecords();
+    /// Removes the remembered frames of displays that are not in \a configs.
+    void forgetFramesOfUnlistedDisplays(const std::vector<DisplayConfig>& configs);
+    void updateSaveProblem();
     /// The open previews, safe to walk while they change the registry.
     std::vector<QPointer<PreviewWindowController>> openPreviews() const;
 
@@ -235,8 +278,14 @@ private:
 
     std::function<void()> m_openMainWindow;
     QList<QPointer<QAction>> m_previewWindowActions;
+    std::vector<ListedDisplay> m_listed;
+    /// The live ones of m_listed, kept by listChanged().
     std::vector<std::shared_ptr<VirtualDisplay>> m_displays;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_saveProblem;
+    QStringList m_restoreNotices;
+    /// The stored list is this run's own or safely copied, so a save may replace it.
+    bool m_storedListKeptAside = false;
     bool m_linkSizes = true;
     TileLayout m_tileLayout = TileLayout::Auto;
     bool m_tileKeepsSize = false;

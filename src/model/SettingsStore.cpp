@@ -183,11 +183,25 @@ bool SettingsStore::setBool(const QString& key, bool value)
     return write();
 }
 
+QStringList SettingsStore::keys() const
+{
+    QStringList keys;
+    for (const auto& [key, value] : m_values->object.items())
+        keys.append(QString::fromStdString(key));
+    return keys;
+}
+
 bool SettingsStore::remove(const QString& key)
 {
-    if (m_values->object.erase(key.toStdString()) == 0)
-        return true;
-    return write();
+    return remove(QStringList{key});
+}
+
+bool SettingsStore::remove(const QStringList& keys)
+{
+    std::size_t removed = 0;
+    for (const QString& key : keys)
+        removed += m_values->object.erase(key.toStdString());
+    return removed == 0 || write();
 }
 
 QString SettingsStore::keepAside(const QString& key) const

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace lumbra {
 
@@ -38,6 +39,8 @@ public:
     const QString& unreadableReason() const { return m_unreadableReason; }
 
     bool contains(const QString& key) const;
+    /// Every key, in no particular order.
+    QStringList keys() const;
     /// The bytes stored under \a key; nothing when absent or of another kind.
     std::optional<QByteArray> data(const QString& key) const;
     /// The text stored under \a key; nothing when absent or of another kind.
@@ -53,6 +56,8 @@ public:
     /// Removes \a key and rewrites the file when it was there; true when there is nothing to write
     /// or the write succeeded.
     bool remove(const QString& key);
+    /// Removes every key of \a keys that is there, with one write.
+    bool remove(const QStringList& keys);
 
     /// Why the last write failed, while writes fail; nothing once one has succeeded. Each write
     /// stores every value, so the next successful one also saves what the failed ones could not.

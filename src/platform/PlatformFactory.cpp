@@ -21,6 +21,7 @@ namespace {
 class UnavailableVirtualDisplayService final : public VirtualDisplayService {
 public:
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor&) override { return nullptr; }
+    DisplayRefusal lastRefusal() const override { return DisplayRefusal::NoServer; }
 };
 
 class UnavailableDisplayQueryService final : public DisplayQueryService {

@@ -21,6 +21,16 @@ public:
     virtual bool applySettings(const DisplaySettings& settings) = 0;
 };
 
+/// Why a display could not be made.
+enum class DisplayRefusal {
+    Refused,         ///< the server said no, for no reason it gives
+    NoServer,        ///< no display server is reachable
+    UnsupportedSize, ///< the server cannot hold a display of this size
+    NoRoom,          ///< the screen has no free space for it and cannot grow
+    NoName,          ///< no name for it is free on the server
+    ModeRefused,     ///< the display was made, but its mode was not accepted
+};
+
 /// Creates virtual displays on the running display server.
 class VirtualDisplayService {
 public:
@@ -29,6 +39,9 @@ public:
     /// A new live display described by \a descriptor, or nullptr when the server refuses it.
     /// A refusal leaves nothing behind.
     virtual std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) = 0;
+
+    /// Why the last createDisplay() that returned nullptr did.
+    virtual DisplayRefusal lastRefusal() const { return DisplayRefusal::Refused; }
 };
 
 } // namespace lumbra

@@ -6,6 +6,7 @@
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
+#include "ui/NoticePanel.h"
 #include "ui/PermissionBanner.h"
 #include "ui/SymbolIcons.h"
 
@@ -57,6 +58,16 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     m_banner->setVisible(!m_hasCapturePermission);
     connect(m_banner, &PermissionBanner::restartRequested, this, &ContentView::restartRequested);
     stack->addWidget(m_banner);
+    m_saveProblem = new NoticePanel(false, this);
+    m_saveProblem->setObjectName(QStringLiteral("saveProblem"));
+    stack->addWidget(m_saveProblem);
+    m_restoreNotices = new NoticePanel(true, this);
+    m_restoreNotices->setObjectName(QStringLiteral("restoreNotices"));
+    connect(m_restoreNotices, &NoticePanel::dismissed, this, [this] {
+        if (m_manager)
+            m_manager->dismissRestoreNotices();
+    });
+    stack->addWidget(m_restoreNotices);
     stack->addWidget(makeNewDisplayGroup());
     stack->addWidget(makeDisplaysGroup());
 
@@ -84,6 +95,8 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
             m_fields->setNamePlaceholder(m_manager->defaultDisplayName());
     });
     connect(&manager, &DisplayManager::lastErrorChanged, this, &ContentView::updateError);
+    connect(&manager, &DisplayManager::saveProblemChanged, this, &ContentView::updateNotices);
+    connect(&manager, &DisplayManager::restoreNoticesChanged, this, &ContentView::updateNotices);
     connect(&manager, &DisplayManager::tileLayoutChanged, this, &ContentView::updateTileButton);
     connect(&manager, &DisplayManager::linkSizesChanged, m_link, &QCheckBox::setChecked);
     connect(&manager, &DisplayManager::showBordersChanged, m_borders, &QCheckBox::setChecked);
@@ -97,6 +110,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
 
     rebuildRows();
     updateError();
+    updateNotices();
     updateTileButton();
 }
 
@@ -249,7 +263,7 @@ void ContentView::rebuildRows()
     }
     if (!m_manager)
         return;
-    const auto& displays = m_manager->displays();
+    const auto& displays = m_manager->listedDisplays();
     if (displays.empty()) {
         auto* empty = new QLabel(tr("No displays yet"));
         empty->setObjectName(QStringLiteral("empty"));
@@ -259,24 +273,27 @@ void ContentView::rebuildRows()
         m_rows->addWidget(empty);
         return;
     }
-    const QUuid lastID = displays.back()->config().id;
-    for (const auto& display : displays) {
-        auto* row = new DisplayRow(display);
-        const std::weak_ptr<VirtualDisplay> weak = display;
+    const QUuid lastID = displays.back().config.id;
+    for (const DisplayManager::ListedDisplay& entry : displays) {
+        const DisplayConfig config = entry.config;
+        auto* row = entry.live ? new DisplayRow(entry.live) : new DisplayRow(config, entry.problem);
+        const std::weak_ptr<VirtualDisplay> weak = entry.live;
         connect(row, &DisplayRow::previewClicked, this, [this, weak] {
             if (const auto shown = weak.lock(); shown && m_manager)
                 m_manager->openPreview(shown);
         });
-        connect(row, &DisplayRow::editClicked, this, [this, weak] {
-            if (const auto shown = weak.lock())
-                edit(shown->config());
+        // By id: the manager's list may change before the click is handled.
+        connect(row, &DisplayRow::retryClicked, this, [this, id = config.id] {
+            if (m_manager)
+                m_manager->retryDisplay(id);
         });
-        connect(row, &DisplayRow::removeClicked, this, [this, weak] {
-            if (const auto shown = weak.lock(); shown && m_manager)
-                m_manager->removeDisplay(*shown);
+        connect(row, &DisplayRow::editClicked, this, [this, config] { edit(config); });
+        connect(row, &DisplayRow::removeClicked, this, [this, id = config.id] {
+            if (m_manager)
+                m_manager->removeDisplay(id);
         });
         m_rows->addWidget(row);
-        if (display->config().id != lastID)
+        if (config.id != lastID)
             m_rows->addWidget(makeDivider(nullptr));
     }
 }
@@ -286,6 +303,15 @@ void ContentView::updateError()
     const std::optional<QString>& error = m_manager ? m_manager->lastError() : std::nullopt;
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
+}
+
+void ContentView::updateNotices()
+{
+    if (!m_manager)
+        return;
+    const std::optional<QString>& problem = m_manager->saveProblem();
+    m_saveProblem->setTexts(problem ? QStringList{*problem} : QStringList());
+    m_restoreNotices->setTexts(m_manager->restoreNotices());
 }
 
 void ContentView::updateTileButton()

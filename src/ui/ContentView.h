@@ -23,13 +23,15 @@ namespace lumbra {
 
 class CaptionLabel;
 class DisplayManager;
+class NoticePanel;
 class PermissionBanner;
 class ScreenChangeWatch;
 
-/// What the main window shows: the form for a new display with its Copy from Monitor menu, the
-/// list of live displays, the preview switches and tiling, the last error and two notes. It keeps
-/// only the form's values, the capture permission and the monitor list; everything else is the
-/// manager's, redrawn whenever the manager announces a change.
+/// What the main window shows: what went wrong with the settings, the form for a new display with
+/// its Copy from Monitor menu, the list of displays (also those that could not be created), the
+/// preview switches and tiling, the last error and two notes. It keeps only the form's values, the
+/// capture permission and the monitor list; everything else is the manager's, redrawn whenever the
+/// manager announces a change.
 class ContentView final : public QWidget {
     Q_OBJECT
 
@@ -53,6 +55,8 @@ public:
     QToolButton& tileButton() const { return *m_tileButton; }
     QToolButton& copyButton() const { return *m_copyButton; }
     EditDisplaySheet* editSheet() const { return m_editSheet; }
+    NoticePanel& saveProblemPanel() const { return *m_saveProblem; }
+    NoticePanel& restoreNoticesPanel() const { return *m_restoreNotices; }
 
 signals:
     /// The banner's "Restart App" was clicked.
@@ -72,6 +76,7 @@ private:
     void fillTileMenu();
     void rebuildRows();
     void updateError();
+    void updateNotices();
     void updateTileButton();
     bool readCapturePermission() const;
 
@@ -80,6 +85,8 @@ private:
     std::vector<MonitorProfile> m_monitors;
 
     PermissionBanner* m_banner = nullptr;
+    NoticePanel* m_saveProblem = nullptr;
+    NoticePanel* m_restoreNotices = nullptr;
     DisplaySettingsFields* m_fields = nullptr;
     QToolButton* m_copyButton = nullptr;
     QMenu* m_monitorMenu = nullptr;

@@ -15,27 +15,46 @@ namespace lumbra {
 DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
     : QWidget(parent), m_display(std::move(display))
 {
+    build(m_display->config(), details(*m_display), QString());
+}
+
+DisplayRow::DisplayRow(const DisplayConfig& config, const QString& problem, QWidget* parent) : QWidget(parent)
+{
+    build(config, unavailableDetails(config), problem);
+}
+
+void DisplayRow::build(const DisplayConfig& config, const QString& detailText, const QString& problem)
+{
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = new QLabel(m_display->config().name, this);
+    auto* name = new QLabel(config.name, this);
     name->setObjectName(QStringLiteral("name"));
     name->setTextFormat(Qt::PlainText);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* detailLine = new CaptionLabel(details(*m_display), this);
+    auto* detailLine = new CaptionLabel(detailText, this);
     detailLine->setObjectName(QStringLiteral("details"));
     // One line: a wrapping label would give in first when the row is short of room.
     detailLine->setWordWrap(false);
     text->addWidget(name);
     text->addWidget(detailLine);
-    row->addLayout(text);
-    row->addStretch(1);
+    if (m_display == nullptr) {
+        auto* why = new CaptionLabel(problem, this);
+        why->setObjectName(QStringLiteral("problem"));
+        QPalette red = why->palette();
+        red.setColor(QPalette::WindowText, QColor(215, 0, 21));
+        why->setPalette(red);
+        why->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->addWidget(why);
+    }
+    row->addLayout(text, 1);
 
-    auto* preview = new QPushButton(tr("Preview"), this);
+    auto* primary = new QPushButton(m_display ? tr("Preview") : tr("Retry"), this);
+    primary->setObjectName(m_display ? QStringLiteral("preview") : QStringLiteral("retry"));
     auto* edit = new QToolButton(this);
     edit->setIcon(SymbolIcons::icon(QStringLiteral("pencil")));
     edit->setToolTip(tr("Edit"));
@@ -44,11 +63,12 @@ DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
     remove->setIcon(SymbolIcons::icon(QStringLiteral("trash")));
     remove->setToolTip(tr("Remove"));
     remove->setAccessibleName(tr("Remove"));
-    row->addWidget(preview);
-    row->addWidget(edit);
-    row->addWidget(remove);
+    row->addWidget(primary, 0, Qt::AlignVCenter);
+    row->addWidget(edit, 0, Qt::AlignVCenter);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
 
-    connect(preview, &QPushButton::clicked, this, &DisplayRow::previewClicked);
+    connect(primary, &QPushButton::clicked, this,
+            m_display ? &DisplayRow::previewClicked : &DisplayRow::retryClicked);
     connect(edit, &QToolButton::clicked, this, &DisplayRow::editClicked);
     connect(remove, &QToolButton::clicked, this, &DisplayRow::removeClicked);
 }
@@ -61,6 +81,14 @@ QString DisplayRow::details(const VirtualDisplay& display)
         .arg(config.height)
         .arg(DisplaySettingsRules::formatRefreshRate(config.refreshRate))
         .arg(display.displayID());
+}
+
+QString DisplayRow::unavailableDetails(const DisplayConfig& config)
+{
+    return tr("%1 × %2 @ %3 · Not created")
+        .arg(config.width)
+        .arg(config.height)
+        .arg(DisplaySettingsRules::formatRefreshRate(config.refreshRate));
 }
 
 } // namespace lumbra

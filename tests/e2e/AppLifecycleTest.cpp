@@ -1,3 +1,4 @@
+#include "DesktopProbe.h"
 #include "LumbraApp.h"
 #include "Poll.h"
 #include "SavedDisplaysFile.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,9 +177,9 @@ TEST_P(AppQuitSignal, SavedDisplaysBecomeMonitorsInOrderAndGoOnQuit)
         << m_screenBefore.height();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, AppQuitSignal, ::testing::Values(SIGTERM, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, AppQuitSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                             return std::string(sigabbrev_np(info.param));
                          });
 
 TEST_F(AppLifecycle, NextStartSweepsTheMonitorsOfAKilledRun)
@@ -198,6 +200,63 @@ TEST_F(AppLifecycle, NextStartSweepsTheMonitorsOfAKilledRun)
     EXPECT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
     expectQuitsCleanlyOn(SIGTERM);
     EXPECT_TRUE(pollUntil([&] { return XrandrProbe::screenSize() == m_screenBefore; }, kSettleTimeout));
+}
+
+namespace {
+
+// An X server of the test's own, so that it can be taken away without harming the shared session:
+// the session helper's, without a window manager.
+class PrivateXServer final {
+public:
+    PrivateXServer()
+    {
+        QProcess start;
+        start.start(script(), {QStringLiteral("start"), QStringLiteral("--dir"),
+                               m_dir.path() + QStringLiteral("/x"), QStringLiteral("--no-wm")});
+        if (start.waitForFinished(30000) && start.exitStatus() == QProcess::NormalExit &&
+            start.exitCode() == 0)
+            m_display = QString::fromLatin1(start.readAllStandardOutput().trimmed());
+    }
+    ~PrivateXServer() { stop(); }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    /// ":N", or empty when the server did not start.
+    const QString& display() const { return m_display; }
+    void stop() const
+    {
+        QProcess::execute(
+            script(), {QStringLiteral("stop"), QStringLiteral("--dir"), m_dir.path() + QStringLiteral("/x")});
+    }
+
+private:
+    static QString script() { return QStringLiteral(LUMBRA_SOURCE_DIR "/scripts/x11-session"); }
+
+    QTemporaryDir m_dir;
+    QString m_display;
+};
+
+} // namespace
+
+// Qt's X11 connection ends the program with exit() when the server goes: nothing of the program may
+// be torn down from an exit handler then, or the way out crashes.
+TEST_F(AppLifecycle, LosingTheXServerEndsTheProgramWithoutACrash)
+{
+    PrivateXServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "no private Xvfb";
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.display().toLocal8Bit());
+    const auto restoreDisplay = qScopeGuard([&] { qputenv("DISPLAY", sessionDisplay); });
+
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document({{"Studio", 1280, 720}})));
+    ASSERT_TRUE(startApp());
+    ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+    // The preview is open too: its window is what a late teardown would trip over.
+    ASSERT_FALSE(DesktopProbe::waitForWindow(QStringLiteral("^Studio"), kStartTimeout).isEmpty());
+
+    server.stop();
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout)) << "still running without its X server";
+    EXPECT_FALSE(m_app->crashed()) << m_app->exitDescription().toStdString();
 }
 
 TEST_F(AppLifecycle, UnreadableSettingsStartWithNoDisplaysAndStayUntouched)

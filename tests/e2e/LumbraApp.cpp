@@ -119,6 +119,11 @@ bool LumbraApp::exitedCleanly() const
            m_process->exitCode() == 0;
 }
 
+bool LumbraApp::crashed() const
+{
+    return m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::CrashExit;
+}
+
 QString LumbraApp::exitDescription() const
 {
     if (m_process->state() != QProcess::NotRunning)

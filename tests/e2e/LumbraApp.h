@@ -35,6 +35,8 @@ public:
     bool waitForExit(std::chrono::milliseconds timeout);
     /// After the process ended: true when it returned from main() with status 0.
     bool exitedCleanly() const;
+    /// After the process ended: true when a signal ended it (a crash, or a kill).
+    bool crashed() const;
     /// How the process ended, for failure messages.
     QString exitDescription() const;
     /// What the program wrote on stdout and stderr so far.

@@ -17,6 +17,7 @@ public:
         std::vector<DisplaySettings> applied;                 // every settings call, in order
         std::vector<std::uint32_t> live;                      // ids of displays not yet released
         std::function<bool(const DisplayDescriptor&)> refuse; // true: refuse the display
+        DisplayRefusal refusal = DisplayRefusal::NoRoom;      // the reason a refusal gives
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::uint32_t nextID = 100;
     };
@@ -24,6 +25,7 @@ public:
     FakeVirtualDisplayService() : m_state(std::make_shared<State>()) {}
 
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
+    DisplayRefusal lastRefusal() const override { return m_state->refusal; }
 
     /// Shared with the handles, so a test can look at it after the service is gone.
     std::shared_ptr<State> state() const { return m_state; }

@@ -6,6 +6,7 @@
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
+#include "ui/NoticePanel.h"
 #include "ui/PermissionBanner.h"
 
 #include "FakeDisplayQueryService.h"
@@ -15,6 +16,8 @@
 #include "ScriptedCaptureService.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +36,8 @@ namespace {
 // A main window's content over a manager of fakes; no preview windows open (no pointer service).
 class ContentViewTest : public ::testing::Test {
 protected:
-    ContentView& make(const std::vector<DisplayConfig>& saved = {}, bool permitted = true)
+    ContentView& make(const std::vector<DisplayConfig>& saved = {}, bool permitted = true,
+                      std::function<bool(const DisplayDescriptor&)> refuse = nullptr)
     {
         auto store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json")));
         store->setData(SettingsKeys::savedDisplays, *DisplayConfigCodec::encodeList(saved));
@@ -41,6 +45,7 @@ protected:
         m_scheduler = scheduler.get();
         auto displays = std::make_unique<test::FakeVirtualDisplayService>();
         m_displays = displays->state();
+        m_displays->refuse = std::move(refuse);
         auto queries = std::make_unique<test::FakeDisplayQueryService>();
         m_queries = queries->state();
         auto capture = std::make_unique<test::ScriptedCaptureService>(*scheduler);
@@ -158,6 +163,74 @@ TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisp
             button->click();
     }
     EXPECT_EQ(m_manager->displays().size(), 2u);
+}
+
+// A saved display that could not be created is listed with why, and Retry makes it live.
+TEST_F(ContentViewTest, ADisplayThatCouldNotBeCreatedShowsWhyAndCanBeRetried)
+{
+    ContentView& view =
+        make({record("Wall", 2560, 1440, 60, 1)}, true, [](const DisplayDescriptor&) { return true; });
+    QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
+              QStringLiteral("2560 × 1440 @ 60 Hz · Not created"));
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("problem"))->text(),
+              QStringLiteral("The screen has no room left for it and cannot grow."));
+    EXPECT_FALSE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
+    EXPECT_FALSE(view.tileButton().isEnabled()); // nothing live to tile
+
+    m_displays->refuse = nullptr;
+    rows[0]->findChild<QPushButton*>(QStringLiteral("retry"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rows = view.findChildren<DisplayRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->display());
+    EXPECT_TRUE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
+    EXPECT_FALSE(rows[0]->findChild<QLabel*>(QStringLiteral("problem")));
+    EXPECT_TRUE(view.tileButton().isEnabled());
+}
+
+TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
+{
+    // A settings file that is not JSON is told at start, in words the user can select and copy.
+    QFile file(m_dir.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not json");
+    file.close();
+    auto store = std::make_unique<SettingsStore>(file.fileName());
+    auto scheduler = std::make_unique<test::ManualScheduler>();
+    m_scheduler = scheduler.get();
+    m_manager = std::make_unique<DisplayManager>(
+        DisplayManager::Services{.store = std::move(store),
+                                 .scheduler = std::move(scheduler),
+                                 .displayService = std::make_unique<test::FakeVirtualDisplayService>()});
+    ContentView view(*m_manager);
+    view.show();
+    EXPECT_FALSE(view.restoreNoticesPanel().isVisible());
+    m_scheduler->runPending();
+    ASSERT_TRUE(view.restoreNoticesPanel().isVisible());
+    EXPECT_EQ(view.restoreNoticesPanel().texts(), m_manager->restoreNotices());
+    const QList<QLabel*> paragraphs = view.restoreNoticesPanel().findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(paragraphs.begin(), paragraphs.end(), [](QLabel* label) {
+        return label->text().contains(QStringLiteral("settings.json")) &&
+               (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }));
+    view.restoreNoticesPanel().findChild<QPushButton*>(QStringLiteral("dismiss"))->click();
+    EXPECT_FALSE(view.restoreNoticesPanel().isVisible());
+
+    // A save that fails (here: the unreadable file cannot be moved aside, its folder being gone)
+    // is shown while saving fails.
+    EXPECT_FALSE(view.saveProblemPanel().isVisible());
+    ASSERT_TRUE(m_dir.remove());
+    QFile blocker(m_dir.path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder was
+    blocker.close();
+    m_manager->setShowBorders(true);
+    EXPECT_TRUE(view.saveProblemPanel().isVisible());
+    ASSERT_TRUE(QFile::remove(m_dir.path()));
+    ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+    m_manager->setShowBorders(false);
+    EXPECT_FALSE(view.saveProblemPanel().isVisible());
 }
 
 TEST_F(ContentViewTest, DetailsNameTheRateAndTheLiveDisplayNumber)

@@ -101,18 +101,53 @@ TEST_F(DisplayEditingTest, NewRateRecreatesTheDisplayAtItsPlaceAfterTheDelay)
     EXPECT_EQ(storedDisplays()->at(1), expected);
 }
 
-TEST_F(DisplayEditingTest, FailedRecreationDropsTheDisplayFromListAndStore)
+TEST_F(DisplayEditingTest, RefusedEditBringsTheDisplayBackAsItWasAndSavesNothingNew)
 {
     DisplayManager& m = withThree();
     m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Renamed"); };
     m.updateDisplay(m_saved[0], QStringLiteral("Renamed"), 1920, 1080, 60);
     m_scheduler->advance(400ms);
 
-    EXPECT_EQ(names(), (std::vector<QString>{"Two", "Three"}));
+    EXPECT_EQ(names(), (std::vector<QString>{"One", "Two", "Three"}));
+    EXPECT_EQ(m.displays()[0]->config(), m_saved[0]);
+    EXPECT_TRUE(m.preview(m_saved[0].id) || !m.captureContext()); // opened again where previews can open
     EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Renamed”."));
+    EXPECT_EQ(storedDisplays(), m_saved);
+
+    // When even the old values are refused now, the display stays listed with them and the reason.
+    m_service->refuse = [](const DisplayDescriptor&) { return true; };
+    m.updateDisplay(m_saved[1], QStringLiteral("Two"), 1280, 720, 60);
+    m_scheduler->advance(400ms);
+    ASSERT_EQ(m.listedDisplays().size(), 3u);
+    const DisplayManager::ListedDisplay& kept = m.listedDisplays()[1];
+    EXPECT_EQ(kept.config, m_saved[1]);
+    EXPECT_FALSE(kept.live);
+    EXPECT_EQ(kept.problem, QStringLiteral("The screen has no room left for it and cannot grow."));
+    EXPECT_EQ(storedDisplays(), m_saved);
+}
+
+TEST_F(DisplayEditingTest, AnUnavailableDisplayTakesNewValuesOnlyWhenTheyGiveADisplay)
+{
+    m_saved = {record("One", 1), record("Huge", 2, 8192)};
+    seedDisplays(m_saved);
+    DisplayManager& m = make();
+    m_service->refuse = [](const DisplayDescriptor& d) { return d.maxPixelsWide > 4096; };
+    m_scheduler->runPending();
+    ASSERT_FALSE(m.listedDisplays()[1].live);
+
+    m.updateDisplay(m_saved[1], QStringLiteral("Huge"), 7680, 1080, 60); // refused too: nothing changes
+    EXPECT_EQ(m.listedDisplays()[1].config, m_saved[1]);
+    EXPECT_FALSE(m.listedDisplays()[1].live);
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Huge”."));
+
+    m.updateDisplay(m_saved[1], QStringLiteral("Smaller"), 2560, 1080, 60); // at once, without the delay
+    ASSERT_TRUE(m.listedDisplays()[1].live);
+    EXPECT_EQ(m.listedDisplays()[1].config.name, QStringLiteral("Smaller"));
+    EXPECT_EQ(m.listedDisplays()[1].config.id, m_saved[1].id);
+    EXPECT_FALSE(m.lastError());
     const auto stored = storedDisplays();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, (std::vector<DisplayConfig>{m_saved[1], m_saved[2]}));
+    EXPECT_EQ((*stored)[1], m.listedDisplays()[1].config);
 }
 
 TEST_F(DisplayEditingTest, ListChangesDuringTheDelay)

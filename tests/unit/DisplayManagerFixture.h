@@ -24,7 +24,10 @@ inline DisplayConfig record(const QString& name, std::uint32_t serial, std::int6
 
 class DisplayManagerTest : public ::testing::Test {
 protected:
-    QString settingsPath() const { return m_dir.path() + QStringLiteral("/settings.json"); }
+    QString settingsPath() const
+    {
+        return m_settingsPath.isEmpty() ? m_dir.path() + QStringLiteral("/settings.json") : m_settingsPath;
+    }
 
     // Writes a settings file as a previous run would have left it.
     void seed(const nlohmann::json& object) const
@@ -88,6 +91,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    /// Where the store keeps its file; empty: settings.json in m_dir.
+    QString m_settingsPath;
     ManualScheduler* m_scheduler = nullptr;
     std::shared_ptr<FakeVirtualDisplayService::State> m_service;
     std::shared_ptr<FakeDisplayQueryService::State> m_queries;

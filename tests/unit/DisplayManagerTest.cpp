@@ -96,9 +96,12 @@ TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
     EXPECT_EQ(m_scheduler->nextDelay(), std::optional<Scheduler::Duration>(1000ms)); // main-window check
 }
 
-TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreIsReportedAndTheOthersGoOn)
+// A saved display the server refuses now stays in the list, with the reason, and is saved as it
+// was; Retry makes it live when the server takes it.
+TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreStaysListedIsSavedAsItWasAndCanBeRetried)
 {
-    seedDisplays({record("One", 1), record("Two", 2), record("Three", 3)});
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2, 100000), record("Three", 3)};
+    seedDisplays(saved);
     const QByteArray before = fileBytes();
     DisplayManager& m = make();
     m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Two"); };
@@ -109,6 +112,114 @@ TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreIsReportedAndTheOthersGoOn
     EXPECT_EQ(previews.count(), 2);
     EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Two”."));
     EXPECT_EQ(fileBytes(), before); // the restore does not save
+    ASSERT_EQ(m.listedDisplays().size(), 3u);
+    EXPECT_EQ(m.listedDisplays()[1].config, saved[1]);
+    EXPECT_FALSE(m.listedDisplays()[1].live);
+    EXPECT_EQ(m.listedDisplays()[1].problem,
+              QStringLiteral("The screen has no room left for it and cannot grow."));
+    EXPECT_EQ(m.nextSerial(), 4u); // its serial stays its own
+
+    m.addNewDisplay(QStringLiteral("Four"), 1280, 720, 60);
+    std::vector<DisplayConfig> expected = saved;
+    expected.push_back(m.displays().back()->config());
+    EXPECT_EQ(storedDisplays(), expected);
+
+    m_service->refusal = DisplayRefusal::UnsupportedSize;
+    m.retryDisplay(saved[1].id);
+    EXPECT_EQ(m.listedDisplays()[1].problem,
+              QStringLiteral("The display server cannot hold a display of this size."));
+    m_service->refuse = nullptr;
+    m.retryDisplay(saved[1].id);
+    EXPECT_EQ(names(), (std::vector<QString>{"One", "Two", "Three", "Four"}));
+    EXPECT_TRUE(m.listedDisplays()[1].problem.isEmpty());
+    EXPECT_FALSE(m.lastError());
+    EXPECT_EQ(previews.count(), 4);
+    EXPECT_EQ(storedDisplays(), expected);
+}
+
+TEST_F(DisplayManagerTest, RemovingADisplayRemovesItsRecordAndFrameLiveOrNot)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2), record("Three", 3)};
+    const DisplayConfig unlisted = record("Removed long ago", 9);
+    seed({{"savedDisplays.v1", {{"base64", DisplayConfigCodec::encodeList(saved)->toBase64().toStdString()}}},
+          {SettingsKeys::previewFrame(saved[0].id).toStdString(), "{{0, 0}, {480, 270}}"},
+          {SettingsKeys::previewFrame(saved[1].id).toStdString(), "{{0, 0}, {480, 270}}"},
+          {SettingsKeys::previewFrame(unlisted.id).toStdString(), "{{0, 0}, {480, 270}}"}});
+    DisplayManager& m = make();
+    m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Two"); };
+    m_scheduler->runPending();
+    // Frames that belong to no saved display go at start.
+    EXPECT_FALSE(SettingsStore(settingsPath()).contains(SettingsKeys::previewFrame(unlisted.id)));
+
+    m.removeDisplay(saved[1].id); // not live
+    m.removeDisplay(*m.displays()[0]);
+    EXPECT_EQ(storedDisplays(), (std::vector<DisplayConfig>{saved[2]}));
+    SettingsStore stored(settingsPath());
+    EXPECT_FALSE(stored.contains(SettingsKeys::previewFrame(saved[0].id)));
+    EXPECT_FALSE(stored.contains(SettingsKeys::previewFrame(saved[1].id)));
+}
+
+// A folder that cannot be made stands for every failed write here; the store's own tests meet a
+// full disk and a read-only folder.
+TEST_F(DisplayManagerTest, AFailedSaveIsToldOnceWithThePathAndTheNextChangeSavesEverything)
+{
+    const QString blocker = m_dir.path() + QStringLiteral("/Lumbra");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the settings folder should be
+    file.close();
+    m_settingsPath = blocker + QStringLiteral("/settings.json");
+    DisplayManager& m = makeRestored();
+    QSignalSpy problems(&m, &DisplayManager::saveProblemChanged);
+
+    m.addNewDisplay(QStringLiteral("Studio"), 1920, 1080, 60);
+    ASSERT_TRUE(m.saveProblem());
+    EXPECT_TRUE(m.saveProblem()->startsWith(
+        QStringLiteral("Lumbra cannot save its settings to “%1”: ").arg(m_settingsPath)))
+        << m.saveProblem()->toStdString();
+    m.setShowBorders(true);
+    m.addNewDisplay(QStringLiteral("Desk"), 1280, 720, 60);
+    EXPECT_EQ(problems.count(), 1); // told once, not at every change
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    m.setLinkSizes(false);
+    EXPECT_FALSE(m.saveProblem());
+    EXPECT_EQ(problems.count(), 2);
+    const auto stored = storedDisplays();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 2u);
+    EXPECT_EQ(SettingsStore(m_settingsPath).boolean(SettingsKeys::showBorders), true);
+}
+
+TEST_F(DisplayManagerTest, DuplicateIdsGetANewOneWhenReadAndTheUserIsTold)
+{
+    DisplayConfig first = record("First", 1);
+    DisplayConfig copy = first;
+    copy.name = QStringLiteral("Copy");
+    copy.serial = 2;
+    seedDisplays({first, copy});
+    DisplayManager& m = makeRestored();
+    ASSERT_EQ(m.displays().size(), 2u);
+    EXPECT_EQ(m.displays()[0]->config(), first);
+    EXPECT_NE(m.displays()[1]->config().id, first.id);
+    EXPECT_EQ(m.restoreNotices(), QStringList{QStringLiteral(
+                                      "The saved display “Copy” had the same ID as another and was given a "
+                                      "new one.")});
+    m.removeDisplay(first.id);
+    EXPECT_EQ(names(), (std::vector<QString>{"Copy"}));
+}
+
+TEST_F(DisplayManagerTest, AnUnreadableSettingsFileIsToldAtStart)
+{
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"linkSizes\": fal");
+    file.close();
+    DisplayManager& m = makeRestored();
+    ASSERT_EQ(m.restoreNotices().size(), 1);
+    EXPECT_TRUE(m.restoreNotices()[0].startsWith(
+        QStringLiteral("Lumbra could not read its settings file “%1” (it is not valid JSON)")
+            .arg(settingsPath())))
+        << m.restoreNotices()[0].toStdString();
 }
 
 TEST_F(DisplayManagerTest, StoredEmptyArrayStillSchedulesTheMainWindowCheck)
@@ -121,30 +232,44 @@ TEST_F(DisplayManagerTest, StoredEmptyArrayStillSchedulesTheMainWindowCheck)
     EXPECT_EQ(m_scheduler->pendingCount(), 0u);
 }
 
-TEST_F(DisplayManagerTest, UnreadableListIsKeptAsideWhenTheNextSaveReplacesIt)
+// Each record is read on its own: the good ones come back, the list as it was is kept aside at
+// start, and the user is told how many could not be read and where the copy is.
+TEST_F(DisplayManagerTest, UnreadableRecordsAreKeptAsideAndToldWhileTheOthersComeBack)
 {
-    const QByteArray unreadable =
-        R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Old","width":1920,"height":1080,"refreshRate":60}])";
-    seedDisplays(unreadable);
+    const DisplayConfig good = record("Good", 2);
+    const QByteArray document =
+        "[" + DisplayConfigCodec::encodeList({good})->mid(1).chopped(1) +
+        R"(,{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Old","width":1920,"height":1080,"refreshRate":60}])";
+    seedDisplays(document);
+    const QByteArray before = fileBytes();
     DisplayManager& m = makeRestored();
-    EXPECT_TRUE(m.displays().empty());
-    EXPECT_FALSE(m.lastError());
-    EXPECT_EQ(m_scheduler->pendingCount(), 0u);
+    EXPECT_EQ(names(), (std::vector<QString>{"Good"}));
+    EXPECT_EQ(fileBytes(), before); // the restore does not save
+
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("savedDisplays.v1.unreadable-*")});
+    ASSERT_EQ(aside.size(), 1);
+    const QString asidePath = m_dir.path() + QLatin1Char('/') + aside[0];
+    QFile copy(asidePath);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), document);
+    ASSERT_EQ(m.restoreNotices().size(), 1);
+    EXPECT_EQ(m.restoreNotices()[0],
+              QStringLiteral("Saved displays that could not be read: 1. The saved list is kept in “%1”.")
+                  .arg(asidePath));
 
     m.addNewDisplay(QStringLiteral("New"), 1280, 720, 60);
     const auto stored = storedDisplays();
     ASSERT_TRUE(stored);
-    ASSERT_EQ(stored->size(), 1u);
-    EXPECT_EQ((*stored)[0].name, QStringLiteral("New"));
-
-    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("savedDisplays.v1.unreadable-*")});
-    ASSERT_EQ(aside.size(), 1);
-    QFile copy(m_dir.path() + QLatin1Char('/') + aside[0]);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), unreadable);
-
-    m.addNewDisplay(QStringLiteral("Newer"), 1280, 720, 60); // the list is readable now: no second copy
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ((*stored)[0], good);
+    EXPECT_EQ((*stored)[1].name, QStringLiteral("New"));
+    // Copied once: later saves replace the list without another copy.
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("savedDisplays.v1.unreadable-*")}).size(), 1);
+
+    QSignalSpy notices(&m, &DisplayManager::restoreNoticesChanged);
+    m.dismissRestoreNotices();
+    EXPECT_TRUE(m.restoreNotices().isEmpty());
+    EXPECT_EQ(notices.count(), 1);
 }
 
 TEST_F(DisplayManagerTest, NextSerialIsTheLowestFreeOne)

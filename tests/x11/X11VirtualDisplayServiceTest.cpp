@@ -299,7 +299,9 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesASizeTheServerCannotHoldAndLeavesNot
 
     // Larger than the server's largest screen, and too large for what is left beside the monitors.
     EXPECT_FALSE(m_service->createDisplay(descriptor("Huge", 8192, 8192, 2000, 2000, 2)));
+    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::UnsupportedSize);
     EXPECT_FALSE(m_service->createDisplay(descriptor("Wide", 8192, 4320, 2000, 1000, 3)));
+    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::NoRoom);
     EXPECT_EQ(XrandrProbe::monitors(), monitors);
     EXPECT_EQ(XrandrProbe::screenSize(), size);
     EXPECT_EQ(m_probe->records(), records);

@@ -93,11 +93,15 @@ X11MonitorBackend::~X11MonitorBackend()
 
 std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& descriptor)
 {
-    if (!m_connection->isAlive())
+    const auto refuse = [this](DisplayRefusal why) -> std::optional<std::uint32_t> {
+        m_lastRefusal = why;
         return std::nullopt;
+    };
+    if (!m_connection->isAlive())
+        return refuse(DisplayRefusal::NoServer);
     if (descriptor.maxPixelsWide == 0 || descriptor.maxPixelsHigh == 0 ||
         descriptor.maxPixelsWide > maxCoordinate || descriptor.maxPixelsHigh > maxCoordinate)
-        return std::nullopt;
+        return refuse(DisplayRefusal::UnsupportedSize);
     const QSize size(int(descriptor.maxPixelsWide), int(descriptor.maxPixelsHigh));
 
     const ServerGrab grab(*m_connection);
@@ -117,10 +121,11 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
     const std::optional<QRect> geometry =
         MonitorPlacement::place(size, occupiedExcept(state, XCB_ATOM_NONE), state.maximumSize);
     if (!geometry)
-        return std::nullopt;
+        return refuse(within(size, state.maximumSize) ? DisplayRefusal::NoRoom
+                                                      : DisplayRefusal::UnsupportedSize);
     const xcb_atom_t atom = m_connection->intern(name.toUtf8());
     if (atom == XCB_ATOM_NONE)
-        return std::nullopt;
+        return refuse(DisplayRefusal::NoName);
 
     HeldMonitor monitor;
     monitor.atom = atom;
@@ -143,16 +148,16 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
     // Recorded first: a crash after SetMonitor must not leave a monitor that no one will sweep.
     if (!publish(records, monitor)) {
         undoBaseline();
-        return std::nullopt;
+        return refuse(DisplayRefusal::Refused);
     }
     const bool grows = FramebufferPlan::grownFor(state.screenSize, *geometry) != state.screenSize;
-    if (!enlargeFor(state, *geometry) ||
-        !m_randr->setMonitor(atom, *geometry, monitor.widthMM, monitor.heightMM)) {
+    const bool enlarged = enlargeFor(state, *geometry);
+    if (!enlarged || !m_randr->setMonitor(atom, *geometry, monitor.widthMM, monitor.heightMM)) {
         m_registry->write(records);
         if (grows)
             m_randr->setScreenSize(state.screenSize, screenNow);
         undoBaseline();
-        return std::nullopt;
+        return refuse(enlarged ? DisplayRefusal::Refused : DisplayRefusal::NoRoom);
     }
     m_monitors.push_back(std::move(monitor));
     return atom;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayDescriptor.h"
+#include "platform/VirtualDisplayService.h"
 #include "platform/x11/MonitorRecord.h"
 #include "platform/x11/ProcessIdentity.h"
 #include "platform/x11/ScreenExtent.h"
@@ -38,6 +39,8 @@ public:
 
     /// The new monitor's ID (the atom of its X name), or nothing when it was refused.
     std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
+    /// Why the last create() that gave nothing did.
+    DisplayRefusal lastRefusal() const { return m_lastRefusal; }
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<MonitorRegistry> m_registry;
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
+    DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     /// The screen from before Lumbra's monitors, while this backend holds any. Every size set is
     /// given its density, so the screen gets back its exact millimetres when it returns to it.
     std::optional<ScreenExtent> m_screenBefore;

@@ -31,4 +31,9 @@ X11VirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
     return std::make_unique<X11VirtualDisplayHandle>(m_backend, *id);
 }
 
+DisplayRefusal X11VirtualDisplayService::lastRefusal() const
+{
+    return m_backend->lastRefusal();
+}
+
 } // namespace lumbra

@@ -23,6 +23,7 @@ public:
     X11VirtualDisplayService& operator=(const X11VirtualDisplayService&) = delete;
 
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
+    DisplayRefusal lastRefusal() const override;
 
 private:
     explicit X11VirtualDisplayService(std::shared_ptr<X11MonitorBackend> backend);
