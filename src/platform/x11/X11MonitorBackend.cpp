@@ -47,11 +47,14 @@ std::vector<QRect> occupiedExcept(const RandrState& state, std::uint32_t atom)
     return occupied;
 }
 
-// Ours have no outputs; one with outputs took the name after ours was deleted by someone else.
-bool isOurMonitor(const RandrState& state, std::uint32_t atom)
+// A monitor is ours to delete only as we made it: without outputs, with the recorded name,
+// geometry and size. Anything else under that atom was set by someone else, under a name ours
+// left free or named by a record that is not ours.
+bool isAsRecorded(const RandrState& state, const MonitorRecord& record)
 {
-    const RandrState::Monitor* m = state.monitor(atom);
-    return m && m->outputCount == 0;
+    const RandrState::Monitor* m = state.monitor(record.atom);
+    return m && m->outputCount == 0 && m->name == record.name && m->geometry == record.geometry &&
+           m->widthMM == record.widthMM && m->heightMM == record.heightMM;
 }
 
 bool within(QSize size, QSize limit)
@@ -240,7 +243,7 @@ void X11MonitorBackend::releaseHeld(std::vector<HeldMonitor> monitors)
         std::vector<MonitorRecord> records = m_registry->read();
         const std::optional<ScreenExtent> floor = originalScreen(records);
         for (const HeldMonitor& m : monitors) {
-            if (isOurMonitor(state, m.atom))
+            if (isAsRecorded(state, recordOf(m)))
                 m_randr->deleteMonitor(m.atom);
             std::erase_if(records, [&](const MonitorRecord& r) { return isOurs(r, m.atom); });
         }
@@ -334,7 +337,7 @@ void X11MonitorBackend::sweep()
     if (std::none_of(records.begin(), records.end(), stale))
         return;
     for (const MonitorRecord& r : records) {
-        if (stale(r) && isOurMonitor(state, r.atom))
+        if (stale(r) && isAsRecorded(state, r))
             m_randr->deleteMonitor(r.atom);
     }
     std::erase_if(records, stale);
