@@ -4,6 +4,7 @@
 
 #include "display/Edid.h"
 #include "platform/x11/MonitorRecordCodec.h"
+#include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/ProcessIdentity.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 
@@ -73,6 +74,19 @@ QScreen* qtScreen(const QString& name)
     const auto it =
         std::find_if(screens.begin(), screens.end(), [&](QScreen* s) { return s->name() == name; });
     return it == screens.end() ? nullptr : *it;
+}
+
+// The warnings printed while a test gathers them.
+QStringList& warnings()
+{
+    static QStringList gathered;
+    return gathered;
+}
+
+void gatherWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warnings().push_back(text);
 }
 
 class X11VirtualDisplayServiceTest : public ::testing::Test {
@@ -442,6 +456,41 @@ TEST_F(X11VirtualDisplayServiceTest, ReleasingLeavesAMonitorThatAnotherClientSet
     display.reset();
     EXPECT_EQ(XrandrProbe::monitor("Retaken"), theirs);
     EXPECT_TRUE(m_probe->records().empty());
+}
+
+TEST_F(X11VirtualDisplayServiceTest, AValueLongerThanAListOfOursIsReplacedByTheNextChange)
+{
+    // A record of a process on another host counts as running: a reader that took in the whole
+    // value would keep it.
+    MonitorRecord foreign;
+    foreign.name = QStringLiteral("Elsewhere");
+    foreign.atom = m_probe->atomOf(foreign.name);
+    foreign.creator = {1, 1, QStringLiteral("elsewhere.invalid")};
+    const QByteArray list = MonitorRecordCodec::encode({foreign});
+    const qsizetype sizes[] = {MonitorRecordCodec::maxBytes + 1, qsizetype(24.5 * 1024 * 1024)};
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(m_probe->setRecordText(list + QByteArray(size - list.size(), ' ')));
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(gatherWarning);
+        auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        auto display = service->createDisplay(descriptor("Own", 1280, 720, 300, 170, 1));
+        ASSERT_TRUE(display);
+        restore.dismiss();
+        qInstallMessageHandler(previous);
+
+        const std::vector<MonitorRecord> records = m_probe->records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].atom, display->displayID());
+        EXPECT_EQ(records[0].creator, ProcessIdentity::current());
+        ASSERT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
+        EXPECT_TRUE(warnings()[0].contains(QLatin1String(MonitorRegistry::propertyName)) &&
+                    warnings()[0].contains(QString::number(size)))
+            << warnings()[0].toStdString();
+    }
+    expectServerAsAtStart();
 }
 
 TEST_F(X11VirtualDisplayServiceTest, RegrowsTheScreenWhenADesktopShrinksIt)
