@@ -102,6 +102,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         descriptor.maxPixelsWide > maxCoordinate || descriptor.maxPixelsHigh > maxCoordinate)
         return std::nullopt;
     const QSize size(int(descriptor.maxPixelsWide), int(descriptor.maxPixelsHigh));
+    QByteArray edid = Edid::build(descriptor, nullptr);
 
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
@@ -132,7 +133,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
     monitor.geometry = *geometry;
     monitor.widthMM = monitorMM(descriptor.widthMM, size.width());
     monitor.heightMM = monitorMM(descriptor.heightMM, size.height());
-    monitor.edid = Edid::build(descriptor, nullptr);
+    monitor.edid = std::move(edid);
 
     const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
     const bool firstMonitor = !m_screenBefore;
@@ -171,6 +172,7 @@ bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
     if (!mode)
         return false;
     const QSize size(int(mode->width), int(mode->height));
+    QByteArray edid = Edid::build(monitor->descriptor, &*mode);
 
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
@@ -186,7 +188,7 @@ bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
     HeldMonitor updated = *monitor;
     updated.geometry = geometry;
     updated.refreshRate = mode->refreshRate;
-    updated.edid = Edid::build(monitor->descriptor, &*mode);
+    updated.edid = std::move(edid);
 
     const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
     const std::vector<MonitorRecord> records = m_registry->read();
@@ -327,15 +329,19 @@ void X11MonitorBackend::shrinkScreen(const std::optional<ScreenExtent>& floor)
 
 void X11MonitorBackend::sweep()
 {
+    const auto stale = [](const MonitorRecord& r) { return !r.creator.isRunning(); };
+    const auto anyStale = [&](const std::vector<MonitorRecord>& records) {
+        return std::any_of(records.begin(), records.end(), stale);
+    };
+    // Most starts find nothing to sweep, which needs no grab to see.
+    if (!anyStale(m_registry->read()))
+        return;
     const ServerGrab grab(*m_connection);
     std::vector<MonitorRecord> records = m_registry->read();
-    if (records.empty())
+    if (!anyStale(records))
         return;
     const std::optional<ScreenExtent> floor = originalScreen(records);
     const RandrState state = m_randr->state();
-    const auto stale = [](const MonitorRecord& r) { return !r.creator.isRunning(); };
-    if (std::none_of(records.begin(), records.end(), stale))
-        return;
     for (const MonitorRecord& r : records) {
         if (stale(r) && isAsRecorded(state, r))
             m_randr->deleteMonitor(r.atom);
