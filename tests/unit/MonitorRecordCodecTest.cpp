@@ -1,6 +1,10 @@
 #include "platform/x11/MonitorRecordCodec.h"
 
+#include "platform/x11/MonitorNaming.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace lumbra {
 namespace {
@@ -21,30 +25,103 @@ MonitorRecord record(QString name, std::uint32_t atom)
     return r;
 }
 
+// Every text at its longest, of the character that takes most room in JSON (\u0001), and every
+// number at its longest.
+MonitorRecord longestRecord()
+{
+    constexpr int intMax = std::numeric_limits<int>::max();
+    const QChar widest(0x01);
+    MonitorRecord r;
+    r.name = QString(MonitorNaming::maxLength, widest);
+    r.displayName = QString(MonitorRecordCodec::maxDisplayNameLength, widest);
+    r.atom = std::numeric_limits<std::uint32_t>::max();
+    r.creator = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(),
+                 QString(MonitorRecordCodec::maxHostLength, widest)};
+    r.refreshRate = -1.2345678901234567e-300;
+    r.edid = QByteArray(MonitorRecordCodec::maxEdidBytes, '\xff');
+    r.geometry = QRect(-intMax, -intMax, intMax, intMax);
+    r.widthMM = std::numeric_limits<std::uint32_t>::max();
+    r.heightMM = std::numeric_limits<std::uint32_t>::max();
+    r.screenBefore = {QSize(intMax, intMax),
+                      QSize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())};
+    return r;
+}
+
+QByteArray paddedTo(QByteArray json, qsizetype size)
+{
+    // Space after the list is still the same JSON text.
+    return json + QByteArray(size - json.size(), ' ');
+}
+
 TEST(MonitorRecordCodec, RoundTripsEveryField)
 {
     MonitorRecord withoutScreen = record(QString::fromUtf8("Caf\xc3\xa9 (2)"), 0xFFFFFFFF);
     withoutScreen.screenBefore = {};
-    const std::vector<MonitorRecord> records = {record("Studio", 400), withoutScreen};
+    const std::vector<MonitorRecord> records = {record("Studio", 400), withoutScreen, longestRecord()};
     EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode(records)), records);
 }
 
-TEST(MonitorRecordCodec, SkipsWhatIsNotARecord)
+TEST(MonitorRecordCodec, AFullListOfTheLongestRecordsStaysWithinTheBound)
 {
-    EXPECT_TRUE(MonitorRecordCodec::decode("").empty());
-    EXPECT_TRUE(MonitorRecordCodec::decode("{\"monitors\": [").empty());
-    EXPECT_TRUE(MonitorRecordCodec::decode("[1, 2]").empty());
+    const std::vector<MonitorRecord> full(MonitorRecordCodec::maxRecords, longestRecord());
+    const QByteArray json = MonitorRecordCodec::encode(full);
+    EXPECT_LE(json.size(), MonitorRecordCodec::maxBytes);
+    EXPECT_EQ(MonitorRecordCodec::decode(json), full);
+    EXPECT_EQ(MonitorRecordCodec::decode(paddedTo(json, MonitorRecordCodec::maxBytes)), full)
+        << "a list as long as the bound is read";
+}
+
+TEST(MonitorRecordCodec, CutsLongDisplayNamesWithoutSplittingACharacter)
+{
+    MonitorRecord r = record("Long", 5);
+    // U+1F5A5 is a surrogate pair; the cut falls between its halves.
+    r.displayName =
+        QString(MonitorRecordCodec::maxDisplayNameLength - 1, 'x') + QString::fromUcs4(U"\U0001F5A5");
+    const auto decoded = MonitorRecordCodec::decode(MonitorRecordCodec::encode({r}));
+    ASSERT_TRUE(decoded && decoded->size() == 1);
+    EXPECT_EQ((*decoded)[0].displayName, QString(MonitorRecordCodec::maxDisplayNameLength - 1, 'x'));
+}
+
+TEST(MonitorRecordCodec, RefusesWhatIsNotAListLumbraWrote)
+{
+    const std::vector<MonitorRecord> full(MonitorRecordCodec::maxRecords, record("Studio", 400));
+    const std::vector<MonitorRecord> tooMany(MonitorRecordCodec::maxRecords + 1, record("Studio", 400));
+    const QByteArray refused[] = {
+        "",
+        "{\"monitors\": [",
+        "[1, 2]",
+        "{\"version\": 1, \"monitors\": {}}",
+        paddedTo(MonitorRecordCodec::encode(full), MonitorRecordCodec::maxBytes + 1),
+        MonitorRecordCodec::encode(tooMany),
+    };
+    for (const QByteArray& text : refused)
+        EXPECT_EQ(MonitorRecordCodec::decode(text), std::nullopt) << text.left(40).toStdString();
+}
+
+TEST(MonitorRecordCodec, SkipsWhatIsNotARecordOfOurs)
+{
     const QByteArray mixed = R"({"version": 1, "monitors": [
         {"name": "A", "atom": 5, "pid": 1, "startTime": 2, "host": "h"},
         {"name": "B", "atom": -5, "pid": 1, "startTime": 2, "host": "h"},
         {"name": "C", "atom": 6, "pid": "1", "startTime": 2, "host": "h"},
         {"atom": 7, "pid": 1, "startTime": 2, "host": "h"},
         "D"]})";
-    const std::vector<MonitorRecord> decoded = MonitorRecordCodec::decode(mixed);
-    ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].name, "A");
-    EXPECT_EQ(decoded[0].atom, 5u);
-    EXPECT_EQ(decoded[0].displayName, QString()) << "records of older versions have no display name";
+    const auto decoded = MonitorRecordCodec::decode(mixed);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 1u);
+    EXPECT_EQ((*decoded)[0].name, "A");
+    EXPECT_EQ((*decoded)[0].atom, 5u);
+    EXPECT_EQ((*decoded)[0].displayName, QString()) << "records of older versions have no display name";
+
+    // Longer texts than Lumbra writes.
+    MonitorRecord longName = record(QString(MonitorNaming::maxLength + 1, 'n'), 8);
+    MonitorRecord longHost = record("Host", 9);
+    longHost.creator.host = QString(MonitorRecordCodec::maxHostLength + 1, 'h');
+    MonitorRecord longEdid = record("Edid", 10);
+    longEdid.edid = QByteArray(MonitorRecordCodec::maxEdidBytes + 1, '\x01');
+    const MonitorRecord kept = record("Kept", 11);
+    EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode({longName, longHost, longEdid, kept})),
+              std::vector<MonitorRecord>{kept});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <algorithm>
+
 namespace lumbra::test {
 
 std::unique_ptr<ServerProbe> ServerProbe::open()
@@ -32,6 +34,25 @@ std::optional<QSize> ServerProbe::screenMillimetres()
 std::vector<MonitorRecord> ServerProbe::records() const
 {
     return m_registry ? m_registry->read() : std::vector<MonitorRecord>{};
+}
+
+bool ServerProbe::setRecordText(const QByteArray& text) const
+{
+    constexpr qsizetype part = 1 << 20;
+    xcb_connection_t* c = m_connection->get();
+    const xcb_atom_t property = m_connection->intern(MonitorRegistry::propertyName);
+    const xcb_atom_t type = m_connection->intern("UTF8_STRING");
+    qsizetype at = 0;
+    do {
+        const qsizetype length = std::min(part, text.size() - at);
+        const std::uint8_t mode = at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND;
+        if (!m_connection->succeeded(xcb_change_property_checked(c, mode, m_connection->root(), property,
+                                                                 type, 8, static_cast<std::uint32_t>(length),
+                                                                 text.constData() + at)))
+            return false;
+        at += length;
+    } while (at < text.size());
+    return true;
 }
 
 std::uint32_t ServerProbe::atomOf(const QString& name) const

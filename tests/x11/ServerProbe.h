@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include <QByteArray>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -31,6 +32,9 @@ public:
     static std::optional<QSize> screenMillimetres();
 
     std::vector<MonitorRecord> records() const;
+    /// Puts \a text in the root window's record property as a Lumbra process would (UTF8_STRING),
+    /// in parts, so that it may be longer than one request can carry.
+    bool setRecordText(const QByteArray& text) const;
     std::uint32_t atomOf(const QString& name) const;
     std::vector<QString> outputNames() const;
 

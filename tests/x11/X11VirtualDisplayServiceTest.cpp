@@ -3,6 +3,8 @@
 #include "XrandrProbe.h"
 
 #include "display/Edid.h"
+#include "platform/x11/MonitorRecordCodec.h"
+#include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/ProcessIdentity.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace lumbra {
@@ -71,6 +74,19 @@ QScreen* qtScreen(const QString& name)
     const auto it =
         std::find_if(screens.begin(), screens.end(), [&](QScreen* s) { return s->name() == name; });
     return it == screens.end() ? nullptr : *it;
+}
+
+// The warnings printed while a test gathers them.
+QStringList& warnings()
+{
+    static QStringList gathered;
+    return gathered;
+}
+
+void gatherWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warnings().push_back(text);
 }
 
 class X11VirtualDisplayServiceTest : public ::testing::Test {
@@ -379,6 +395,103 @@ TEST_F(X11VirtualDisplayServiceTest, CrashedProcessesLeaveMonitorsThatTheNextCon
 
     const auto sweeper = X11VirtualDisplayService::connect();
     ASSERT_TRUE(sweeper);
+    expectServerAsAtStart();
+}
+
+TEST_F(X11VirtualDisplayServiceTest, TheSweepLeavesMonitorsThatAreNotAsRecorded)
+{
+    // Another client's monitor without outputs, and a record of a gone run that names its atom.
+    const QString theirs = QStringLiteral("Theirs");
+    const QRect geometry(0, 0, 800, 600);
+    const QSize millimetres(211, 158);
+    ProcessIdentity gone = ProcessIdentity::current();
+    gone.startTime += 1; // an earlier process under this pid
+    struct Case {
+        const char* what;
+        QString name;
+        QRect geometry;
+        QSize millimetres;
+    };
+    const Case cases[] = {
+        {"another geometry", theirs, QRect(0, 0, 1024, 768), millimetres},
+        {"another physical size", theirs, geometry, QSize(300, 200)},
+        {"the atom of another name", QStringLiteral("Bait"), geometry, millimetres},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(XrandrProbe::run({QStringLiteral("--setmonitor"), theirs,
+                                      QStringLiteral("800/211x600/158+0+0"), QStringLiteral("none")}));
+        const auto removeTheirs = qScopeGuard([&] {
+            XrandrProbe::run({QStringLiteral("--delmonitor"), theirs});
+        });
+        const std::optional<ListedMonitor> before = XrandrProbe::monitor(theirs);
+        ASSERT_TRUE(before);
+        MonitorRecord record;
+        record.name = c.name;
+        record.atom = m_probe->atomOf(theirs);
+        record.creator = gone;
+        record.geometry = c.geometry;
+        record.widthMM = std::uint32_t(c.millimetres.width());
+        record.heightMM = std::uint32_t(c.millimetres.height());
+        ASSERT_TRUE(m_probe->setRecordText(MonitorRecordCodec::encode({record})));
+        ASSERT_EQ(m_probe->records().size(), 1u);
+
+        ASSERT_TRUE(X11VirtualDisplayService::connect());
+        EXPECT_EQ(XrandrProbe::monitor(theirs), before);
+        EXPECT_TRUE(m_probe->records().empty()) << "the stale record stays";
+    }
+}
+
+TEST_F(X11VirtualDisplayServiceTest, ReleasingLeavesAMonitorThatAnotherClientSetUnderItsName)
+{
+    auto display = create(descriptor("Retaken", 1280, 720, 300, 170, 1), settings(1280, 720, 60));
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(XrandrProbe::run({QStringLiteral("--delmonitor"), QStringLiteral("Retaken")}));
+    ASSERT_TRUE(XrandrProbe::run({QStringLiteral("--setmonitor"), QStringLiteral("Retaken"),
+                                  QStringLiteral("800/211x600/158+0+0"), QStringLiteral("none")}));
+    const auto removeTheirs = qScopeGuard([] {
+        XrandrProbe::run({QStringLiteral("--delmonitor"), QStringLiteral("Retaken")});
+    });
+    const std::optional<ListedMonitor> theirs = XrandrProbe::monitor("Retaken");
+    ASSERT_TRUE(theirs);
+
+    display.reset();
+    EXPECT_EQ(XrandrProbe::monitor("Retaken"), theirs);
+    EXPECT_TRUE(m_probe->records().empty());
+}
+
+TEST_F(X11VirtualDisplayServiceTest, AValueLongerThanAListOfOursIsReplacedByTheNextChange)
+{
+    // A record of a process on another host counts as running: a reader that took in the whole
+    // value would keep it.
+    MonitorRecord foreign;
+    foreign.name = QStringLiteral("Elsewhere");
+    foreign.atom = m_probe->atomOf(foreign.name);
+    foreign.creator = {1, 1, QStringLiteral("elsewhere.invalid")};
+    const QByteArray list = MonitorRecordCodec::encode({foreign});
+    const qsizetype sizes[] = {MonitorRecordCodec::maxBytes + 1, qsizetype(24.5 * 1024 * 1024)};
+    for (const qsizetype size : sizes) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(m_probe->setRecordText(list + QByteArray(size - list.size(), ' ')));
+        warnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(gatherWarning);
+        auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        auto display = service->createDisplay(descriptor("Own", 1280, 720, 300, 170, 1));
+        ASSERT_TRUE(display);
+        restore.dismiss();
+        qInstallMessageHandler(previous);
+
+        const std::vector<MonitorRecord> records = m_probe->records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].atom, display->displayID());
+        EXPECT_EQ(records[0].creator, ProcessIdentity::current());
+        ASSERT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
+        EXPECT_TRUE(warnings()[0].contains(QLatin1String(MonitorRegistry::propertyName)) &&
+                    warnings()[0].contains(QString::number(size)))
+            << warnings()[0].toStdString();
+    }
     expectServerAsAtStart();
 }
 

@@ -13,8 +13,9 @@ bool isControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
-// The first \a length characters of \a text, without splitting a surrogate pair.
-QString cut(const QString& text, int length)
+} // namespace
+
+QString MonitorNaming::cut(const QString& text, int length)
 {
     if (text.size() <= length)
         return text;
@@ -22,8 +23,6 @@ QString cut(const QString& text, int length)
         --length;
     return text.left(length);
 }
-
-} // namespace
 
 QString MonitorNaming::sanitized(const QString& name, std::uint32_t serial)
 {

@@ -21,6 +21,9 @@ public:
     /// base shortened so that the result stays within maxLength. Names compare exactly, as the X
     /// server compares them.
     static QString unique(const QString& base, const std::vector<QString>& taken);
+
+    /// The first \a length UTF-16 units of \a text, one fewer where that would split a surrogate pair.
+    static QString cut(const QString& text, int length);
 };
 
 } // namespace lumbra

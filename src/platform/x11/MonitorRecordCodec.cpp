@@ -1,5 +1,7 @@
 #include "platform/x11/MonitorRecordCodec.h"
 
+#include "platform/x11/MonitorNaming.h"
+
 #include <limits>
 #include <optional>
 
@@ -36,6 +38,11 @@ template <typename T> std::optional<T> integer(const json& object, const char* k
     return static_cast<T>(v);
 }
 
+QString shortDisplayName(const QString& name)
+{
+    return MonitorNaming::cut(name, MonitorRecordCodec::maxDisplayNameLength);
+}
+
 std::optional<QString> string(const json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -55,15 +62,22 @@ std::optional<MonitorRecord> decodeRecord(const json& entry)
     const auto host = string(entry, "host");
     if (!name || !atom || !pid || !startTime || !host)
         return std::nullopt;
+    const QByteArray edid = QByteArray::fromBase64(string(entry, "edid").value_or(QString()).toLatin1());
+    // Longer texts are none of ours, and kept they could make the list outgrow its bound when
+    // it is written again.
+    if (name->size() > MonitorNaming::maxLength || host->size() > MonitorRecordCodec::maxHostLength ||
+        edid.size() > MonitorRecordCodec::maxEdidBytes)
+        return std::nullopt;
 
     MonitorRecord r;
     r.name = *name;
-    r.displayName = string(entry, "displayName").value_or(QString());
+    // Older versions kept the display name whole.
+    r.displayName = shortDisplayName(string(entry, "displayName").value_or(QString()));
     r.atom = *atom;
     r.creator = {*pid, *startTime, *host};
     if (const auto it = entry.find("refreshRate"); it != entry.end() && it->is_number())
         r.refreshRate = it->get<double>();
-    r.edid = QByteArray::fromBase64(string(entry, "edid").value_or(QString()).toLatin1());
+    r.edid = edid;
     const auto x = integer<int>(entry, "x");
     const auto y = integer<int>(entry, "y");
     const auto width = integer<int>(entry, "width");
@@ -90,7 +104,7 @@ QByteArray MonitorRecordCodec::encode(const std::vector<MonitorRecord>& records)
     for (const MonitorRecord& r : records) {
         json entry = {
             {"name", text(r.name)},
-            {"displayName", text(r.displayName)},
+            {"displayName", text(shortDisplayName(r.displayName))},
             {"atom", r.atom},
             {"pid", r.creator.pid},
             {"startTime", r.creator.startTime},
@@ -117,19 +131,23 @@ QByteArray MonitorRecordCodec::encode(const std::vector<MonitorRecord>& records)
     return QByteArray::fromStdString(root.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-std::vector<MonitorRecord> MonitorRecordCodec::decode(const QByteArray& bytes)
+std::optional<std::vector<MonitorRecord>> MonitorRecordCodec::decode(const QByteArray& bytes)
 {
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
     const json root = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!root.is_object())
-        return {};
+        return std::nullopt;
     const auto list = root.find("monitors");
     if (list == root.end() || !list->is_array())
-        return {};
+        return std::nullopt;
     std::vector<MonitorRecord> records;
     for (const json& entry : *list) {
         if (auto record = decodeRecord(entry))
             records.push_back(std::move(*record));
     }
+    if (records.size() > maxRecords)
+        return std::nullopt;
     return records;
 }
 

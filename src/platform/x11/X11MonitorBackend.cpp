@@ -47,11 +47,14 @@ std::vector<QRect> occupiedExcept(const RandrState& state, std::uint32_t atom)
     return occupied;
 }
 
-// Ours have no outputs; one with outputs took the name after ours was deleted by someone else.
-bool isOurMonitor(const RandrState& state, std::uint32_t atom)
+// A monitor is ours to delete only as we made it: without outputs, with the recorded name,
+// geometry and size. Anything else under that atom was set by someone else, under a name ours
+// left free or named by a record that is not ours.
+bool isAsRecorded(const RandrState& state, const MonitorRecord& record)
 {
-    const RandrState::Monitor* m = state.monitor(atom);
-    return m && m->outputCount == 0;
+    const RandrState::Monitor* m = state.monitor(record.atom);
+    return m && m->outputCount == 0 && m->name == record.name && m->geometry == record.geometry &&
+           m->widthMM == record.widthMM && m->heightMM == record.heightMM;
 }
 
 bool within(QSize size, QSize limit)
@@ -103,6 +106,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         descriptor.maxPixelsWide > maxCoordinate || descriptor.maxPixelsHigh > maxCoordinate)
         return refuse(DisplayRefusal::UnsupportedSize);
     const QSize size(int(descriptor.maxPixelsWide), int(descriptor.maxPixelsHigh));
+    QByteArray edid = Edid::build(descriptor, nullptr);
 
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
@@ -134,7 +138,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
     monitor.geometry = *geometry;
     monitor.widthMM = monitorMM(descriptor.widthMM, size.width());
     monitor.heightMM = monitorMM(descriptor.heightMM, size.height());
-    monitor.edid = Edid::build(descriptor, nullptr);
+    monitor.edid = std::move(edid);
 
     const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
     const bool firstMonitor = !m_screenBefore;
@@ -173,6 +177,7 @@ bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
     if (!mode)
         return false;
     const QSize size(int(mode->width), int(mode->height));
+    QByteArray edid = Edid::build(monitor->descriptor, &*mode);
 
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
@@ -188,7 +193,7 @@ bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
     HeldMonitor updated = *monitor;
     updated.geometry = geometry;
     updated.refreshRate = mode->refreshRate;
-    updated.edid = Edid::build(monitor->descriptor, &*mode);
+    updated.edid = std::move(edid);
 
     const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
     const std::vector<MonitorRecord> records = m_registry->read();
@@ -245,7 +250,7 @@ void X11MonitorBackend::releaseHeld(std::vector<HeldMonitor> monitors)
         std::vector<MonitorRecord> records = m_registry->read();
         const std::optional<ScreenExtent> floor = originalScreen(records);
         for (const HeldMonitor& m : monitors) {
-            if (isOurMonitor(state, m.atom))
+            if (isAsRecorded(state, recordOf(m)))
                 m_randr->deleteMonitor(m.atom);
             std::erase_if(records, [&](const MonitorRecord& r) { return isOurs(r, m.atom); });
         }
@@ -329,17 +334,21 @@ void X11MonitorBackend::shrinkScreen(const std::optional<ScreenExtent>& floor)
 
 void X11MonitorBackend::sweep()
 {
+    const auto stale = [](const MonitorRecord& r) { return !r.creator.isRunning(); };
+    const auto anyStale = [&](const std::vector<MonitorRecord>& records) {
+        return std::any_of(records.begin(), records.end(), stale);
+    };
+    // Most starts find nothing to sweep, which needs no grab to see.
+    if (!anyStale(m_registry->read()))
+        return;
     const ServerGrab grab(*m_connection);
     std::vector<MonitorRecord> records = m_registry->read();
-    if (records.empty())
+    if (!anyStale(records))
         return;
     const std::optional<ScreenExtent> floor = originalScreen(records);
     const RandrState state = m_randr->state();
-    const auto stale = [](const MonitorRecord& r) { return !r.creator.isRunning(); };
-    if (std::none_of(records.begin(), records.end(), stale))
-        return;
     for (const MonitorRecord& r : records) {
-        if (stale(r) && isOurMonitor(state, r.atom))
+        if (stale(r) && isAsRecorded(state, r))
             m_randr->deleteMonitor(r.atom);
     }
     std::erase_if(records, stale);
