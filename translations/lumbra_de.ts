@@ -7,6 +7,34 @@
         <source>Failed to create virtual display “%1”.</source>
         <translation>Die virtuelle Anzeige „%1“ konnte nicht erstellt werden.</translation>
     </message>
+    <message>
+        <source>No display server can be reached.</source>
+        <translation>Es ist kein Anzeigeserver erreichbar.</translation>
+    </message>
+    <message>
+        <source>The display server cannot hold a display of this size.</source>
+        <translation>Der Anzeigeserver kann keine Anzeige dieser Größe aufnehmen.</translation>
+    </message>
+    <message>
+        <source>The screen has no room left for it and cannot grow.</source>
+        <translation>Auf dem Bildschirm ist kein Platz mehr dafür, und er kann nicht wachsen.</translation>
+    </message>
+    <message>
+        <source>No name for it is free on the display server.</source>
+        <translation>Auf dem Anzeigeserver ist kein Name dafür frei.</translation>
+    </message>
+    <message>
+        <source>The display server already has as many Lumbra displays as Lumbra can keep track of.</source>
+        <translation>Der Anzeigeserver hat bereits so viele Lumbra-Anzeigen, wie Lumbra verwalten kann.</translation>
+    </message>
+    <message>
+        <source>The display server did not accept its mode.</source>
+        <translation>Der Anzeigeserver hat ihren Modus nicht angenommen.</translation>
+    </message>
+    <message>
+        <source>The display server refused it.</source>
+        <translation>Der Anzeigeserver hat sie abgelehnt.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>
@@ -79,6 +107,25 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Reconnect Preview</source>
         <translation>Vorschau neu verbinden</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>its values are nested more than %1 levels deep</source>
+        <translation>ihre Werte sind mehr als %1 Ebenen tief verschachtelt</translation>
+    </message>
+    <message>
+        <source>it is not valid JSON</source>
+        <translation>sie ist kein gültiges JSON</translation>
+    </message>
+    <message>
+        <source>it is not a JSON object</source>
+        <translation>sie ist kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>
@@ -211,6 +258,37 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::DisplayManager</name>
+    <message>
+        <source>Lumbra could not read its settings file “%1” (%2) and started with default settings. The file is kept under a new name beside it before anything is saved.</source>
+        <translation>Lumbra konnte seine Einstellungsdatei „%1“ nicht lesen (%2) und wurde mit den Standardeinstellungen gestartet. Die Datei wird unter einem neuen Namen daneben aufbewahrt, bevor etwas gespeichert wird.</translation>
+    </message>
+    <message>
+        <source>Lumbra could not read some of its saved displays, nor keep a copy of them. They stay in “%1” until a copy can be kept.</source>
+        <translation>Lumbra konnte einige seiner gespeicherten Anzeigen nicht lesen und keine Kopie davon anlegen. Sie bleiben in „%1“, bis eine Kopie angelegt werden kann.</translation>
+    </message>
+    <message>
+        <source>Lumbra could not read its saved displays. They are kept in “%1”.</source>
+        <translation>Lumbra konnte seine gespeicherten Anzeigen nicht lesen. Sie werden in „%1“ aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Saved displays that could not be read: %1. The saved list is kept in “%2”.</source>
+        <translation>Gespeicherte Anzeigen, die nicht gelesen werden konnten: %1. Die gespeicherte Liste wird in „%2“ aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The saved display “%1” had the same ID as another and was given a new one.</source>
+        <translation>Die gespeicherte Anzeige „%1“ hatte dieselbe ID wie eine andere und hat eine neue erhalten.</translation>
+    </message>
+    <message>
+        <source>Lumbra cannot save its displays to “%1”: a copy of the saved displays it could not read cannot be kept beside it.</source>
+        <translation>Lumbra kann seine Anzeigen nicht in „%1“ speichern: Eine Kopie der gespeicherten Anzeigen, die es nicht lesen konnte, kann daneben nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Lumbra cannot save its settings to “%1”: %2. Changes are kept while it runs and saved with the next change.</source>
+        <translation>Lumbra kann seine Einstellungen nicht in „%1“ speichern: %2. Änderungen bleiben erhalten, solange es läuft, und werden mit der nächsten Änderung gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::DisplayRow</name>
     <message>
         <source>Preview</source>
@@ -227,6 +305,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>%1 × %2 @ %3 · Display ID %4</source>
         <translation>%1 × %2 @ %3 · Anzeige-ID %4</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>%1 × %2 @ %3 · Not created</source>
+        <translation>%1 × %2 @ %3 · Nicht erstellt</translation>
     </message>
 </context>
 <context>
@@ -284,6 +370,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::NoticePanel</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Ausblenden</translation>
     </message>
 </context>
 <context>

@@ -203,6 +203,10 @@ QString DisplayManager::refusalText(DisplayRefusal refusal)
                                            "The screen has no room left for it and cannot grow.");
     case DisplayRefusal::NoName:
         return QCoreApplication::translate("DisplayManager", "No name for it is free on the display server.");
+    case DisplayRefusal::TooMany:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The display server already has as many Lumbra displays as "
+                                           "Lumbra can keep track of.");
     case DisplayRefusal::ModeRefused:
         return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
     case DisplayRefusal::Refused:

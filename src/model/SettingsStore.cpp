@@ -60,11 +60,6 @@ int nestingDepth(const QByteArray& text, int limit)
     return deepest;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SettingsStore", text);
-}
-
 } // namespace
 
 struct SettingsStore::Values {
@@ -89,12 +84,16 @@ SettingsStore::SettingsStore(QString filePath)
     }
     const QByteArray bytes = file.readAll();
     if (nestingDepth(bytes, maximumDepth) > maximumDepth) {
-        markUnreadable(tr("its values are nested more than %1 levels deep").arg(maximumDepth));
+        markUnreadable(
+            QCoreApplication::translate("SettingsStore", "its values are nested more than %1 levels deep")
+                .arg(maximumDepth));
         return;
     }
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object()) {
-        markUnreadable(parsed.is_discarded() ? tr("it is not valid JSON") : tr("it is not a JSON object"));
+        markUnreadable(parsed.is_discarded()
+                           ? QCoreApplication::translate("SettingsStore", "it is not valid JSON")
+                           : QCoreApplication::translate("SettingsStore", "it is not a JSON object"));
         return;
     }
     m_values->object = std::move(parsed);
@@ -245,7 +244,8 @@ std::optional<QString> SettingsStore::writeFile()
 {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        return tr("the folder %1 cannot be made").arg(info.absolutePath());
+        return QCoreApplication::translate("SettingsStore", "the folder %1 cannot be made")
+            .arg(info.absolutePath());
     // The unreadable file is all the user had; rename it aside once rather than overwrite it.
     if (m_unreadable && !m_movedAside) {
         if (info.exists()) {

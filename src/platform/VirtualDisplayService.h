@@ -28,6 +28,7 @@ enum class DisplayRefusal {
     UnsupportedSize, ///< the server cannot hold a display of this size
     NoRoom,          ///< the screen has no free space for it and cannot grow
     NoName,          ///< no name for it is free on the server
+    TooMany,         ///< as many displays as can be kept track of exist already
     ModeRefused,     ///< the display was made, but its mode was not accepted
 };
 

@@ -326,6 +326,23 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesASizeTheServerCannotHoldAndLeavesNot
     expectServerAsAtStart();
 }
 
+// The published list has room for so many; one more is refused with that reason, not left
+// unrecorded.
+TEST_F(X11VirtualDisplayServiceTest, RefusesADisplayBeyondWhatTheListCanRecord)
+{
+    std::vector<std::unique_ptr<VirtualDisplayHandle>> held;
+    for (std::uint32_t i = 1; i <= MonitorRecordCodec::maxRecords; ++i) {
+        held.push_back(create(descriptor(QStringLiteral("Small %1").arg(i), 320, 240, 85, 64, i),
+                              settings(320, 240, 60)));
+        ASSERT_TRUE(held.back()) << "display " << i;
+    }
+    EXPECT_FALSE(m_service->createDisplay(descriptor("One more", 320, 240, 85, 64, 99)));
+    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::TooMany);
+    EXPECT_EQ(m_probe->records().size(), MonitorRecordCodec::maxRecords);
+    held.clear();
+    expectServerAsAtStart();
+}
+
 TEST_F(X11VirtualDisplayServiceTest, NamesTakenByMonitorsOrOutputsGetANumber)
 {
     ASSERT_FALSE(m_initialMonitors.empty());

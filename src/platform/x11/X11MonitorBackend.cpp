@@ -5,6 +5,7 @@
 #include "platform/x11/ModeSelection.h"
 #include "platform/x11/MonitorNaming.h"
 #include "platform/x11/MonitorPlacement.h"
+#include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/ServerGrab.h"
@@ -122,6 +123,8 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
     const QString name =
         MonitorNaming::unique(MonitorNaming::sanitized(descriptor.name, descriptor.serialNum), taken);
 
+    if (records.size() >= MonitorRecordCodec::maxRecords)
+        return refuse(DisplayRefusal::TooMany);
     const std::optional<QRect> geometry =
         MonitorPlacement::place(size, occupiedExcept(state, XCB_ATOM_NONE), state.maximumSize);
     if (!geometry)
