@@ -256,6 +256,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>No displays yet</source>
         <translation>Noch keine Anzeigen</translation>
     </message>
+    <message>
+        <source>%1 more saved displays could not be created either. They are kept and saved, and listed here as the ones above are removed.</source>
+        <translation>%1 weitere gespeicherte Anzeigen konnten ebenfalls nicht erstellt werden. Sie bleiben erhalten und gespeichert und erscheinen hier, sobald die obigen entfernt werden.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayManager</name>

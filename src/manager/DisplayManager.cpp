@@ -171,13 +171,21 @@ void DisplayManager::setShowBorders(bool value)
 
 std::uint32_t DisplayManager::nextSerial() const
 {
-    for (std::uint32_t n = 1;; ++n) {
-        // A display kept while it cannot be created holds its serial too: it may come back.
-        const bool taken = std::any_of(m_listed.begin(), m_listed.end(),
-                                       [n](const ListedDisplay& entry) { return entry.config.serial == n; });
-        if (!taken)
-            return n;
+    // A display kept while it cannot be created holds its serial too: it may come back. Sorted
+    // once, so that a long list costs no more than its sort.
+    std::vector<std::uint32_t> taken;
+    taken.reserve(m_listed.size());
+    for (const ListedDisplay& entry : m_listed)
+        taken.push_back(entry.config.serial);
+    std::sort(taken.begin(), taken.end());
+    std::uint32_t next = 1;
+    for (const std::uint32_t serial : taken) {
+        if (serial > next)
+            break;
+        if (serial == next)
+            ++next;
     }
+    return next;
 }
 
 QString DisplayManager::defaultDisplayName() const
@@ -367,17 +375,33 @@ void DisplayManager::restoreSavedDisplays()
         emit restoreNoticesChanged();
     if (!configs)
         return;
+    // Refusals that no later display can escape end the attempts: a long list must not cost a
+    // round trip each.
+    std::optional<DisplayRefusal> final;
+    std::optional<QString> lastFailure;
+    bool unannounced = false;
     for (const DisplayConfig& config : *configs) {
+        DisplayRefusal refusal = final.value_or(DisplayRefusal::Refused);
+        std::shared_ptr<VirtualDisplay> display =
+            final ? nullptr : VirtualDisplay::create(config, *m_displayService, &refusal);
         // Kept in the list either way, so that the next save writes it as it was read.
-        QString problem;
-        std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
-        m_listed.push_back({config, display, problem});
+        m_listed.push_back({config, display, display ? QString() : refusalText(refusal)});
+        if (!display) {
+            if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer)
+                final = refusal;
+            lastFailure = failureMessage(config.name);
+            // Announced with the next live one or at the end: the list is redrawn once, not per record.
+            unannounced = true;
+            continue;
+        }
         listChanged();
-        if (display)
-            openPreview(display);
-        else
-            setLastError(failureMessage(config.name));
+        unannounced = false;
+        openPreview(display);
     }
+    if (unannounced)
+        listChanged();
+    if (lastFailure)
+        setLastError(lastFailure);
     m_scheduler->postAfter(mainWindowCheckDelay, [self = QPointer<DisplayManager>(this)] {
         if (self)
             self->ensureMainWindowOnScreen();

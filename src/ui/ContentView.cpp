@@ -273,8 +273,22 @@ void ContentView::rebuildRows()
         m_rows->addWidget(empty);
         return;
     }
-    const QUuid lastID = displays.back().config.id;
+    // Rows for every live display, but not for thousands that could not be created: each row is a
+    // handful of widgets, and the list would grow past any screen.
+    std::vector<const DisplayManager::ListedDisplay*> shown;
+    std::size_t hidden = 0;
+    std::size_t unavailableShown = 0;
     for (const DisplayManager::ListedDisplay& entry : displays) {
+        if (!entry.live && unavailableShown == maximumUnavailableRows)
+            ++hidden;
+        else
+            shown.push_back(&entry);
+        if (!entry.live && unavailableShown < maximumUnavailableRows)
+            ++unavailableShown;
+    }
+    const QUuid lastID = shown.back()->config.id;
+    for (const DisplayManager::ListedDisplay* shownEntry : shown) {
+        const DisplayManager::ListedDisplay& entry = *shownEntry;
         const DisplayConfig config = entry.config;
         auto* row = entry.live ? new DisplayRow(entry.live) : new DisplayRow(config, entry.problem);
         const std::weak_ptr<VirtualDisplay> weak = entry.live;
@@ -295,6 +309,14 @@ void ContentView::rebuildRows()
         m_rows->addWidget(row);
         if (config.id != lastID)
             m_rows->addWidget(makeDivider(nullptr));
+    }
+    if (hidden > 0) {
+        auto* more =
+            new CaptionLabel(tr("%1 more saved displays could not be created either. They are kept and "
+                                "saved, and listed here as the ones above are removed.")
+                                 .arg(hidden));
+        more->setObjectName(QStringLiteral("moreUnavailable"));
+        m_rows->addWidget(more);
     }
 }
 

@@ -37,6 +37,8 @@ class ContentView final : public QWidget {
 
 public:
     static constexpr int contentWidth = 460;
+    /// Displays that could not be created get rows up to this many; the rest are counted.
+    static constexpr std::size_t maximumUnavailableRows = 20;
 
     explicit ContentView(DisplayManager& manager, QWidget* parent = nullptr);
     ~ContentView() override;

@@ -190,6 +190,20 @@ TEST_F(ContentViewTest, ADisplayThatCouldNotBeCreatedShowsWhyAndCanBeRetried)
     EXPECT_TRUE(view.tileButton().isEnabled());
 }
 
+TEST_F(ContentViewTest, ManyDisplaysThatCouldNotBeCreatedAreCountedBeyondTheirRows)
+{
+    std::vector<DisplayConfig> saved{record("Live", 1920, 1080, 60, 1)};
+    for (std::uint32_t i = 0; i < ContentView::maximumUnavailableRows + 5; ++i)
+        saved.push_back(record(QStringLiteral("Wall %1").arg(i), 8192, 8192, 60, i + 2));
+    ContentView& view = make(
+        saved, true, [](const DisplayDescriptor& d) { return d.name.startsWith(QStringLiteral("Wall")); });
+    EXPECT_EQ(view.findChildren<DisplayRow*>().size(), int(ContentView::maximumUnavailableRows) + 1);
+    const auto* more = view.findChild<QLabel*>(QStringLiteral("moreUnavailable"));
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->text().startsWith(QStringLiteral("5 more saved displays could not be created")));
+    EXPECT_EQ(m_manager->listedDisplays().size(), saved.size()); // all of them are kept
+}
+
 TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
 {
     // A settings file that is not JSON is told at start, in words the user can select and copy.
