@@ -61,6 +61,21 @@ TEST(MonitorRecordCodec, RoundTripsEveryField)
     EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode(records)), records);
 }
 
+TEST(MonitorRecordCodec, AnEmptyScreenBeforeIsUnknown)
+{
+    const QByteArray fields = R"({"name": "A", "atom": 5, "pid": 1, "startTime": 2, "host": "h",
+        "screenBeforeWidthMM": 508, "screenBeforeHeightMM": 286, )";
+    for (const QByteArray size : {R"("screenBeforeWidth": 0, "screenBeforeHeight": 1080)",
+                                  R"("screenBeforeWidth": -920, "screenBeforeHeight": 1080)"}) {
+        const auto decoded =
+            MonitorRecordCodec::decode("{\"version\": 1, \"monitors\": [" + fields + size + "}]}");
+        ASSERT_TRUE(decoded && decoded->size() == 1) << size.constData();
+        EXPECT_EQ((*decoded)[0].screenBefore, ScreenExtent()) << size.constData();
+        EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode(*decoded)), decoded)
+            << size.constData();
+    }
+}
+
 TEST(MonitorRecordCodec, AFullListOfTheLongestRecordsStaysWithinTheBound)
 {
     const std::vector<MonitorRecord> full(MonitorRecordCodec::maxRecords, longestRecord());

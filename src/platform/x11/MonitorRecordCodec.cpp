@@ -88,7 +88,9 @@ std::optional<MonitorRecord> decodeRecord(const json& entry)
     r.heightMM = integer<std::uint32_t>(entry, "heightMM").value_or(0);
     const auto beforeWidth = integer<int>(entry, "screenBeforeWidth");
     const auto beforeHeight = integer<int>(entry, "screenBeforeHeight");
-    if (beforeWidth && beforeHeight) {
+    // An empty size means "unknown", which encode() leaves out; reading it as unknown too keeps
+    // a record the same when it is written again.
+    if (beforeWidth && beforeHeight && !QSize(*beforeWidth, *beforeHeight).isEmpty()) {
         r.screenBefore.pixels = QSize(*beforeWidth, *beforeHeight);
         r.screenBefore.millimetres = QSize(integer<int>(entry, "screenBeforeWidthMM").value_or(0),
                                            integer<int>(entry, "screenBeforeHeightMM").value_or(0));
