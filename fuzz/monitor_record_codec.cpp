@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace lumbra;
 
     const QByteArray json(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::vector<MonitorRecord> records = MonitorRecordCodec::decode(json);
-    const std::vector<MonitorRecord> again = MonitorRecordCodec::decode(MonitorRecordCodec::encode(records));
-    fuzz::check(again == records, "the records survive encoding and decoding");
+    const auto records = MonitorRecordCodec::decode(json);
+    if (!records)
+        return 0;
+    const QByteArray encoded = MonitorRecordCodec::encode(*records);
+    fuzz::check(encoded.size() <= MonitorRecordCodec::maxBytes, "an encoded list stays within the bound");
+    fuzz::check(MonitorRecordCodec::decode(encoded) == records, "the records survive encoding and decoding");
     return 0;
 }
