@@ -26,10 +26,9 @@ MonitorRecord record(QString name, std::uint32_t atom)
 }
 
 // Every text at its longest, of the character that takes most room in JSON (\u0001), and every
-// number at its longest.
+// number at its longest that the reader takes.
 MonitorRecord longestRecord()
 {
-    constexpr int intMax = std::numeric_limits<int>::max();
     const QChar widest(0x01);
     MonitorRecord r;
     r.name = QString(MonitorNaming::maxLength, widest);
@@ -39,11 +38,13 @@ MonitorRecord longestRecord()
                  QString(MonitorRecordCodec::maxHostLength, widest)};
     r.refreshRate = -1.2345678901234567e-300;
     r.edid = QByteArray(MonitorRecordCodec::maxEdidBytes, '\xff');
-    r.geometry = QRect(-intMax, -intMax, intMax, intMax);
+    r.geometry = QRect(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::min(),
+                       std::numeric_limits<std::uint16_t>::max(), std::numeric_limits<std::uint16_t>::max());
     r.widthMM = std::numeric_limits<std::uint32_t>::max();
     r.heightMM = std::numeric_limits<std::uint32_t>::max();
-    r.screenBefore = {QSize(intMax, intMax),
-                      QSize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())};
+    r.screenBefore = {
+        QSize(std::numeric_limits<std::uint16_t>::max(), std::numeric_limits<std::uint16_t>::max()),
+        QSize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())};
     return r;
 }
 
@@ -111,6 +112,19 @@ TEST(MonitorRecordCodec, RefusesWhatIsNotAListLumbraWrote)
     };
     for (const QByteArray& text : refused)
         EXPECT_EQ(MonitorRecordCodec::decode(text), std::nullopt) << text.left(40).toStdString();
+}
+
+TEST(MonitorRecordCodec, APlaceBeyondTheServersRangeIsUnknown)
+{
+    const QByteArray fields = R"({"name": "A", "atom": 5, "pid": 1, "startTime": 2, "host": "h", )";
+    for (const QByteArray place : {R"("x": -2147483648, "y": 0, "width": 1, "height": 5)",
+                                   R"("x": 0, "y": 32768, "width": 1, "height": 5)",
+                                   R"("x": 0, "y": 0, "width": 65536, "height": 5)"}) {
+        const auto decoded =
+            MonitorRecordCodec::decode("{\"version\": 1, \"monitors\": [" + fields + place + "}]}");
+        ASSERT_TRUE(decoded && decoded->size() == 1) << place.constData();
+        EXPECT_EQ((*decoded)[0].geometry, QRect()) << place.constData();
+    }
 }
 
 TEST(MonitorRecordCodec, SkipsWhatIsNotARecordOfOurs)

@@ -78,16 +78,18 @@ std::optional<MonitorRecord> decodeRecord(const json& entry)
     if (const auto it = entry.find("refreshRate"); it != entry.end() && it->is_number())
         r.refreshRate = it->get<double>();
     r.edid = edid;
-    const auto x = integer<int>(entry, "x");
-    const auto y = integer<int>(entry, "y");
-    const auto width = integer<int>(entry, "width");
-    const auto height = integer<int>(entry, "height");
+    // The server's own ranges (16-bit positions and sizes); beyond them a rectangle is none of
+    // ours, and its edges would not fit an int.
+    const auto x = integer<std::int16_t>(entry, "x");
+    const auto y = integer<std::int16_t>(entry, "y");
+    const auto width = integer<std::uint16_t>(entry, "width");
+    const auto height = integer<std::uint16_t>(entry, "height");
     if (x && y && width && height)
         r.geometry = QRect(*x, *y, *width, *height);
     r.widthMM = integer<std::uint32_t>(entry, "widthMM").value_or(0);
     r.heightMM = integer<std::uint32_t>(entry, "heightMM").value_or(0);
-    const auto beforeWidth = integer<int>(entry, "screenBeforeWidth");
-    const auto beforeHeight = integer<int>(entry, "screenBeforeHeight");
+    const auto beforeWidth = integer<std::uint16_t>(entry, "screenBeforeWidth");
+    const auto beforeHeight = integer<std::uint16_t>(entry, "screenBeforeHeight");
     // An empty size means "unknown", which encode() leaves out; reading it as unknown too keeps
     // a record the same when it is written again.
     if (beforeWidth && beforeHeight && !QSize(*beforeWidth, *beforeHeight).isEmpty()) {
