@@ -1,11 +1,10 @@
 #include "ui/NoticePanel.h"
 
 #include "ui/SymbolIcons.h"
+#include "ui/TintedPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -62,13 +61,7 @@ void NoticePanel::setTexts(const QStringList& texts)
 
 void NoticePanel::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = tint;
-    fill.setAlphaF(0.10);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, fill);
+    TintedPanel::paint(this, tint, 0.10);
 }
 
 } // namespace lumbra

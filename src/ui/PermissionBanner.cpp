@@ -2,12 +2,11 @@
 
 #include "ui/CaptionLabel.h"
 #include "ui/SymbolIcons.h"
+#include "ui/TintedPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -64,13 +63,7 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
 
 void PermissionBanner::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = orange;
-    fill.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, fill);
+    TintedPanel::paint(this, orange, 0.12);
 }
 
 void PermissionBanner::openScreenRecordingSettings()

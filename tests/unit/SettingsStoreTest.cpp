@@ -3,6 +3,7 @@
 #include "TinyFileSystem.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,19 @@ protected:
     {
         return QDir(m_dir.path() + QStringLiteral("/Lumbra"))
             .entryList({QStringLiteral("*unreadable*")}, QDir::Files);
+    }
+
+    /// Runs \a body on a small disk of its own mounted over the settings folder (after \a prepare
+    /// has written there); skips the test where the machine allows no private mounts.
+    void onTinyDisk(TinyFileSystem::Options options, const std::function<void()>& prepare,
+                    const std::function<int()>& body) const
+    {
+        const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
+        QDir().mkpath(folder);
+        const int result = TinyFileSystem::run(folder, options, prepare, body);
+        if (result == TinyFileSystem::unavailable)
+            GTEST_SKIP() << "this machine allows no private mounts";
+        EXPECT_EQ(result, 0) << "see stderr for the check that failed";
     }
 
     QTemporaryDir m_dir;
@@ -188,10 +202,8 @@ struct ChildChecks {
 // told once, and the next write that fits saves everything.
 TEST_F(SettingsStoreTest, FullDiskKeepsThePreviousFileAndTellsWhy)
 {
-    const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
-    QDir().mkpath(folder);
-    const int result = TinyFileSystem::run(
-        folder, {8, false},
+    onTinyDisk(
+        {8, false},
         [&] {
             SettingsStore store(path());
             store.setBool(QStringLiteral("linkSizes"), false);
@@ -206,7 +218,8 @@ TEST_F(SettingsStoreTest, FullDiskKeepsThePreviousFileAndTellsWhy)
                          "a write larger than the disk fails");
             check.expect(store.writeError().has_value() && !store.writeError()->isEmpty(), "with a reason");
             check.expect(readFile(path()) == before, "the previous file is whole");
-            check.expect(QDir(folder).entryList(QDir::Files).size() == 1, "no partial file is left");
+            check.expect(QDir(m_dir.path() + QStringLiteral("/Lumbra")).entryList(QDir::Files).size() == 1,
+                         "no partial file is left");
             check.expect(!store.setBool(QStringLiteral("showBorders"), true), "later writes fail too");
             check.expect(statusChanges == 1, "the failure is told once");
             check.expect(store.setData(QStringLiteral("savedDisplays.v1"), "[]"), "a write that fits works");
@@ -217,17 +230,12 @@ TEST_F(SettingsStoreTest, FullDiskKeepsThePreviousFileAndTellsWhy)
                          "it saved what the failed writes could not");
             return check.failed;
         });
-    if (result == TinyFileSystem::unavailable)
-        GTEST_SKIP() << "this machine allows no private mounts";
-    EXPECT_EQ(result, 0) << "see stderr for the check that failed";
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheFile)
 {
-    const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
-    QDir().mkpath(folder);
-    const int result = TinyFileSystem::run(
-        folder, {64, true},
+    onTinyDisk(
+        {64, true},
         [&] {
             SettingsStore store(path());
             store.setBool(QStringLiteral("linkSizes"), false);
@@ -243,9 +251,6 @@ TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheFile)
             check.expect(readFile(path()) == before, "the file is unchanged");
             return check.failed;
         });
-    if (result == TinyFileSystem::unavailable)
-        GTEST_SKIP() << "this machine allows no private mounts";
-    EXPECT_EQ(result, 0) << "see stderr for the check that failed";
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome)
