@@ -40,14 +40,16 @@ protected:
             .entryList({QStringLiteral("*unreadable*")}, QDir::Files);
     }
 
-    /// Runs \a body on a small disk of its own mounted over the settings folder (after \a prepare
-    /// has written there); skips the test where the machine allows no private mounts.
-    void onTinyDisk(TinyFileSystem::Options options, const std::function<void()>& prepare,
-                    const std::function<int()>& body) const
+    /// Runs \a body on a small disk of its own mounted over the settings folder, which holds a
+    /// settings file with linkSizes false; skips the test where the machine allows no private mounts.
+    void onTinyDisk(TinyFileSystem::Options options, const std::function<int()>& body) const
     {
         const QString folder = m_dir.path() + QStringLiteral("/Lumbra");
         QDir().mkpath(folder);
-        const int result = TinyFileSystem::run(folder, options, prepare, body);
+        const auto saveOneValue = [this] {
+            SettingsStore(path()).setBool(QStringLiteral("linkSizes"), false);
+        };
+        const int result = TinyFileSystem::run(folder, options, saveOneValue, body);
         if (result == TinyFileSystem::unavailable)
             GTEST_SKIP() << "this machine allows no private mounts";
         EXPECT_EQ(result, 0) << "see stderr for the check that failed";
@@ -202,55 +204,42 @@ struct ChildChecks {
 // told once, and the next write that fits saves everything.
 TEST_F(SettingsStoreTest, FullDiskKeepsThePreviousFileAndTellsWhy)
 {
-    onTinyDisk(
-        {8, false},
-        [&] {
-            SettingsStore store(path());
-            store.setBool(QStringLiteral("linkSizes"), false);
-        },
-        [&] {
-            ChildChecks check;
-            const QByteArray before = readFile(path());
-            SettingsStore store(path());
-            int statusChanges = 0;
-            store.onWriteStatusChanged = [&] { ++statusChanges; };
-            check.expect(!store.setData(QStringLiteral("savedDisplays.v1"), QByteArray(16 * 1024, 'x')),
-                         "a write larger than the disk fails");
-            check.expect(store.writeError().has_value() && !store.writeError()->isEmpty(), "with a reason");
-            check.expect(readFile(path()) == before, "the previous file is whole");
-            check.expect(QDir(m_dir.path() + QStringLiteral("/Lumbra")).entryList(QDir::Files).size() == 1,
-                         "no partial file is left");
-            check.expect(!store.setBool(QStringLiteral("showBorders"), true), "later writes fail too");
-            check.expect(statusChanges == 1, "the failure is told once");
-            check.expect(store.setData(QStringLiteral("savedDisplays.v1"), "[]"), "a write that fits works");
-            check.expect(!store.writeError() && statusChanges == 2, "and ends the failure");
-            SettingsStore again(path());
-            check.expect(again.boolean(QStringLiteral("showBorders")) == true &&
-                             again.boolean(QStringLiteral("linkSizes")) == false,
-                         "it saved what the failed writes could not");
-            return check.failed;
-        });
+    onTinyDisk({8, false}, [&] {
+        ChildChecks check;
+        const QByteArray before = readFile(path());
+        SettingsStore store(path());
+        int statusChanges = 0;
+        store.onWriteStatusChanged = [&] { ++statusChanges; };
+        check.expect(!store.setData(QStringLiteral("savedDisplays.v1"), QByteArray(16 * 1024, 'x')),
+                     "a write larger than the disk fails");
+        check.expect(store.writeError().has_value() && !store.writeError()->isEmpty(), "with a reason");
+        check.expect(readFile(path()) == before, "the previous file is whole");
+        check.expect(QDir(m_dir.path() + QStringLiteral("/Lumbra")).entryList(QDir::Files).size() == 1,
+                     "no partial file is left");
+        check.expect(!store.setBool(QStringLiteral("showBorders"), true), "later writes fail too");
+        check.expect(statusChanges == 1, "the failure is told once");
+        check.expect(store.setData(QStringLiteral("savedDisplays.v1"), "[]"), "a write that fits works");
+        check.expect(!store.writeError() && statusChanges == 2, "and ends the failure");
+        SettingsStore again(path());
+        check.expect(again.boolean(QStringLiteral("showBorders")) == true &&
+                         again.boolean(QStringLiteral("linkSizes")) == false,
+                     "it saved what the failed writes could not");
+        return check.failed;
+    });
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheFile)
 {
-    onTinyDisk(
-        {64, true},
-        [&] {
-            SettingsStore store(path());
-            store.setBool(QStringLiteral("linkSizes"), false);
-        },
-        [&] {
-            ChildChecks check;
-            const QByteArray before = readFile(path());
-            SettingsStore store(path());
-            check.expect(!store.setBool(QStringLiteral("linkSizes"), true), "the write fails");
-            check.expect(store.writeError().has_value(), "with a reason");
-            check.expect(store.boolean(QStringLiteral("linkSizes")) == true,
-                         "the value is kept for this run");
-            check.expect(readFile(path()) == before, "the file is unchanged");
-            return check.failed;
-        });
+    onTinyDisk({64, true}, [&] {
+        ChildChecks check;
+        const QByteArray before = readFile(path());
+        SettingsStore store(path());
+        check.expect(!store.setBool(QStringLiteral("linkSizes"), true), "the write fails");
+        check.expect(store.writeError().has_value(), "with a reason");
+        check.expect(store.boolean(QStringLiteral("linkSizes")) == true, "the value is kept for this run");
+        check.expect(readFile(path()) == before, "the file is unchanged");
+        return check.failed;
+    });
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome)
