@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/pipewire/PipeWireFrame.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <QSize>
+#include <QString>
+
+namespace lumbra {
+
+/// A consumer of one PipeWire video node of the session's PipeWire daemon, on a thread of its
+/// own. Connecting negotiates the picture's size and maximum frame rate with the producer (a
+/// compositor's virtual monitor takes them as its mode); the stream then runs until it is
+/// destroyed, handing every picture to its sink, or returning it unread when there is none.
+class PipeWireStream {
+public:
+    struct Format {
+        QSize size;
+        double maximumRate = 60; ///< frames a second
+        friend bool operator==(const Format&, const Format&) = default;
+    };
+
+    /// Connects to node \a nodeID and waits up to \a wait for the producer to accept \a format.
+    /// Null on failure, with the reason in \a why (when given).
+    static std::unique_ptr<PipeWireStream> connect(std::uint32_t nodeID, const Format& format,
+                                                   std::chrono::milliseconds wait, QString* why = nullptr);
+
+    virtual ~PipeWireStream() = default;
+
+    /// Asks the producer for \a format and waits up to \a wait for it; false (the old format
+    /// stays) when it is not accepted in time.
+    virtual bool renegotiate(const Format& format, std::chrono::milliseconds wait,
+                             QString* why = nullptr) = 0;
+    virtual Format format() const = 0;
+
+    /// Where pictures go from now on; a sink that is gone or null gets nothing. May be called on
+    /// any thread; once it returns, the previous sink gets no further call.
+    virtual void setSink(std::weak_ptr<PipeWireFrameSink> sink) = 0;
+};
+
+} // namespace lumbra
