@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QSize>
+
+namespace lumbra {
+
+class PipeWireStream;
+
+/// Where the GNOME backend's capture finds the live displays: each one is a compositor monitor
+/// kept alive by a PipeWire stream, which also carries its pictures.
+class GnomeDisplayDirectory {
+public:
+    virtual ~GnomeDisplayDirectory() = default;
+
+    /// The stream of the live display \a displayID; expired once the display is gone.
+    virtual std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) = 0;
+    /// The display's current size in pixels; empty when there is no such display.
+    virtual QSize pixelSize(std::uint32_t displayID) = 0;
+};
+
+} // namespace lumbra
