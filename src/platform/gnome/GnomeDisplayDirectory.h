@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QSize>
 
@@ -15,6 +16,8 @@ class GnomeDisplayDirectory {
 public:
     virtual ~GnomeDisplayDirectory() = default;
 
+    /// The IDs of the displays that are live now, in no particular order.
+    virtual std::vector<std::uint32_t> liveDisplays() = 0;
     /// The stream of the live display \a displayID; expired once the display is gone.
     virtual std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) = 0;
     /// The display's current size in pixels; empty when there is no such display.
