@@ -10,8 +10,8 @@
 namespace lumbra {
 
 /// Shrinks 32-bit BGRx pictures with a box filter: each target pixel is the mean of the source
-/// pixels under it, with the boxes' edges on whole source pixels. Every source pixel of a part
-/// that is done is read once, and a target pixel depends only on the source pixels in its box, so
+/// pixels under it, with the boxes' edges on whole source pixels. Each source pixel of an area
+/// being scaled is read once, and a target pixel depends only on the source pixels in its box, so
 /// after a change only the target pixels over it are done again.
 class FrameScaler final {
 public:
