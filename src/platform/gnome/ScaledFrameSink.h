@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+#include "platform/gnome/FramePacer.h"
+#include "platform/gnome/FrameScaler.h"
+#include "platform/gnome/PictureRing.h"
+#include "platform/pipewire/PipeWireFrame.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+namespace lumbra {
+
+/// Turns the pictures of a PipeWire stream into a preview's pictures, on the stream's thread:
+/// each frame's changed areas are scaled straight from the producer's buffer into a kept picture
+/// of the output size, and at most one picture per interval is handed on, in a ring of three so
+/// that none still held is written. A frame that changes nothing is handed on as an idle notice.
+class ScaledFrameSink final : public PipeWireFrameSink {
+public:
+    using Clock = FramePacer::Clock;
+
+    /// Called on whichever thread drives the sink, with its lock held: they must only pass the
+    /// news on, never call back into the sink.
+    struct Handlers {
+        /// A picture to show (Complete) or an idle notice (Idle, no surface).
+        std::function<void(FrameStatus, FrameSurfacePtr)> picture;
+        /// A picture waits for its turn: call retry() at the given time.
+        std::function<void(Clock::time_point)> retryAt;
+        /// The stream failed; no pictures follow.
+        std::function<void(const QString&)> failed;
+    };
+
+    /// At most one picture per \a interval, as told by \a clock (read on the stream's thread).
+    ScaledFrameSink(Clock::duration interval, std::function<Clock::time_point()> clock, Handlers handlers);
+
+    ScaledFrameSink(const ScaledFrameSink&) = delete;
+    ScaledFrameSink& operator=(const ScaledFrameSink&) = delete;
+
+    /// The size pictures are delivered at from the next frame on (aspect kept, never larger than
+    /// the frame); empty: the frame's own size. Any thread.
+    void setOutputSize(QSize size);
+    /// Hands on a picture that waited for its turn, if it is due. Any thread.
+    void retry();
+
+    void frameArrived(const PipeWireFrame& frame) override;
+    void streamFailed(const QString& why) override;
+
+private:
+    void applyGeometry(QSize frameSize);
+    QRegion changedArea(const PipeWireFrame& frame) const;
+    void publishIfDue(Clock::time_point now);
+    void askForRetry();
+
+    const std::function<Clock::time_point()> m_clock;
+    const Handlers m_handlers;
+
+    std::mutex m_wantedLock; // apart from m_lock, so a resize never waits for a frame being scaled
+    QSize m_wanted;
+
+    std::mutex m_lock;
+    FrameScaler m_scaler;
+    QImage m_kept;
+    PictureRing m_ring;
+    FramePacer m_pacer;
+    bool m_whole = true;        ///< the kept picture must be made whole from the next frame
+    bool m_unpublished = false; ///< the kept picture has changes not yet handed on
+    bool m_retryAsked = false;
+};
+
+} // namespace lumbra
