@@ -35,8 +35,8 @@ void boxFilter(benchmark::State& state)
     scaler.setGeometry(source, target);
     QImage out(scaler.target(), QImage::Format_RGB32);
     const int side = int(state.range(4));
-    const QRect changed = side > 0 ? scaler.targetArea(QRect(source.width() / 3, source.height() / 3, side, side))
-                                   : out.rect();
+    const QRect changed =
+        side > 0 ? scaler.targetArea(QRect(source.width() / 3, source.height() / 3, side, side)) : out.rect();
     for (auto _ : state) {
         scaler.scale(frame.constBits(), int(frame.bytesPerLine()), changed, out);
         benchmark::DoNotOptimize(out.constBits());
