@@ -1,0 +1,51 @@
+#include "platform/gnome/GnomeCaptureService.h"
+
+#include "platform/QtScheduler.h"
+#include "platform/gnome/GnomeCaptureStream.h"
+#include "platform/gnome/GnomeDisplayDirectory.h"
+#include "platform/gnome/SinkClaims.h"
+
+#include <QCoreApplication>
+
+namespace lumbra {
+
+GnomeCaptureService::GnomeCaptureService(std::shared_ptr<GnomeDisplayDirectory> directory)
+    : GnomeCaptureService(std::move(directory), std::make_shared<QtScheduler>())
+{}
+
+GnomeCaptureService::GnomeCaptureService(std::shared_ptr<GnomeDisplayDirectory> directory,
+                                         std::shared_ptr<Scheduler> scheduler)
+    : m_directory(std::move(directory)), m_scheduler(std::move(scheduler)),
+      m_claims(std::make_shared<SinkClaims>())
+{}
+
+GnomeCaptureService::~GnomeCaptureService() = default;
+
+QSize GnomeCaptureService::displayPixelSize(std::uint32_t displayID)
+{
+    return m_directory->pixelSize(displayID);
+}
+
+void GnomeCaptureService::getShareableContent(std::function<void(std::optional<ShareableContent>)> completion)
+{
+    ShareableContent content;
+    for (const std::uint32_t id : m_directory->liveDisplays())
+        content.displays.push_back({id});
+    // No applications: under Wayland nobody learns where other clients' windows are, nor ours, so
+    // no process's windows can be left out of a picture and none is offered to a filter.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [completion = std::move(completion), content = std::move(content)] { completion(content); },
+            Qt::QueuedConnection);
+    }
+}
+
+std::unique_ptr<CaptureStream> GnomeCaptureService::makeStream(const ContentFilter& filter,
+                                                               const StreamConfiguration& configuration,
+                                                               std::weak_ptr<CaptureStreamDelegate> delegate)
+{
+    return std::make_unique<GnomeCaptureStream>(m_directory, m_claims, m_scheduler, filter, configuration,
+                                                std::move(delegate));
+}
+
+} // namespace lumbra

@@ -1,0 +1,206 @@
+#include "platform/gnome/GnomeCaptureStream.h"
+
+#include "platform/gnome/GnomeDisplayDirectory.h"
+#include "platform/gnome/ScaledFrameSink.h"
+#include "platform/gnome/SinkClaims.h"
+#include "platform/pipewire/PipeWireStream.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QVariant>
+
+namespace lumbra {
+
+namespace {
+
+// Completions run on a later turn of the main loop, also when the stream is gone by then.
+void later(std::function<void()> task)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+Scheduler::Clock::duration durationOf(const FrameInterval& interval)
+{
+    if (interval.timescale <= 0 || interval.value <= 0)
+        return Scheduler::Clock::duration::zero();
+    const auto ns = std::chrono::nanoseconds(std::chrono::seconds(interval.value)) / interval.timescale;
+    return std::chrono::duration_cast<Scheduler::Clock::duration>(ns);
+}
+
+} // namespace
+
+/// The main-thread side of the stream that posts reach: they hold it weakly and carry the run they
+/// belong to, so that nothing of a run that has ended, or of a stream that is gone, is handed on.
+struct GnomeCaptureStream::Outlet {
+    std::weak_ptr<CaptureStreamDelegate> delegate;
+    std::shared_ptr<Scheduler> scheduler;
+    std::vector<std::weak_ptr<CaptureStreamOutput>> outputs;
+    std::weak_ptr<ScaledFrameSink> sink;
+    std::uint64_t run = 0; ///< changes with each start and stop
+    bool stopped = false;  ///< the run ended by itself
+    Scheduler::Clock::time_point lastDelivery;
+
+    void deliver(FrameStatus status, const FrameSurfacePtr& surface)
+    {
+        lastDelivery = scheduler->now();
+        SampleBuffer buffer;
+        buffer.attachments = std::vector<QVariantMap>{QVariantMap{
+            {QString::fromLatin1(SampleBuffer::frameStatusKey), QVariant::fromValue(qint64(status))}}};
+        buffer.imageSurface = surface;
+        // Copied: an output may add or drop outputs of this stream while it is told.
+        const std::vector<std::weak_ptr<CaptureStreamOutput>> targets = outputs;
+        for (const std::weak_ptr<CaptureStreamOutput>& weak : targets) {
+            if (const std::shared_ptr<CaptureStreamOutput> output = weak.lock())
+                output->streamDidOutputSampleBuffer(buffer, StreamOutputType::Screen);
+        }
+    }
+
+    void stop(const QString& why)
+    {
+        if (stopped)
+            return;
+        stopped = true;
+        if (const std::shared_ptr<CaptureStreamDelegate> target = delegate.lock())
+            target->streamDidStopWithError(CaptureError{why});
+    }
+
+    void retryAt(Scheduler::Clock::time_point due)
+    {
+        const auto wait =
+            std::max(std::chrono::ceil<Scheduler::Duration>(due - scheduler->now()), Scheduler::Duration(0));
+        scheduler->postAfter(wait, [weak = sink] {
+            if (const std::shared_ptr<ScaledFrameSink> target = weak.lock())
+                target->retry();
+        });
+    }
+};
+
+GnomeCaptureStream::GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> directory,
+                                       std::shared_ptr<SinkClaims> claims,
+                                       std::shared_ptr<Scheduler> scheduler, const ContentFilter& filter,
+                                       const StreamConfiguration& configuration,
+                                       std::weak_ptr<CaptureStreamDelegate> delegate)
+    : m_directory(std::move(directory)), m_claims(std::move(claims)), m_scheduler(std::move(scheduler)),
+      m_displayID(filter.displayID), m_interval(durationOf(configuration.minimumFrameInterval)),
+      m_context(std::make_unique<QObject>()), m_outlet(std::make_shared<Outlet>())
+{
+    m_outlet->delegate = std::move(delegate);
+    m_outlet->scheduler = m_scheduler;
+}
+
+GnomeCaptureStream::~GnomeCaptureStream()
+{
+    // Before the context goes: once detached, PipeWire's thread posts nothing more to it.
+    detach();
+}
+
+std::optional<CaptureError> GnomeCaptureStream::addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
+                                                                StreamOutputType type)
+{
+    // There is no sound to capture; such an output is accepted and gets nothing.
+    if (type == StreamOutputType::Screen)
+        m_outlet->outputs.push_back(std::move(output));
+    return std::nullopt;
+}
+
+void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureError>)> completion)
+{
+    if (m_sink) {
+        later([completion = std::move(completion)] {
+            completion(CaptureError{QStringLiteral("Already capturing")});
+        });
+        return;
+    }
+    const std::shared_ptr<PipeWireStream> source = m_directory->streamOf(m_displayID).lock();
+    if (!source) {
+        later([completion = std::move(completion), id = m_displayID] {
+            completion(CaptureError{QStringLiteral("Display %1 is gone").arg(id)});
+        });
+        return;
+    }
+    ++m_outlet->run;
+    m_outlet->stopped = false;
+    m_outlet->lastDelivery = m_scheduler->now();
+    m_sink = makeSink();
+    m_sink->setOutputSize(m_outputSize);
+    m_outlet->sink = m_sink;
+    m_source = source;
+    // Posted before the first frame, so the caller hears of the start first.
+    later([completion = std::move(completion)] { completion(std::nullopt); });
+    m_claims->attach(*source, m_sink);
+    m_idleTimer = m_scheduler->repeat(std::chrono::duration_cast<Scheduler::Duration>(idleInterval),
+                                      // The timer is this stream's own and stops with it.
+                                      [this] { idleTick(); });
+}
+
+void GnomeCaptureStream::stopCapture(std::function<void()> completion)
+{
+    detach();
+    later(std::move(completion));
+}
+
+void GnomeCaptureStream::setOutputSize(QSize size)
+{
+    m_outputSize = size;
+    if (m_sink)
+        m_sink->setOutputSize(size);
+}
+
+std::shared_ptr<ScaledFrameSink> GnomeCaptureStream::makeSink()
+{
+    // These run on PipeWire's thread. The context lives until the sink is detached, after which
+    // they are not called; what they post holds the outlet weakly, for the stream may go first.
+    QObject* context = m_context.get();
+    const std::weak_ptr<Outlet> outlet = m_outlet;
+    const std::uint64_t run = m_outlet->run;
+    auto post = [context, outlet, run](auto task) {
+        QMetaObject::invokeMethod(
+            context,
+            [outlet, run, task = std::move(task)] {
+                const std::shared_ptr<Outlet> target = outlet.lock();
+                if (target && target->run == run && !target->stopped)
+                    task(*target);
+            },
+            Qt::QueuedConnection);
+    };
+    ScaledFrameSink::Handlers handlers;
+    handlers.picture = [post](FrameStatus status, FrameSurfacePtr surface) {
+        post([status, surface = std::move(surface)](Outlet& target) { target.deliver(status, surface); });
+    };
+    handlers.retryAt = [post](ScaledFrameSink::Clock::time_point due) {
+        post([due](Outlet& target) { target.retryAt(due); });
+    };
+    handlers.failed = [post](const QString& why) { post([why](Outlet& target) { target.stop(why); }); };
+    return std::make_shared<ScaledFrameSink>(
+        m_interval, [scheduler = m_scheduler] { return scheduler->now(); }, std::move(handlers));
+}
+
+void GnomeCaptureStream::detach()
+{
+    m_idleTimer.reset();
+    if (!m_sink)
+        return;
+    if (const std::shared_ptr<PipeWireStream> source = m_source.lock())
+        m_claims->detach(*source, m_sink);
+    m_sink.reset();
+    m_source.reset();
+    ++m_outlet->run;
+}
+
+void GnomeCaptureStream::idleTick()
+{
+    if (!m_sink || m_outlet->stopped)
+        return;
+    // The display can go without a word from its stream, which is then simply destroyed.
+    if (m_source.expired()) {
+        m_outlet->stop(QStringLiteral("Display %1 is gone").arg(m_displayID));
+        return;
+    }
+    if (m_scheduler->now() - m_outlet->lastDelivery >= idleInterval)
+        m_outlet->deliver(FrameStatus::Idle, nullptr);
+}
+
+} // namespace lumbra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+#include "platform/Scheduler.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QSize>
+
+namespace lumbra {
+
+class GnomeDisplayDirectory;
+class PipeWireStream;
+class ScaledFrameSink;
+class SinkClaims;
+
+/// A capture stream of one GNOME display: a sink on the PipeWire stream that keeps the display
+/// alive, which scales the pictures on PipeWire's thread and posts them to the main thread. While
+/// nothing changes on the display an idle notice goes out every second, as a sign of life.
+class GnomeCaptureStream final : public CaptureStream {
+public:
+    static constexpr std::chrono::milliseconds idleInterval{1000};
+
+    /// Frames are timed and posted through \a scheduler, whose clock is read on PipeWire's thread.
+    GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> directory, std::shared_ptr<SinkClaims> claims,
+                       std::shared_ptr<Scheduler> scheduler, const ContentFilter& filter,
+                       const StreamConfiguration& configuration,
+                       std::weak_ptr<CaptureStreamDelegate> delegate);
+    ~GnomeCaptureStream() override;
+
+    GnomeCaptureStream(const GnomeCaptureStream&) = delete;
+    GnomeCaptureStream& operator=(const GnomeCaptureStream&) = delete;
+
+    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
+                                                StreamOutputType type) override;
+    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override;
+    void stopCapture(std::function<void()> completion) override;
+    void setOutputSize(QSize size) override;
+
+private:
+    struct Outlet;
+
+    std::shared_ptr<ScaledFrameSink> makeSink();
+    void detach();
+    void idleTick();
+
+    const std::shared_ptr<GnomeDisplayDirectory> m_directory;
+    const std::shared_ptr<SinkClaims> m_claims;
+    const std::shared_ptr<Scheduler> m_scheduler;
+    const std::uint32_t m_displayID;
+    const Scheduler::Clock::duration m_interval;
+    /// What the posts from PipeWire's thread are queued to; Qt drops those left when it goes.
+    const std::unique_ptr<QObject> m_context;
+    const std::shared_ptr<Outlet> m_outlet;
+    QSize m_outputSize;
+    std::weak_ptr<PipeWireStream> m_source;
+    std::shared_ptr<ScaledFrameSink> m_sink;
+    std::unique_ptr<RepeatingTimer> m_idleTimer;
+};
+
+} // namespace lumbra
