@@ -4,6 +4,9 @@
 #include "platform/gnome/VirtualMonitor.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 
+#include <chrono>
+#include <utility>
+
 namespace lumbra {
 
 namespace {
@@ -11,6 +14,7 @@ namespace {
 // The producer's size range for a virtual stream ends here.
 constexpr std::uint32_t largestSide = 16384;
 constexpr double defaultRate = 60;
+constexpr std::chrono::milliseconds restoreWait{3000};
 
 bool fits(std::uint32_t width, std::uint32_t height)
 {
@@ -67,7 +71,8 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     if (!fits(mode.width, mode.height))
         return false;
     const PipeWireStream::Format format = formatOf(mode.width, mode.height, mode.refreshRate);
-    if (it->second->stream()->format() == format)
+    const PipeWireStream::Format previous = it->second->stream()->format();
+    if (previous == format)
         return true;
     if (m_maker->resize(*it->second, format)) {
         publish(id, *it->second);
@@ -75,8 +80,12 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     }
     DisplayRefusal refusal = DisplayRefusal::Refused;
     std::unique_ptr<VirtualMonitor> replacement = m_maker->make(format, &refusal);
-    if (!replacement)
+    if (!replacement) {
+        // A stream that took the format its monitor did not goes back to the monitor's.
+        if (it->second->stream()->format() != previous)
+            it->second->stream()->renegotiate(previous, restoreWait);
         return false;
+    }
     // The old monitor goes only once the new one is listed, so the display never vanishes.
     std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement));
     publish(id, *it->second);

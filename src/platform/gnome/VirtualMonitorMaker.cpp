@@ -5,6 +5,7 @@
 #include "platform/gnome/VirtualMonitor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDebug>
 
@@ -21,10 +22,14 @@ constexpr auto formatWait = 5s;
 constexpr auto monitorWait = 5s;
 constexpr auto resizeWait = 3s;
 
+// The compositor keeps the rate as a float of the stream's maximum frame rate.
+constexpr double rateTolerance = 0.01;
+
 bool shows(const MutterMonitor& monitor, const PipeWireStream::Format& format)
 {
     const MutterMonitorMode* mode = monitor.currentMode();
-    return mode && mode->width == format.size.width() && mode->height == format.size.height();
+    return mode && mode->width == format.size.width() && mode->height == format.size.height() &&
+           std::abs(mode->refreshRate - format.maximumRate) < rateTolerance;
 }
 
 bool listed(const MutterDisplayState& state, const MutterMonitorKey& key)
@@ -102,6 +107,10 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
 {
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !monitor.stream())
+        return false;
+    // mutter 43 makes a virtual monitor's mode anew only when the stream's size changes; a new
+    // rate alone would reach the stream but never the monitor.
+    if (monitor.stream()->format().size == format.size)
         return false;
     QString why;
     if (!monitor.stream()->renegotiate(format, resizeWait, &why)) {

@@ -33,7 +33,8 @@ public:
     /// session behind.
     std::unique_ptr<VirtualMonitor> make(const Format& format, DisplayRefusal* refusal);
     /// Asks \a monitor's stream for \a format and waits for the compositor to give the monitor
-    /// that mode; false when it does not (the stream may have taken the format all the same).
+    /// that mode; false when it does not (the stream may have taken the format all the same)
+    /// or cannot (a new rate at the same size).
     bool resize(VirtualMonitor& monitor, const Format& format);
 
     /// Ends every session now; later monitors are refused.
