@@ -165,16 +165,22 @@ TEST_F(GnomeVirtualDisplayServiceTest, ARefusalHasAReasonAndLeavesNothingBehind)
     }
     expectCompositorAsAtStart();
 
-    // A service that is gone has ended its connection; its handles refuse without harm.
-    auto display = m_service->createDisplay(descriptor("Orphan", 800, 600));
-    ASSERT_TRUE(display);
-    m_service.reset();
-    expectCompositorAsAtStart();
-    EXPECT_FALSE(display->applySettings(settings(1024, 768, 60)));
-    display.reset();
-
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumbra-bus");
     EXPECT_FALSE(GnomeVirtualDisplayService::connect(m_registry)) << "connected without a bus";
+}
+
+TEST_F(GnomeVirtualDisplayServiceTest, AServiceThatGoesEndsItsDisplaysAndLeavesItsHandlesHarmless)
+{
+    auto display = m_service->createDisplay(descriptor("Orphan", 800, 600));
+    ASSERT_TRUE(display);
+    const std::uint32_t id = display->displayID();
+    ASSERT_EQ(addedMonitors(1).size(), 1u);
+
+    m_service.reset();
+    expectCompositorAsAtStart();
+    EXPECT_FALSE(m_registry->find(id));
+    EXPECT_FALSE(display->applySettings(settings(1024, 768, 60)));
+    display.reset();
 }
 
 TEST_F(GnomeVirtualDisplayServiceTest, TheCompositorEndsTheDisplaysOfAProcessThatDies)
