@@ -217,6 +217,9 @@ QString DisplayManager::refusalText(DisplayRefusal refusal)
                                            "Lumbra can keep track of.");
     case DisplayRefusal::ModeRefused:
         return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
+    // The compositor's own words are in the log; the user reads the general text.
+    case DisplayRefusal::CompositorRefused:
+    case DisplayRefusal::NoStream:
     case DisplayRefusal::Refused:
         break;
     }

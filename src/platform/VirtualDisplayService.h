@@ -23,13 +23,15 @@ public:
 
 /// Why a display could not be made.
 enum class DisplayRefusal {
-    Refused,         ///< the server said no, for no reason it gives
-    NoServer,        ///< no display server is reachable
-    UnsupportedSize, ///< the server cannot hold a display of this size
-    NoRoom,          ///< the screen has no free space for it and cannot grow
-    NoName,          ///< no name for it is free on the server
-    TooMany,         ///< as many displays as can be kept track of exist already
-    ModeRefused,     ///< the display was made, but its mode was not accepted
+    Refused,           ///< the server said no, for no reason it gives
+    NoServer,          ///< no display server is reachable
+    UnsupportedSize,   ///< the server cannot hold a display of this size
+    NoRoom,            ///< the screen has no free space for it and cannot grow
+    NoName,            ///< no name for it is free on the server
+    TooMany,           ///< as many displays as can be kept track of exist already
+    ModeRefused,       ///< the display was made, but its mode was not accepted
+    CompositorRefused, ///< the compositor would not make it; its words are in the log
+    NoStream,          ///< the picture stream that keeps the display alive could not be set up
 };
 
 /// Creates virtual displays on the running display server.

@@ -1,0 +1,121 @@
+#include "platform/gnome/GnomeMonitorBackend.h"
+
+#include "platform/gnome/GnomeDisplayRegistry.h"
+#include "platform/gnome/VirtualMonitor.h"
+#include "platform/gnome/VirtualMonitorMaker.h"
+
+#include <chrono>
+#include <utility>
+
+namespace lumbra {
+
+namespace {
+
+// The producer's size range for a virtual stream ends here.
+constexpr std::uint32_t largestSide = 16384;
+constexpr double defaultRate = 60;
+constexpr std::chrono::milliseconds restoreWait{3000};
+
+bool fits(std::uint32_t width, std::uint32_t height)
+{
+    return width > 0 && height > 0 && width <= largestSide && height <= largestSide;
+}
+
+PipeWireStream::Format formatOf(std::uint32_t width, std::uint32_t height, double rate)
+{
+    return {QSize(static_cast<int>(width), static_cast<int>(height)), rate > 0 ? rate : defaultRate};
+}
+
+} // namespace
+
+GnomeMonitorBackend::GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
+                                         std::shared_ptr<GnomeDisplayRegistry> registry)
+    : m_maker(std::move(maker)), m_registry(std::move(registry))
+{}
+
+GnomeMonitorBackend::~GnomeMonitorBackend()
+{
+    releaseAll();
+}
+
+std::optional<std::uint32_t> GnomeMonitorBackend::create(const DisplayDescriptor& descriptor)
+{
+    if (m_closed) {
+        m_lastRefusal = DisplayRefusal::NoServer;
+        return std::nullopt;
+    }
+    if (!fits(descriptor.maxPixelsWide, descriptor.maxPixelsHigh)) {
+        m_lastRefusal = DisplayRefusal::UnsupportedSize;
+        return std::nullopt;
+    }
+    std::unique_ptr<VirtualMonitor> monitor = m_maker->make(
+        formatOf(descriptor.maxPixelsWide, descriptor.maxPixelsHigh, defaultRate), &m_lastRefusal);
+    if (!monitor)
+        return std::nullopt;
+    const std::optional<std::uint32_t> id = m_registry->add(
+        {descriptor.name, monitor->monitor(), monitor->stream(), monitor->stream()->format().size});
+    if (!id) {
+        m_lastRefusal = DisplayRefusal::TooMany;
+        return std::nullopt;
+    }
+    m_monitors.emplace(*id, std::move(monitor));
+    return id;
+}
+
+bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
+{
+    const auto it = m_monitors.find(id);
+    if (it == m_monitors.end() || settings.modes.empty())
+        return false;
+    const DisplayMode& mode = settings.modes.front();
+    if (!fits(mode.width, mode.height))
+        return false;
+    const PipeWireStream::Format format = formatOf(mode.width, mode.height, mode.refreshRate);
+    const PipeWireStream::Format previous = it->second->stream()->format();
+    if (previous == format)
+        return true;
+    if (m_maker->resize(*it->second, format)) {
+        publish(id, *it->second);
+        return true;
+    }
+    DisplayRefusal refusal = DisplayRefusal::Refused;
+    std::unique_ptr<VirtualMonitor> replacement = m_maker->make(format, &refusal);
+    if (!replacement) {
+        // A stream that took the format its monitor did not goes back to the monitor's.
+        if (it->second->stream()->format() != previous)
+            it->second->stream()->renegotiate(previous, restoreWait);
+        return false;
+    }
+    // The old monitor goes only once the new one is listed, so the display never vanishes.
+    std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement));
+    publish(id, *it->second);
+    old.reset();
+    return true;
+}
+
+void GnomeMonitorBackend::release(std::uint32_t id)
+{
+    const auto it = m_monitors.find(id);
+    if (it == m_monitors.end())
+        return;
+    m_registry->remove(id);
+    m_monitors.erase(it);
+}
+
+void GnomeMonitorBackend::releaseAll()
+{
+    for (const auto& [id, monitor] : m_monitors)
+        m_registry->remove(id);
+    m_monitors.clear();
+    m_maker->close();
+    m_closed = true;
+}
+
+void GnomeMonitorBackend::publish(std::uint32_t id, const VirtualMonitor& monitor)
+{
+    const std::optional<GnomeDisplayRegistry::Display> known = m_registry->find(id);
+    m_registry->update(id, {known ? known->name : QString(), monitor.monitor(), monitor.stream(),
+                            monitor.stream()->format().size});
+}
+
+} // namespace lumbra

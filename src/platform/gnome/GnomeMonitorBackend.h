@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/DisplayDescriptor.h"
+#include "platform/VirtualDisplayService.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace lumbra {
+
+class GnomeDisplayRegistry;
+class VirtualMonitor;
+class VirtualMonitorMaker;
+
+/// Lumbra's displays on GNOME, each a compositor virtual monitor held under its number in the
+/// shared registry. Shared by the service and its handles, so that either may go first.
+class GnomeMonitorBackend final {
+public:
+    GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
+                        std::shared_ptr<GnomeDisplayRegistry> registry);
+    ~GnomeMonitorBackend();
+
+    GnomeMonitorBackend(const GnomeMonitorBackend&) = delete;
+    GnomeMonitorBackend& operator=(const GnomeMonitorBackend&) = delete;
+
+    /// The number of a new display of the descriptor's size at 60 Hz; nothing, with
+    /// lastRefusal() set, when it cannot be made.
+    std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
+    /// Gives display \a id the size and rate of the first mode: the stream asks for the new
+    /// format, or, where the compositor does not resize the monitor that way, a new monitor
+    /// takes the old one's place under the same number. False when neither works; the display
+    /// keeps its mode then.
+    bool apply(std::uint32_t id, const DisplaySettings& settings);
+    void release(std::uint32_t id);
+    /// Ends every display and the connection; later calls refuse.
+    void releaseAll();
+
+    DisplayRefusal lastRefusal() const { return m_lastRefusal; }
+
+private:
+    void publish(std::uint32_t id, const VirtualMonitor& monitor);
+
+    std::unique_ptr<VirtualMonitorMaker> m_maker;
+    const std::shared_ptr<GnomeDisplayRegistry> m_registry;
+    // Declared after the maker, so that they go first, each stopping its session.
+    std::map<std::uint32_t, std::unique_ptr<VirtualMonitor>> m_monitors;
+    DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
+    bool m_closed = false;
+};
+
+} // namespace lumbra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/VirtualDisplayService.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace lumbra {
+
+class GnomeMonitorBackend;
+
+/// A live virtual display on GNOME: one compositor virtual monitor, ended with this object.
+class GnomeVirtualDisplayHandle final : public VirtualDisplayHandle {
+public:
+    GnomeVirtualDisplayHandle(std::shared_ptr<GnomeMonitorBackend> backend, std::uint32_t id);
+    ~GnomeVirtualDisplayHandle() override;
+
+    GnomeVirtualDisplayHandle(const GnomeVirtualDisplayHandle&) = delete;
+    GnomeVirtualDisplayHandle& operator=(const GnomeVirtualDisplayHandle&) = delete;
+
+    std::uint32_t displayID() const override { return m_id; }
+    bool applySettings(const DisplaySettings& settings) override;
+
+private:
+    const std::shared_ptr<GnomeMonitorBackend> m_backend;
+    const std::uint32_t m_id;
+};
+
+} // namespace lumbra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/gnome/GioPointers.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace lumbra {
+
+class GioSignalSubscription;
+
+/// A private connection to the session bus whose signals are delivered only while this object
+/// waits for them, without any application event loop. The compositor ties every screen-cast
+/// session to the connection that made it, so closing the connection (or the process ending)
+/// ends them all.
+class MutterBus final {
+public:
+    using Clock = std::chrono::steady_clock;
+    using SignalHandler = std::function<void(GVariant* parameters)>;
+
+    /// Connects to the session bus named by $DBUS_SESSION_BUS_ADDRESS. Null, with the reason in
+    /// \a why, when there is none.
+    static std::shared_ptr<MutterBus> open(QString* why = nullptr);
+    /// Closes the connection.
+    ~MutterBus();
+
+    MutterBus(const MutterBus&) = delete;
+    MutterBus& operator=(const MutterBus&) = delete;
+
+    /// Calls \a method and returns the reply's arguments, which have the type \a replyType.
+    /// \a parameters (a tuple, may be floating, may be null) is consumed. Null on an error,
+    /// with the bus's or the callee's words in \a why.
+    GVariantPtr call(const char* service, const char* path, const char* interface, const char* method,
+                     GVariant* parameters, const char* replyType, QString* why = nullptr);
+
+    /// Calls \a handler with the arguments of every matching signal that arrives while the
+    /// returned subscription lives and waitUntil() runs. Null arguments match anything.
+    std::unique_ptr<GioSignalSubscription> subscribe(const char* sender, const char* path,
+                                                     const char* interface, const char* signal,
+                                                     SignalHandler handler);
+
+    /// Delivers signals until \a done returns true or \a deadline passes, asking \a done after
+    /// every delivery and at least every \a poll; the last answer of \a done.
+    bool waitUntil(const std::function<bool()>& done, Clock::time_point deadline,
+                   std::chrono::milliseconds poll = std::chrono::milliseconds(100));
+
+    /// Closes the connection now; every later call fails.
+    void close();
+    bool isClosed() const;
+
+private:
+    MutterBus(GObjectPtr<GDBusConnection> connection, GMainContextPtr context);
+
+    GObjectPtr<GDBusConnection> m_connection;
+    // The context that the subscriptions deliver to; only waitUntil() iterates it.
+    GMainContextPtr m_context;
+};
+
+} // namespace lumbra

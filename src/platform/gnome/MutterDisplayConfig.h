@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/gnome/MutterDisplayState.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+namespace lumbra {
+
+class MutterBus;
+
+/// The compositor's monitor configuration, org.gnome.Mutter.DisplayConfig, read through a bus.
+class MutterDisplayConfig final {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Test = std::function<bool(const MutterDisplayState&)>;
+
+    explicit MutterDisplayConfig(std::shared_ptr<MutterBus> bus);
+
+    /// The monitors and their arrangement right now; nothing, with the reason in \a why, when
+    /// the compositor cannot be asked.
+    std::optional<MutterDisplayState> currentState(QString* why = nullptr) const;
+
+    /// Reads the state until \a test accepts it or \a deadline passes: again at every
+    /// MonitorsChanged signal and at least every \a poll. The accepted state, or nothing.
+    std::optional<MutterDisplayState>
+    waitFor(const Test& test, Clock::time_point deadline,
+            std::chrono::milliseconds poll = std::chrono::milliseconds(100)) const;
+
+private:
+    const std::shared_ptr<MutterBus> m_bus;
+};
+
+} // namespace lumbra

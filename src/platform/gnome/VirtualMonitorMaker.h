@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/VirtualDisplayService.h"
+#include "platform/gnome/MutterDisplayConfig.h"
+#include "platform/pipewire/PipeWireStream.h"
+
+#include <memory>
+
+#include <QString>
+
+namespace lumbra {
+
+class MutterBus;
+class VirtualMonitor;
+
+/// Makes compositor virtual monitors of a given mode, each in a screen-cast session of its
+/// own on one private bus connection, and gives them new modes.
+class VirtualMonitorMaker final {
+public:
+    using Format = PipeWireStream::Format;
+
+    /// Connects to the session bus; null, with the reason in \a why, when the compositor
+    /// offers no screen cast there.
+    static std::unique_ptr<VirtualMonitorMaker> connect(QString* why = nullptr);
+    /// Closes the connection, which ends every session made on it.
+    ~VirtualMonitorMaker();
+
+    VirtualMonitorMaker(const VirtualMonitorMaker&) = delete;
+    VirtualMonitorMaker& operator=(const VirtualMonitorMaker&) = delete;
+
+    /// A new virtual monitor showing \a format, once the compositor lists it; null with the
+    /// reason in \a refusal (the compositor's words go to the log). A refusal leaves no
+    /// session behind.
+    std::unique_ptr<VirtualMonitor> make(const Format& format, DisplayRefusal* refusal);
+    /// Asks \a monitor's stream for \a format and waits for the compositor to give the monitor
+    /// that mode; false when it does not (the stream may have taken the format all the same)
+    /// or cannot (a new rate at the same size).
+    bool resize(VirtualMonitor& monitor, const Format& format);
+
+    /// Ends every session now; later monitors are refused.
+    void close();
+
+private:
+    explicit VirtualMonitorMaker(std::shared_ptr<MutterBus> bus);
+
+    const std::shared_ptr<MutterBus> m_bus;
+    MutterDisplayConfig m_config;
+};
+
+} // namespace lumbra

@@ -1,0 +1,370 @@
+#include "platform/pipewire/PipeWireVideoStream.h"
+
+#include "platform/pipewire/VideoBufferReader.h"
+#include "platform/pipewire/VideoStreamParams.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <spa/param/param.h>
+
+namespace lumbra {
+
+namespace {
+
+PipeWireVideoStream* self(void* data)
+{
+    return static_cast<PipeWireVideoStream*>(data);
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString describe(const PipeWireStream::Format& format)
+{
+    return QStringLiteral("%1x%2 at up to %3 Hz")
+        .arg(format.size.width())
+        .arg(format.size.height())
+        .arg(format.maximumRate);
+}
+
+} // namespace
+
+// Filled in field by field: designated initializers would leave the rest to a warning each.
+const pw_core_events PipeWireVideoStream::coreEvents = [] {
+    pw_core_events events{};
+    events.version = PW_VERSION_CORE_EVENTS;
+    events.done = [](void* data, std::uint32_t id, int seq) { self(data)->onCoreDone(id, seq); };
+    events.error = [](void* data, std::uint32_t id, int, int res, const char* message) {
+        self(data)->onCoreError(id, res, message);
+    };
+    return events;
+}();
+
+const pw_registry_events PipeWireVideoStream::registryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global = [](void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
+                       const spa_dict*) { self(data)->onGlobal(id, type); };
+    events.global_remove = [](void* data, std::uint32_t id) { self(data)->onGlobalRemove(id); };
+    return events;
+}();
+
+const pw_stream_events PipeWireVideoStream::streamEvents = [] {
+    pw_stream_events events{};
+    events.version = PW_VERSION_STREAM_EVENTS;
+    events.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
+        self(data)->onStateChanged(state, error);
+    };
+    events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
+        self(data)->onParamChanged(id, param);
+    };
+    events.process = [](void* data) { self(data)->onProcess(); };
+    return events;
+}();
+
+PipeWireVideoStream::PipeWireVideoStream(std::uint32_t nodeID) : m_nodeID(nodeID) {}
+
+std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t nodeID, const Format& format,
+                                                                  std::chrono::milliseconds wait,
+                                                                  QString* why)
+{
+    const Clock::time_point deadline = Clock::now() + wait;
+    const auto fail = [why](const QString& reason) {
+        if (why != nullptr)
+            *why = reason;
+        return nullptr;
+    };
+    if (format.size.isEmpty())
+        return fail(QStringLiteral("no picture size asked for"));
+
+    // Idempotent; it only loads the support libraries once per process.
+    pw_init(nullptr, nullptr);
+    std::unique_ptr<PipeWireVideoStream> stream(new PipeWireVideoStream(nodeID));
+    stream->m_loop = pw_thread_loop_new("lumbra-pipewire", nullptr);
+    if (stream->m_loop == nullptr)
+        return fail(QStringLiteral("cannot make a PipeWire thread: %1").arg(errorText(errno)));
+    stream->m_context = pw_context_new(pw_thread_loop_get_loop(stream->m_loop), nullptr, 0);
+    if (stream->m_context == nullptr)
+        return fail(QStringLiteral("cannot make a PipeWire context: %1").arg(errorText(errno)));
+    if (const int res = pw_thread_loop_start(stream->m_loop); res < 0)
+        return fail(QStringLiteral("cannot start the PipeWire thread: %1").arg(errorText(-res)));
+
+    pw_thread_loop_lock(stream->m_loop);
+    const std::optional<QString> failure = stream->open(format, deadline);
+    pw_thread_loop_unlock(stream->m_loop);
+    if (failure)
+        return fail(*failure);
+    return stream;
+}
+
+PipeWireVideoStream::~PipeWireVideoStream()
+{
+    if (m_loop != nullptr) {
+        pw_thread_loop_lock(m_loop);
+        // A failure notice still queued for the loop finds nobody.
+        m_sink.reset();
+        pw_thread_loop_unlock(m_loop);
+        pw_thread_loop_stop(m_loop);
+    }
+    // The loop's thread has ended, so nothing else touches these any more. The listeners go first:
+    // tearing down must not read as a failure. All of it works on a connection the daemon closed.
+    if (m_stream != nullptr) {
+        spa_hook_remove(&m_streamListener);
+        pw_stream_destroy(m_stream);
+    }
+    if (m_registry != nullptr) {
+        spa_hook_remove(&m_registryListener);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
+    }
+    if (m_core != nullptr) {
+        spa_hook_remove(&m_coreListener);
+        pw_core_disconnect(m_core);
+    }
+    if (m_context != nullptr)
+        pw_context_destroy(m_context);
+    if (m_loop != nullptr)
+        pw_thread_loop_destroy(m_loop);
+}
+
+std::optional<QString> PipeWireVideoStream::open(const Format& format, Clock::time_point deadline)
+{
+    // No remote name: libpipewire takes PIPEWIRE_REMOTE, else pipewire-0 in XDG_RUNTIME_DIR.
+    m_core = pw_context_connect(m_context, nullptr, 0);
+    if (m_core == nullptr)
+        return QStringLiteral("no PipeWire daemon to connect to: %1").arg(errorText(errno));
+    pw_core_add_listener(m_core, &m_coreListener, &coreEvents, this);
+    if (std::optional<QString> failure = findNode(deadline))
+        return failure;
+    return connectStream(format, deadline);
+}
+
+std::optional<QString> PipeWireVideoStream::findNode(Clock::time_point deadline)
+{
+    // Linking to a node that does not exist is not an error in PipeWire, it just never happens;
+    // asking the registry first turns that into a quick answer. The registry then also tells
+    // when the producer's node goes.
+    m_registry = pw_core_get_registry(m_core, PW_VERSION_REGISTRY, 0);
+    if (m_registry == nullptr)
+        return QStringLiteral("cannot read PipeWire's registry: %1").arg(errorText(errno));
+    pw_registry_add_listener(m_registry, &m_registryListener, &registryEvents, this);
+    m_registrySync = pw_core_sync(m_core, PW_ID_CORE, 0);
+    if (!waitFor([this] { return m_registryDone; }, deadline))
+        return m_failure.value_or(QStringLiteral("timed out reading PipeWire's registry"));
+    if (!m_nodeSeen)
+        return QStringLiteral("PipeWire has no node %1").arg(m_nodeID);
+    return std::nullopt;
+}
+
+std::optional<QString> PipeWireVideoStream::connectStream(const Format& format, Clock::time_point deadline)
+{
+    pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                                  "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr);
+    // The stream takes the properties, also when it fails.
+    m_stream = pw_stream_new(m_core, "lumbra-display", properties);
+    if (m_stream == nullptr)
+        return QStringLiteral("cannot make a PipeWire stream: %1").arg(errorText(errno));
+    pw_stream_add_listener(m_stream, &m_streamListener, &streamEvents, this);
+
+    VideoStreamParams offer = VideoStreamParams::offer(format);
+    // Without DONT_RECONNECT the session manager would move the stream to another source once
+    // the producer's node goes, instead of letting it end.
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_DONT_RECONNECT);
+    if (const int res =
+            pw_stream_connect(m_stream, PW_DIRECTION_INPUT, m_nodeID, flags, offer.pods(), offer.count());
+        res < 0)
+        return QStringLiteral("cannot connect to PipeWire node %1: %2").arg(m_nodeID).arg(errorText(-res));
+    m_offered = format;
+    if (waitFor([this] { return m_format && streaming(); }, deadline))
+        return std::nullopt;
+    if (m_failure && !m_format)
+        return QStringLiteral("PipeWire node %1 refused %2: %3")
+            .arg(m_nodeID)
+            .arg(describe(format), *m_failure);
+    if (m_failure)
+        return *m_failure;
+    return QStringLiteral("timed out waiting for PipeWire node %1 to take %2 (the stream is %3)")
+        .arg(m_nodeID)
+        .arg(describe(format), QString::fromLatin1(pw_stream_state_as_string(m_state)));
+}
+
+bool PipeWireVideoStream::waitFor(const std::function<bool()>& done, Clock::time_point deadline)
+{
+    for (;;) {
+        if (m_failure)
+            return false;
+        if (done())
+            return true;
+        const Clock::duration left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
+            return false;
+        timespec until{};
+        pw_thread_loop_get_time(m_loop, &until,
+                                std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+        pw_thread_loop_timed_wait_full(m_loop, &until);
+    }
+}
+
+bool PipeWireVideoStream::streaming() const
+{
+    return m_state == PW_STREAM_STATE_STREAMING;
+}
+
+bool PipeWireVideoStream::renegotiate(const Format& format, std::chrono::milliseconds wait, QString* why)
+{
+    const Clock::time_point deadline = Clock::now() + wait;
+    std::optional<QString> failure;
+    pw_thread_loop_lock(m_loop);
+    if (m_failure) {
+        failure = *m_failure;
+    } else if (format.size.isEmpty()) {
+        failure = QStringLiteral("no picture size asked for");
+    } else if (m_format != format) {
+        const std::uint64_t agreedBefore = m_formatsAgreed;
+        VideoStreamParams offer = VideoStreamParams::offer(format);
+        pw_stream_update_params(m_stream, offer.pods(), offer.count());
+        const bool taken = waitFor(
+            [&] { return m_formatsAgreed != agreedBefore && m_format == format && streaming(); }, deadline);
+        if (taken) {
+            m_offered = format;
+        } else if (m_failure) {
+            failure = *m_failure;
+        } else {
+            failure = QStringLiteral("PipeWire node %1 did not take %2 in time")
+                          .arg(m_nodeID)
+                          .arg(describe(format));
+            // The offer goes back to what runs, so a later relink asks for the format in use.
+            VideoStreamParams old = VideoStreamParams::offer(m_offered);
+            pw_stream_update_params(m_stream, old.pods(), old.count());
+        }
+    }
+    pw_thread_loop_unlock(m_loop);
+    if (failure && why != nullptr)
+        *why = *failure;
+    return !failure;
+}
+
+PipeWireStream::Format PipeWireVideoStream::format() const
+{
+    pw_thread_loop_lock(m_loop);
+    const Format format = m_format.value_or(Format{});
+    pw_thread_loop_unlock(m_loop);
+    return format;
+}
+
+void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
+{
+    // The loop holds this lock while it calls a sink, so once it is ours no call is under way.
+    pw_thread_loop_lock(m_loop);
+    m_sink = std::move(sink);
+    m_sinkTold = false;
+    if (m_failure) {
+        // A sink that comes after the failure still hears of it, on the stream's thread.
+        pw_loop_invoke(
+            pw_thread_loop_get_loop(m_loop),
+            [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
+                self(data)->tellSinkOfFailure();
+                return 0;
+            },
+            0, nullptr, 0, false, this);
+    }
+    pw_thread_loop_unlock(m_loop);
+}
+
+void PipeWireVideoStream::failed(const QString& why)
+{
+    if (m_failure)
+        return;
+    m_failure = why;
+    tellSinkOfFailure();
+    pw_thread_loop_signal(m_loop, false);
+}
+
+void PipeWireVideoStream::tellSinkOfFailure()
+{
+    if (!m_failure || m_sinkTold)
+        return;
+    if (const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock()) {
+        m_sinkTold = true;
+        sink->streamFailed(*m_failure);
+    }
+}
+
+void PipeWireVideoStream::onCoreDone(std::uint32_t id, int seq)
+{
+    if (id == PW_ID_CORE && seq == m_registrySync) {
+        m_registryDone = true;
+        pw_thread_loop_signal(m_loop, false);
+    }
+}
+
+void PipeWireVideoStream::onCoreError(std::uint32_t id, int res, const char* message)
+{
+    // Errors of the stream's own objects reach it as its error state.
+    if (id != PW_ID_CORE)
+        return;
+    if (res == -EPIPE)
+        failed(QStringLiteral("the PipeWire daemon went away"));
+    else
+        failed(QStringLiteral("PipeWire failed: %1").arg(QString::fromUtf8(message)));
+}
+
+void PipeWireVideoStream::onGlobal(std::uint32_t id, const char* type)
+{
+    if (id == m_nodeID && std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0)
+        m_nodeSeen = true;
+}
+
+void PipeWireVideoStream::onGlobalRemove(std::uint32_t id)
+{
+    if (id != m_nodeID || !m_nodeSeen)
+        return;
+    m_nodeSeen = false;
+    failed(QStringLiteral("the producer's PipeWire node %1 went away").arg(m_nodeID));
+}
+
+void PipeWireVideoStream::onStateChanged(pw_stream_state state, const char* error)
+{
+    m_state = state;
+    if (state == PW_STREAM_STATE_ERROR)
+        failed(QStringLiteral("the PipeWire stream failed: %1")
+                   .arg(error != nullptr ? QString::fromUtf8(error) : QStringLiteral("no reason given")));
+    else if (state == PW_STREAM_STATE_UNCONNECTED)
+        failed(QStringLiteral("the PipeWire stream was disconnected"));
+    pw_thread_loop_signal(m_loop, false);
+}
+
+void PipeWireVideoStream::onParamChanged(std::uint32_t id, const spa_pod* param)
+{
+    // A null format is the old one going while the link is made again; the next one follows.
+    if (id != SPA_PARAM_Format || param == nullptr)
+        return;
+    const std::optional<Format> agreed = VideoStreamParams::agreed(param);
+    if (!agreed) {
+        failed(QStringLiteral("PipeWire node %1 chose a format other than 32-bit BGR video").arg(m_nodeID));
+        return;
+    }
+    m_format = agreed;
+    ++m_formatsAgreed;
+    VideoStreamParams buffers = VideoStreamParams::buffers();
+    pw_stream_update_params(m_stream, buffers.pods(), buffers.count());
+    pw_thread_loop_signal(m_loop, false);
+}
+
+void PipeWireVideoStream::onProcess()
+{
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(m_stream)) {
+        // The sink is looked up for each picture, so one set from inside a call takes the next.
+        if (!m_failure && m_format) {
+            const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock();
+            if (sink && VideoBufferReader::read(*buffer->buffer, m_format->size, m_frame))
+                sink->frameArrived(m_frame);
+        }
+        pw_stream_queue_buffer(m_stream, buffer);
+    }
+}
+
+} // namespace lumbra

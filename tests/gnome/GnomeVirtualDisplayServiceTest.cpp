@@ -1,0 +1,202 @@
+#include "CompositorProbe.h"
+#include "GnomeSession.h"
+
+#include "platform/gnome/GnomeDisplayRegistry.h"
+#include "platform/gnome/GnomeVirtualDisplayService.h"
+#include "platform/pipewire/PipeWireStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QProcess>
+
+namespace lumbra {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CompositorProbe;
+
+DisplayDescriptor descriptor(const char* name, std::uint32_t width, std::uint32_t height)
+{
+    DisplayDescriptor d;
+    d.name = QString::fromLatin1(name);
+    d.maxPixelsWide = width;
+    d.maxPixelsHigh = height;
+    return d;
+}
+
+DisplaySettings settings(std::uint32_t width, std::uint32_t height, double rate)
+{
+    return {0, {{width, height, rate}}};
+}
+
+QSize currentSize(const MutterMonitor& monitor)
+{
+    const MutterMonitorMode* mode = monitor.currentMode();
+    return mode ? QSize(mode->width, mode->height) : QSize();
+}
+
+class GnomeVirtualDisplayServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_GNOME_SESSION();
+        m_probe = CompositorProbe::open();
+        ASSERT_TRUE(m_probe);
+        const std::optional<MutterDisplayState> initial = m_probe->state();
+        ASSERT_TRUE(initial);
+        m_initial = *initial;
+        m_registry = std::make_shared<GnomeDisplayRegistry>();
+        m_service = GnomeVirtualDisplayService::connect(m_registry);
+        ASSERT_TRUE(m_service);
+    }
+
+    // The monitors that were not there at the start, once \a count of them are listed.
+    std::vector<MutterMonitor> addedMonitors(std::size_t count) const
+    {
+        const std::optional<MutterDisplayState> state = m_probe->waitFor([&](const MutterDisplayState& s) {
+            return CompositorProbe::added(m_initial, s).size() == count;
+        });
+        return state ? CompositorProbe::added(m_initial, *state) : std::vector<MutterMonitor>();
+    }
+
+    void expectCompositorAsAtStart() const
+    {
+        const std::optional<MutterDisplayState> state = m_probe->waitFor([&](const MutterDisplayState& s) {
+            return CompositorProbe::keys(s) == CompositorProbe::keys(m_initial);
+        });
+        ASSERT_TRUE(state);
+        EXPECT_EQ(CompositorProbe::keys(*state), CompositorProbe::keys(m_initial))
+            << "a monitor was left behind";
+    }
+
+    std::unique_ptr<CompositorProbe> m_probe;
+    MutterDisplayState m_initial;
+    std::shared_ptr<GnomeDisplayRegistry> m_registry;
+    std::unique_ptr<GnomeVirtualDisplayService> m_service;
+};
+
+TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSizesUntilReleased)
+{
+    auto wide = m_service->createDisplay(descriptor("Wide", 1920, 1080));
+    ASSERT_TRUE(wide);
+    auto square = m_service->createDisplay(descriptor("Square", 1024, 1024));
+    ASSERT_TRUE(square);
+    EXPECT_NE(wide->displayID(), 0u);
+    EXPECT_NE(square->displayID(), 0u);
+    EXPECT_NE(wide->displayID(), square->displayID());
+
+    const std::vector<MutterMonitor> added = addedMonitors(2);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(currentSize(added[0]), QSize(1920, 1080));
+    EXPECT_EQ(currentSize(added[1]), QSize(1024, 1024));
+    EXPECT_EQ(m_registry->numberOf(added[0].key), wide->displayID());
+    EXPECT_EQ(m_registry->numberOf(added[1].key), square->displayID());
+    EXPECT_EQ(m_service->pixelSize(wide->displayID()), QSize(1920, 1080));
+    EXPECT_EQ(m_service->pixelSize(square->displayID()), QSize(1024, 1024));
+    const std::shared_ptr<PipeWireStream> stream = m_service->streamOf(square->displayID()).lock();
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->format().size, QSize(1024, 1024));
+
+    const std::uint32_t wideID = wide->displayID();
+    wide.reset();
+    const std::vector<MutterMonitor> left = addedMonitors(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].key, added[1].key);
+    EXPECT_TRUE(m_service->streamOf(wideID).expired());
+    EXPECT_EQ(m_service->pixelSize(wideID), QSize());
+
+    square.reset();
+    expectCompositorAsAtStart();
+}
+
+TEST_F(GnomeVirtualDisplayServiceTest, AnEditGivesTheMonitorTheNewModeUnderTheSameNumber)
+{
+    auto display = m_service->createDisplay(descriptor("Edited", 1280, 720));
+    ASSERT_TRUE(display);
+    const std::uint32_t id = display->displayID();
+    ASSERT_EQ(addedMonitors(1).size(), 1u);
+
+    // A new size, a new rate alone, and both at once.
+    const DisplayMode edits[] = {{1600, 900, 60}, {1600, 900, 30}, {1024, 768, 75}};
+    for (const DisplayMode& edit : edits) {
+        SCOPED_TRACE(testing::Message() << edit.width << "x" << edit.height << "@" << edit.refreshRate);
+        ASSERT_TRUE(display->applySettings({0, {edit}}));
+        EXPECT_EQ(display->displayID(), id);
+        const QSize size(static_cast<int>(edit.width), static_cast<int>(edit.height));
+        const auto edited = [&](const MutterDisplayState& s) {
+            const std::vector<MutterMonitor> added = CompositorProbe::added(m_initial, s);
+            return added.size() == 1 && currentSize(added[0]) == size &&
+                   std::abs(added[0].currentMode()->refreshRate - edit.refreshRate) < 0.01;
+        };
+        const std::optional<MutterDisplayState> state = m_probe->waitFor(edited);
+        ASSERT_TRUE(state && edited(*state)) << "the old monitor stayed, or the new mode never came";
+        EXPECT_EQ(m_registry->numberOf(CompositorProbe::added(m_initial, *state)[0].key), id);
+        EXPECT_EQ(m_service->pixelSize(id), size);
+        const std::shared_ptr<PipeWireStream> stream = m_service->streamOf(id).lock();
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->format(), (PipeWireStream::Format{size, edit.refreshRate}));
+    }
+
+    EXPECT_FALSE(display->applySettings(settings(0, 900, 60)));
+    EXPECT_FALSE(display->applySettings(DisplaySettings{}));
+    EXPECT_EQ(m_service->pixelSize(id), QSize(1024, 768)) << "a refused edit changed the display";
+
+    display.reset();
+    expectCompositorAsAtStart();
+}
+
+TEST_F(GnomeVirtualDisplayServiceTest, ARefusalHasAReasonAndLeavesNothingBehind)
+{
+    struct Case {
+        DisplayDescriptor descriptor;
+        DisplayRefusal expected;
+    };
+    const Case cases[] = {
+        {descriptor("Too wide", 20000, 1080), DisplayRefusal::UnsupportedSize},
+        {descriptor("Too high", 1920, 16385), DisplayRefusal::UnsupportedSize},
+        {descriptor("Empty", 0, 0), DisplayRefusal::UnsupportedSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descriptor.name.toStdString());
+        EXPECT_FALSE(m_service->createDisplay(c.descriptor));
+        EXPECT_EQ(m_service->lastRefusal(), c.expected);
+    }
+    expectCompositorAsAtStart();
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumbra-bus");
+    EXPECT_FALSE(GnomeVirtualDisplayService::connect(m_registry)) << "connected without a bus";
+}
+
+TEST_F(GnomeVirtualDisplayServiceTest, AServiceThatGoesEndsItsDisplaysAndLeavesItsHandlesHarmless)
+{
+    auto display = m_service->createDisplay(descriptor("Orphan", 800, 600));
+    ASSERT_TRUE(display);
+    const std::uint32_t id = display->displayID();
+    ASSERT_EQ(addedMonitors(1).size(), 1u);
+
+    m_service.reset();
+    expectCompositorAsAtStart();
+    EXPECT_FALSE(m_registry->find(id));
+    EXPECT_FALSE(display->applySettings(settings(1024, 768, 60)));
+    display.reset();
+}
+
+TEST_F(GnomeVirtualDisplayServiceTest, TheCompositorEndsTheDisplaysOfAProcessThatDies)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(LUMBRA_GNOME_CRASH_HELPER), {QStringLiteral("2")});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(helper.waitForReadyRead(30000)) << helper.readAllStandardError().toStdString();
+    const QByteArray ready = helper.readLine();
+    ASSERT_TRUE(ready.startsWith("ready")) << ready.toStdString();
+    EXPECT_EQ(addedMonitors(2).size(), 2u);
+
+    helper.kill();
+    ASSERT_TRUE(helper.waitForFinished());
+    expectCompositorAsAtStart();
+}
+
+} // namespace
+} // namespace lumbra
