@@ -41,11 +41,11 @@ struct GnomeCaptureStream::Outlet {
     std::weak_ptr<ScaledFrameSink> sink;
     std::uint64_t run = 0; ///< changes with each start and stop
     bool stopped = false;  ///< the run ended by itself
-    Scheduler::Clock::time_point lastDelivery;
+    bool deliveredSinceTick = false;
 
     void deliver(FrameStatus status, const FrameSurfacePtr& surface)
     {
-        lastDelivery = scheduler->now();
+        deliveredSinceTick = true;
         SampleBuffer buffer;
         buffer.attachments = std::vector<QVariantMap>{QVariantMap{
             {QString::fromLatin1(SampleBuffer::frameStatusKey), QVariant::fromValue(qint64(status))}}};
@@ -123,7 +123,7 @@ void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureEr
     }
     ++m_outlet->run;
     m_outlet->stopped = false;
-    m_outlet->lastDelivery = m_scheduler->now();
+    m_outlet->deliveredSinceTick = false;
     m_sink = makeSink();
     m_sink->setOutputSize(m_outputSize);
     m_outlet->sink = m_sink;
@@ -199,8 +199,11 @@ void GnomeCaptureStream::idleTick()
         m_outlet->stop(QStringLiteral("Display %1 is gone").arg(m_displayID));
         return;
     }
-    if (m_scheduler->now() - m_outlet->lastDelivery >= idleInterval)
+    // Measured from tick to tick rather than from the last buffer, which a timer's slack would
+    // stretch to two intervals.
+    if (!m_outlet->deliveredSinceTick)
         m_outlet->deliver(FrameStatus::Idle, nullptr);
+    m_outlet->deliveredSinceTick = false;
 }
 
 } // namespace lumbra
