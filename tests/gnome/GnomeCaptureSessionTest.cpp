@@ -1,0 +1,98 @@
+#include "EventLoop.h"
+#include "GnomeSession.h"
+
+#include "platform/gnome/GnomeCaptureService.h"
+#include "platform/gnome/GnomeDisplayRegistry.h"
+#include "platform/gnome/GnomeVirtualDisplayService.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace lumbra {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Recorder final : public CaptureStreamOutput, public CaptureStreamDelegate {
+public:
+    std::vector<FrameStatus> statuses;
+    QSize pictureSize;
+    std::vector<QString> stops;
+
+    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+    {
+        statuses.push_back(
+            FrameStatus(buffer.attachments->front().value(SampleBuffer::frameStatusKey).toLongLong()));
+        if (buffer.imageSurface)
+            pictureSize = buffer.imageSurface->image().size();
+    }
+    void streamDidStopWithError(const CaptureError& error) override { stops.push_back(error.message); }
+
+    long count(FrameStatus status) const { return std::count(statuses.begin(), statuses.end(), status); }
+};
+
+class GnomeCaptureSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_GNOME_SESSION();
+        m_displays = GnomeVirtualDisplayService::connect(m_registry);
+        ASSERT_TRUE(m_displays);
+    }
+
+    int m_argc = 0;
+    QCoreApplication m_app{m_argc, nullptr};
+    std::shared_ptr<GnomeDisplayRegistry> m_registry = std::make_shared<GnomeDisplayRegistry>();
+    std::unique_ptr<GnomeVirtualDisplayService> m_displays;
+    std::shared_ptr<Recorder> m_recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeUntilItGoes)
+{
+    DisplayDescriptor descriptor;
+    descriptor.name = QStringLiteral("Captured");
+    descriptor.maxPixelsWide = 1280;
+    descriptor.maxPixelsHigh = 720;
+    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    ASSERT_TRUE(display);
+    const std::uint32_t id = display->displayID();
+
+    GnomeCaptureService capture(m_registry);
+    EXPECT_EQ(capture.displayPixelSize(id), QSize(1280, 720));
+    std::optional<ShareableContent> content;
+    capture.getShareableContent([&](std::optional<ShareableContent> c) { content = std::move(c); });
+    ASSERT_TRUE(test::pollUntil([&] { return content.has_value(); }));
+    ASSERT_EQ(content->displays.size(), 1u);
+    EXPECT_EQ(content->displays[0].displayID, id);
+
+    StreamConfiguration configuration;
+    configuration.minimumFrameInterval = {1, 30};
+    std::unique_ptr<CaptureStream> stream = capture.makeStream({id, {}}, configuration, m_recorder);
+    stream->setOutputSize(QSize(320, 320));
+    ASSERT_FALSE(stream->addStreamOutput(m_recorder, StreamOutputType::Screen));
+    std::optional<std::optional<CaptureError>> started;
+    stream->startCapture([&](std::optional<CaptureError> error) { started = std::move(error); });
+    ASSERT_TRUE(test::pollUntil([&] { return started.has_value(); }));
+    ASSERT_FALSE(*started) << (*started)->message.toStdString();
+
+    // The first picture of a still desktop, then a sign of life a second.
+    ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
+    EXPECT_EQ(m_recorder->pictureSize, QSize(320, 180));
+    test::runFor(3500ms);
+    EXPECT_GE(m_recorder->count(FrameStatus::Idle), 2);
+    std::cout << "[          ] in 3.5 s of a still desktop: " << m_recorder->count(FrameStatus::Complete)
+              << " pictures, " << m_recorder->count(FrameStatus::Idle) << " idle notices\n";
+
+    // The display goes while it is captured: the stream says so.
+    display.reset();
+    ASSERT_TRUE(test::pollUntil([&] { return !m_recorder->stops.empty(); }, 5s));
+    std::cout << "[          ] stopped with: " << m_recorder->stops.front().toStdString() << "\n";
+    stream->stopCapture([] {});
+}
+
+} // namespace
+} // namespace lumbra
