@@ -22,6 +22,30 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// mutter 43 offers sizes up to 16384x16386, and PipeWire's format matching lets a larger width
+// through beside a smaller height; past 16384 a side mutter then fails to make its texture and
+// aborts, taking the whole session with it. So larger sizes are never asked for.
+constexpr int largestSide = 16384;
+constexpr double largestRate = 1000;
+
+// Why \a format cannot be asked for; nothing when it can.
+std::optional<QString> unaskable(const PipeWireStream::Format& format)
+{
+    if (format.size.isEmpty())
+        return QStringLiteral("no picture size asked for");
+    if (format.size.width() > largestSide || format.size.height() > largestSide)
+        return QStringLiteral("%1x%2 is larger than %3 pixels a side")
+            .arg(format.size.width())
+            .arg(format.size.height())
+            .arg(largestSide);
+    // mutter takes at most 1000 frames a second; beyond that the fraction would also overflow.
+    if (!(format.maximumRate > 0 && format.maximumRate <= largestRate))
+        return QStringLiteral("a frame rate of %1 is not above 0 and at most %2")
+            .arg(format.maximumRate)
+            .arg(largestRate);
+    return std::nullopt;
+}
+
 QString describe(const PipeWireStream::Format& format)
 {
     return QStringLiteral("%1x%2 at up to %3 Hz")
@@ -77,8 +101,8 @@ std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t 
             *why = reason;
         return nullptr;
     };
-    if (format.size.isEmpty())
-        return fail(QStringLiteral("no picture size asked for"));
+    if (const std::optional<QString> failure = unaskable(format))
+        return fail(*failure);
 
     // Idempotent; it only loads the support libraries once per process.
     pw_init(nullptr, nullptr);
@@ -220,8 +244,8 @@ bool PipeWireVideoStream::renegotiate(const Format& format, std::chrono::millise
     pw_thread_loop_lock(m_loop);
     if (m_failure) {
         failure = *m_failure;
-    } else if (format.size.isEmpty()) {
-        failure = QStringLiteral("no picture size asked for");
+    } else if (std::optional<QString> unfit = unaskable(format)) {
+        failure = std::move(unfit);
     } else if (m_format != format) {
         const std::uint64_t agreedBefore = m_formatsAgreed;
         VideoStreamParams offer = VideoStreamParams::offer(format);
