@@ -85,6 +85,7 @@ const pw_stream_events PipeWireVideoStream::streamEvents = [] {
     events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
         self(data)->onParamChanged(id, param);
     };
+    events.remove_buffer = [](void* data, pw_buffer* buffer) { self(data)->onRemoveBuffer(buffer); };
     events.process = [](void* data) { self(data)->onProcess(); };
     return events;
 }();
@@ -285,12 +286,14 @@ void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
     pw_thread_loop_lock(m_loop);
     m_sink = std::move(sink);
     m_sinkTold = false;
-    if (m_failure) {
-        // A sink that comes after the failure still hears of it, on the stream's thread.
+    m_sinkFed = false;
+    // What the new sink has missed comes on the stream's thread: the failure, or else the picture
+    // on screen, which a producer with nothing new to show may not send again for a long time.
+    if (m_failure || m_latest) {
         pw_loop_invoke(
             pw_thread_loop_get_loop(m_loop),
             [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
-                self(data)->tellSinkOfFailure();
+                self(data)->catchUpSink();
                 return 0;
             },
             0, nullptr, 0, false, this);
@@ -305,6 +308,24 @@ void PipeWireVideoStream::failed(const QString& why)
     m_failure = why;
     tellSinkOfFailure();
     pw_thread_loop_signal(m_loop, false);
+}
+
+void PipeWireVideoStream::catchUpSink()
+{
+    if (m_failure) {
+        tellSinkOfFailure();
+        return;
+    }
+    if (m_sinkFed || m_latest == nullptr || !m_format)
+        return;
+    const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock();
+    if (!sink || !VideoBufferReader::read(*m_latest->buffer, m_format->size, m_frame))
+        return;
+    // The damage was against a picture this sink never saw.
+    m_frame.damage.clear();
+    m_frame.damageKnown = false;
+    m_sinkFed = true;
+    sink->frameArrived(m_frame);
 }
 
 void PipeWireVideoStream::tellSinkOfFailure()
@@ -378,16 +399,29 @@ void PipeWireVideoStream::onParamChanged(std::uint32_t id, const spa_pod* param)
     pw_thread_loop_signal(m_loop, false);
 }
 
+void PipeWireVideoStream::onRemoveBuffer(pw_buffer* buffer)
+{
+    // Buffers go when the format changes or the stream ends; a held one is gone with them.
+    if (buffer == m_latest)
+        m_latest = nullptr;
+}
+
 void PipeWireVideoStream::onProcess()
 {
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(m_stream)) {
-        // The sink is looked up for each picture, so one set from inside a call takes the next.
-        if (!m_failure && m_format) {
-            const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock();
-            if (sink && VideoBufferReader::read(*buffer->buffer, m_format->size, m_frame))
-                sink->frameArrived(m_frame);
+        if (m_failure || !m_format || !VideoBufferReader::read(*buffer->buffer, m_format->size, m_frame)) {
+            pw_stream_queue_buffer(m_stream, buffer);
+            continue;
         }
-        pw_stream_queue_buffer(m_stream, buffer);
+        // Looked up for each picture, so that a sink set from inside a call takes the next one.
+        if (const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock()) {
+            m_sinkFed = true;
+            sink->frameArrived(m_frame);
+        }
+        // The newest picture stays out of the producer's hands, for a sink that comes later.
+        if (m_latest != nullptr)
+            pw_stream_queue_buffer(m_stream, m_latest);
+        m_latest = buffer;
     }
 }
 
