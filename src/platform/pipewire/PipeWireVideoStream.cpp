@@ -129,7 +129,7 @@ PipeWireVideoStream::~PipeWireVideoStream()
 {
     if (m_loop != nullptr) {
         pw_thread_loop_lock(m_loop);
-        // A failure notice still queued for the loop finds nobody.
+        // Whatever is still queued for the loop (a new sink's catch-up) finds nobody.
         m_sink.reset();
         pw_thread_loop_unlock(m_loop);
         pw_thread_loop_stop(m_loop);
