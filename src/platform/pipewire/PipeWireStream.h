@@ -37,7 +37,8 @@ public:
     virtual Format format() const = 0;
 
     /// Where pictures go from now on; a sink that is gone or null gets nothing. May be called on
-    /// any thread; once it returns, the previous sink gets no further call.
+    /// any thread; once it returns, the previous sink gets no further call. The new sink first
+    /// gets the latest picture again (damage unknown), or the failure if the stream has failed.
     virtual void setSink(std::weak_ptr<PipeWireFrameSink> sink) = 0;
 };
 

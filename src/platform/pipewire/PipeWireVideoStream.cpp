@@ -22,6 +22,30 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// mutter 43 offers sizes up to 16384x16386, and PipeWire's format matching lets a larger width
+// through beside a smaller height; past 16384 a side mutter then fails to make its texture and
+// aborts, taking the whole session with it. So larger sizes are never asked for.
+constexpr int largestSide = 16384;
+constexpr double largestRate = 1000;
+
+// Why \a format cannot be asked for; nothing when it can.
+std::optional<QString> unaskable(const PipeWireStream::Format& format)
+{
+    if (format.size.isEmpty())
+        return QStringLiteral("no picture size asked for");
+    if (format.size.width() > largestSide || format.size.height() > largestSide)
+        return QStringLiteral("%1x%2 is larger than %3 pixels a side")
+            .arg(format.size.width())
+            .arg(format.size.height())
+            .arg(largestSide);
+    // mutter takes at most 1000 frames a second; beyond that the fraction would also overflow.
+    if (!(format.maximumRate > 0 && format.maximumRate <= largestRate))
+        return QStringLiteral("a frame rate of %1 is not above 0 and at most %2")
+            .arg(format.maximumRate)
+            .arg(largestRate);
+    return std::nullopt;
+}
+
 QString describe(const PipeWireStream::Format& format)
 {
     return QStringLiteral("%1x%2 at up to %3 Hz")
@@ -61,6 +85,7 @@ const pw_stream_events PipeWireVideoStream::streamEvents = [] {
     events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
         self(data)->onParamChanged(id, param);
     };
+    events.remove_buffer = [](void* data, pw_buffer* buffer) { self(data)->onRemoveBuffer(buffer); };
     events.process = [](void* data) { self(data)->onProcess(); };
     return events;
 }();
@@ -77,8 +102,8 @@ std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t 
             *why = reason;
         return nullptr;
     };
-    if (format.size.isEmpty())
-        return fail(QStringLiteral("no picture size asked for"));
+    if (const std::optional<QString> failure = unaskable(format))
+        return fail(*failure);
 
     // Idempotent; it only loads the support libraries once per process.
     pw_init(nullptr, nullptr);
@@ -104,7 +129,7 @@ PipeWireVideoStream::~PipeWireVideoStream()
 {
     if (m_loop != nullptr) {
         pw_thread_loop_lock(m_loop);
-        // A failure notice still queued for the loop finds nobody.
+        // Whatever is still queued for the loop (a new sink's catch-up) finds nobody.
         m_sink.reset();
         pw_thread_loop_unlock(m_loop);
         pw_thread_loop_stop(m_loop);
@@ -220,8 +245,8 @@ bool PipeWireVideoStream::renegotiate(const Format& format, std::chrono::millise
     pw_thread_loop_lock(m_loop);
     if (m_failure) {
         failure = *m_failure;
-    } else if (format.size.isEmpty()) {
-        failure = QStringLiteral("no picture size asked for");
+    } else if (std::optional<QString> unfit = unaskable(format)) {
+        failure = std::move(unfit);
     } else if (m_format != format) {
         const std::uint64_t agreedBefore = m_formatsAgreed;
         VideoStreamParams offer = VideoStreamParams::offer(format);
@@ -261,12 +286,14 @@ void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
     pw_thread_loop_lock(m_loop);
     m_sink = std::move(sink);
     m_sinkTold = false;
-    if (m_failure) {
-        // A sink that comes after the failure still hears of it, on the stream's thread.
+    m_sinkFed = false;
+    // What the new sink has missed comes on the stream's thread: the failure, or else the picture
+    // on screen, which a producer with nothing new to show may not send again for a long time.
+    if (m_failure || m_latest) {
         pw_loop_invoke(
             pw_thread_loop_get_loop(m_loop),
             [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
-                self(data)->tellSinkOfFailure();
+                self(data)->catchUpSink();
                 return 0;
             },
             0, nullptr, 0, false, this);
@@ -281,6 +308,24 @@ void PipeWireVideoStream::failed(const QString& why)
     m_failure = why;
     tellSinkOfFailure();
     pw_thread_loop_signal(m_loop, false);
+}
+
+void PipeWireVideoStream::catchUpSink()
+{
+    if (m_failure) {
+        tellSinkOfFailure();
+        return;
+    }
+    if (m_sinkFed || m_latest == nullptr || !m_format)
+        return;
+    const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock();
+    if (!sink || !VideoBufferReader::read(*m_latest->buffer, m_format->size, m_frame))
+        return;
+    // The damage was against a picture this sink never saw.
+    m_frame.damage.clear();
+    m_frame.damageKnown = false;
+    m_sinkFed = true;
+    sink->frameArrived(m_frame);
 }
 
 void PipeWireVideoStream::tellSinkOfFailure()
@@ -354,16 +399,29 @@ void PipeWireVideoStream::onParamChanged(std::uint32_t id, const spa_pod* param)
     pw_thread_loop_signal(m_loop, false);
 }
 
+void PipeWireVideoStream::onRemoveBuffer(pw_buffer* buffer)
+{
+    // Buffers go when the format changes or the stream ends; a held one is gone with them.
+    if (buffer == m_latest)
+        m_latest = nullptr;
+}
+
 void PipeWireVideoStream::onProcess()
 {
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(m_stream)) {
-        // The sink is looked up for each picture, so one set from inside a call takes the next.
-        if (!m_failure && m_format) {
-            const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock();
-            if (sink && VideoBufferReader::read(*buffer->buffer, m_format->size, m_frame))
-                sink->frameArrived(m_frame);
+        if (m_failure || !m_format || !VideoBufferReader::read(*buffer->buffer, m_format->size, m_frame)) {
+            pw_stream_queue_buffer(m_stream, buffer);
+            continue;
         }
-        pw_stream_queue_buffer(m_stream, buffer);
+        // Looked up for each picture, so that a sink set from inside a call takes the next one.
+        if (const std::shared_ptr<PipeWireFrameSink> sink = m_sink.lock()) {
+            m_sinkFed = true;
+            sink->frameArrived(m_frame);
+        }
+        // The newest picture stays out of the producer's hands, for a sink that comes later.
+        if (m_latest != nullptr)
+            pw_stream_queue_buffer(m_stream, m_latest);
+        m_latest = buffer;
     }
 }
 

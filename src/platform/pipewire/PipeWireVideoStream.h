@@ -47,6 +47,8 @@ private:
 
     void failed(const QString& why);
     void tellSinkOfFailure();
+    /// Gives a sink set after the start what it missed: the failure, or the latest picture.
+    void catchUpSink();
 
     void onCoreDone(std::uint32_t id, int seq);
     void onCoreError(std::uint32_t id, int res, const char* message);
@@ -54,6 +56,7 @@ private:
     void onGlobalRemove(std::uint32_t id);
     void onStateChanged(pw_stream_state state, const char* error);
     void onParamChanged(std::uint32_t id, const spa_pod* param);
+    void onRemoveBuffer(pw_buffer* buffer);
     void onProcess();
 
     static const pw_core_events coreEvents;
@@ -83,6 +86,11 @@ private:
 
     std::weak_ptr<PipeWireFrameSink> m_sink;
     bool m_sinkTold = false;
+    /// Whether the sink has had a picture yet.
+    bool m_sinkFed = false;
+    /// The newest picture, held back from the producer until the next one comes, so that a new
+    /// sink can be shown what is on screen; the producer keeps the other buffers.
+    pw_buffer* m_latest = nullptr;
     /// Reused for every picture, so that handing one over allocates nothing.
     PipeWireFrame m_frame;
 };

@@ -23,10 +23,9 @@ constexpr int maximumBufferCount = 16;
 // Damage beyond this many rectangles comes merged; a preview redraws little more for it.
 constexpr int damageRegions = 16;
 
+// For a rate above 0 and at most a few thousand.
 spa_fraction fractionOf(double rate)
 {
-    if (!std::isfinite(rate) || rate <= 0)
-        return SPA_FRACTION(60, 1);
     const double whole = std::round(rate);
     if (std::abs(rate - whole) < 1e-6)
         return SPA_FRACTION(static_cast<std::uint32_t>(whole), 1);
