@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<Recorder> m_recorder = std::make_shared<Recorder>();
 };
 
-TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeUntilItGoes)
+TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStillUntilItGoes)
 {
     DisplayDescriptor descriptor;
     descriptor.name = QStringLiteral("Captured");
@@ -86,6 +86,10 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeUntilItGoes)
     EXPECT_GE(m_recorder->count(FrameStatus::Idle), 2);
     std::cout << "[          ] in 3.5 s of a still desktop: " << m_recorder->count(FrameStatus::Complete)
               << " pictures, " << m_recorder->count(FrameStatus::Idle) << " idle notices\n";
+
+    // The desktop is still, yet a new output size gets a picture of that size.
+    stream->setOutputSize(QSize(640, 640));
+    EXPECT_TRUE(test::pollUntil([&] { return m_recorder->pictureSize == QSize(640, 360); }, 5s));
 
     // The display goes while it is captured: the stream says so.
     display.reset();

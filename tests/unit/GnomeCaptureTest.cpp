@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -25,13 +26,26 @@ class FakePipeWireStream final : public PipeWireStream {
 public:
     bool renegotiate(const Format&, std::chrono::milliseconds, QString*) override { return false; }
     Format format() const override { return {}; }
-    void setSink(std::weak_ptr<PipeWireFrameSink> sink) override { m_sink = std::move(sink); }
+    void setSink(std::weak_ptr<PipeWireFrameSink> sink) override
+    {
+        m_sink = std::move(sink);
+        m_owesLatest = true;
+    }
 
     std::shared_ptr<PipeWireFrameSink> sink() const { return m_sink.lock(); }
 
-    /// \a picture as the next frame; without \a damage the producer says nothing of what changed.
-    void push(const QImage& picture, std::optional<std::vector<QRect>> damage = std::nullopt) const
+    /// What the real stream does on its thread after a sink is set: the latest picture again.
+    void catchUp()
     {
+        if (std::exchange(m_owesLatest, false) && !m_latest.isNull())
+            push(m_latest);
+    }
+
+    /// \a picture as the next frame; without \a damage the producer says nothing of what changed.
+    void push(const QImage& picture, std::optional<std::vector<QRect>> damage = std::nullopt)
+    {
+        m_latest = picture;
+        m_owesLatest = false;
         PipeWireFrame frame;
         frame.pixels = picture.constBits();
         frame.stride = int(picture.bytesPerLine());
@@ -50,6 +64,8 @@ public:
 
 private:
     std::weak_ptr<PipeWireFrameSink> m_sink;
+    bool m_owesLatest = false;
+    QImage m_latest;
 };
 
 class FakeDirectory final : public GnomeDisplayDirectory {
@@ -245,6 +261,19 @@ TEST_F(GnomeCaptureTest, APictureFromPipeWiresThreadArrivesOnTheMainThread)
     EXPECT_EQ(m_output->pictures()[0].topLeft, green);
 }
 
+TEST_F(GnomeCaptureTest, ANewOutputSizeRedoesTheLatestPictureOfAStillDisplay)
+{
+    const std::unique_ptr<CaptureStream> stream = start({160, 90});
+    source().push(halves(displaySize, red, blue));
+    stream->setOutputSize({80, 45});
+    source().catchUp();
+    wait(20ms);
+    const std::vector<Received> pictures = m_output->pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1].size, QSize(80, 45));
+    EXPECT_EQ(pictures[1].bottomRight, blue);
+}
+
 TEST_F(GnomeCaptureTest, AFrameThatChangesNothingGivesAnIdleBufferWithoutAPicture)
 {
     const std::unique_ptr<CaptureStream> stream = start({160, 90});
@@ -383,6 +412,8 @@ TEST_F(GnomeCaptureTest, StoppingDetachesOnlyItsOwnSink)
     const std::unique_ptr<CaptureStream> newer = start({160, 90});
     const std::shared_ptr<PipeWireFrameSink> newerSink = source().sink();
 
+    older->setOutputSize({80, 45});
+    EXPECT_EQ(source().sink(), newerSink);
     older->stopCapture([] {});
     EXPECT_EQ(source().sink(), newerSink);
     newer->stopCapture([] {});

@@ -144,9 +144,16 @@ void GnomeCaptureStream::stopCapture(std::function<void()> completion)
 
 void GnomeCaptureStream::setOutputSize(QSize size)
 {
+    if (size == m_outputSize)
+        return;
     m_outputSize = size;
-    if (m_sink)
-        m_sink->setOutputSize(size);
+    if (!m_sink)
+        return;
+    m_sink->setOutputSize(size);
+    // A still display sends nothing new; its latest picture, handed over again, is redone at the
+    // new size.
+    if (const std::shared_ptr<PipeWireStream> source = m_source.lock())
+        m_claims->feedAgain(*source, m_sink);
 }
 
 std::shared_ptr<ScaledFrameSink> GnomeCaptureStream::makeSink()

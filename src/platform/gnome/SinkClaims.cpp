@@ -15,15 +15,26 @@ void SinkClaims::attach(PipeWireStream& stream, const std::shared_ptr<PipeWireFr
     stream.setSink(sink);
 }
 
+void SinkClaims::feedAgain(PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink)
+{
+    // A stream given a sink hands it the latest picture, even the sink it already feeds.
+    if (feeds(stream, sink))
+        stream.setSink(sink);
+}
+
 void SinkClaims::detach(PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink)
 {
-    const auto entry = std::find_if(m_attached.begin(), m_attached.end(), [&](const auto& e) {
-        return e.first == &stream && e.second.lock() == sink;
-    });
-    if (entry == m_attached.end())
+    if (!feeds(stream, sink))
         return; // Another sink took over, which already ended the calls to this one.
-    m_attached.erase(entry);
+    std::erase_if(m_attached, [&](const auto& entry) { return entry.first == &stream; });
     stream.setSink({});
+}
+
+bool SinkClaims::feeds(const PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink) const
+{
+    return std::any_of(m_attached.begin(), m_attached.end(), [&](const auto& entry) {
+        return entry.first == &stream && entry.second.lock() == sink;
+    });
 }
 
 } // namespace lumbra

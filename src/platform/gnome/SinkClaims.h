@@ -16,10 +16,14 @@ class SinkClaims final {
 public:
     /// \a stream hands its pictures to \a sink from now on.
     void attach(PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink);
+    /// \a stream hands \a sink its latest picture again, if it still feeds it.
+    void feedAgain(PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink);
     /// \a stream stops feeding \a sink, if it still does; once this returns \a sink gets no call.
     void detach(PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink);
 
 private:
+    bool feeds(const PipeWireStream& stream, const std::shared_ptr<PipeWireFrameSink>& sink) const;
+
     std::vector<std::pair<const PipeWireStream*, std::weak_ptr<PipeWireFrameSink>>> m_attached;
 };
 
