@@ -1,0 +1,344 @@
+// The GNOME preview benchmark: the client's cost of previewing a compositor virtual monitor,
+// side by side with GStreamer's PipeWire source on an equal monitor. Subcommands:
+//   run SECONDS MUTTER_PID DRAWER     every measurement and the table (what bench/gnome-bench runs)
+//   lumbra W H OUT_W                  a Lumbra display of W x H at 60 Hz previewed OUT_W wide;
+//                                     prints "geometry X Y W H", then "count N" as frames arrive
+//   hold W H                          a screen-cast session of its own; prints "node N", and once a
+//                                     consumer has made the monitor, "geometry X Y W H"
+// The children end when their standard input closes.
+#include "FrameConsumer.h"
+#include "ProcessCpu.h"
+
+#include "platform/gnome/GnomeCaptureService.h"
+#include "platform/gnome/GnomeDisplayRegistry.h"
+#include "platform/gnome/GnomeVirtualDisplayService.h"
+#include "platform/gnome/MutterBus.h"
+#include "platform/gnome/MutterDisplayConfig.h"
+#include "platform/gnome/MutterDisplayState.h"
+#include "platform/gnome/MutterScreenCast.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace lumbra::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool stdinClosed()
+{
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0)
+        return false;
+    char byte;
+    return read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+void quitWhenStdinCloses(QObject* parent)
+{
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, parent);
+    QObject::connect(input, &QSocketNotifier::activated, [] {
+        if (stdinClosed())
+            QCoreApplication::quit();
+    });
+}
+
+std::set<QString> monitorNames(const MutterDisplayState& state)
+{
+    std::set<QString> names;
+    for (const MutterMonitor& m : state.monitors)
+        names.insert(m.key.connector + QLatin1Char('/') + m.key.serial);
+    return names;
+}
+
+// Where the monitor that is in \a state but not among \a before lies, once there is one.
+std::optional<QRect> newMonitorPlace(const MutterDisplayConfig& config, const std::set<QString>& before)
+{
+    std::optional<QRect> place;
+    config.waitFor(
+        [&](const MutterDisplayState& state) {
+            for (const MutterMonitor& m : state.monitors) {
+                if (before.count(m.key.connector + QLatin1Char('/') + m.key.serial))
+                    continue;
+                if (const MutterLogicalMonitor* logical = state.logicalMonitorOf(m.key))
+                    place = state.geometryOf(*logical);
+            }
+            return place.has_value();
+        },
+        Clock::now() + 5s);
+    return place;
+}
+
+void printPlace(const QRect& r)
+{
+    std::printf("geometry %d %d %d %d\n", r.x(), r.y(), r.width(), r.height());
+    std::fflush(stdout);
+}
+
+int lumbraSide(const QStringList& args)
+{
+    const QSize size(args.value(0).toInt(), args.value(1).toInt());
+    const int outWidth = args.value(2).toInt();
+    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    if (!bus || size.isEmpty() || outWidth <= 0)
+        return 2;
+    MutterDisplayConfig config(bus);
+    const auto before = config.currentState();
+    auto registry = std::make_shared<GnomeDisplayRegistry>();
+    std::unique_ptr<GnomeVirtualDisplayService> displays = GnomeVirtualDisplayService::connect(registry);
+    if (!displays || !before)
+        return 2;
+    DisplayDescriptor descriptor;
+    descriptor.name = QStringLiteral("Bench");
+    descriptor.maxPixelsWide = std::uint32_t(size.width());
+    descriptor.maxPixelsHigh = std::uint32_t(size.height());
+    std::unique_ptr<VirtualDisplayHandle> display = displays->createDisplay(descriptor);
+    if (!display ||
+        !display->applySettings({0, {{std::uint32_t(size.width()), std::uint32_t(size.height()), 60}}}))
+        return 2;
+    const std::optional<QRect> place = newMonitorPlace(config, monitorNames(*before));
+    if (!place)
+        return 2;
+    printPlace(*place);
+
+    GnomeCaptureService capture(registry);
+    auto consumer = std::make_shared<FrameConsumer>();
+    ContentFilter filter;
+    filter.displayID = display->displayID();
+    StreamConfiguration configuration;
+    configuration.width = std::uint32_t(size.width());
+    configuration.height = std::uint32_t(size.height());
+    std::unique_ptr<CaptureStream> stream = capture.makeStream(filter, configuration, consumer);
+    stream->addStreamOutput(consumer, StreamOutputType::Screen);
+    stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
+    stream->startCapture([](std::optional<CaptureError> error) {
+        if (error) {
+            std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
+            QCoreApplication::exit(2);
+        }
+    });
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        std::printf("count %d\n", consumer->complete());
+        std::fflush(stdout);
+    });
+    counter.start(250);
+    quitWhenStdinCloses(QCoreApplication::instance());
+    return QCoreApplication::exec();
+}
+
+int hold(const QStringList& args)
+{
+    const QSize size(args.value(0).toInt(), args.value(1).toInt());
+    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    if (!bus || size.isEmpty())
+        return 2;
+    MutterDisplayConfig config(bus);
+    const auto before = config.currentState();
+    QString why;
+    std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(bus, Clock::now() + 5s, &why);
+    if (!cast || !before) {
+        std::fprintf(stderr, "no screen cast: %s\n", qPrintable(why));
+        return 2;
+    }
+    std::printf("node %u\n", cast->nodeID());
+    std::fflush(stdout);
+    const std::optional<QRect> place = newMonitorPlace(config, monitorNames(*before));
+    if (!place)
+        return 2;
+    printPlace(*place);
+    while (!stdinClosed())
+        std::this_thread::sleep_for(100ms);
+    return 0;
+}
+
+// A child process whose lines are read as they come.
+class Child final {
+public:
+    explicit Child(const QString& program, const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, args);
+        m_process.waitForStarted(5000);
+    }
+    ~Child()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    pid_t pid() const { return pid_t(m_process.processId()); }
+
+    /// The words after \a key of the next line starting with it, waiting up to \a timeout.
+    QStringList waitFor(const QString& key, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            while (m_process.canReadLine()) {
+                const QStringList words =
+                    QString::fromUtf8(m_process.readLine()).simplified().split(QLatin1Char(' '));
+                if (words.value(0) == key)
+                    return words.mid(1);
+                m_lastCount = words.value(0) == QLatin1String("count") ? words.value(1).toInt() : m_lastCount;
+            }
+            m_process.waitForReadyRead(50);
+        }
+        return {};
+    }
+
+    /// The last "count N" seen so far.
+    int latestCount()
+    {
+        while (m_process.canReadLine() || m_process.waitForReadyRead(0)) {
+            if (!m_process.canReadLine())
+                break;
+            const QStringList words =
+                QString::fromUtf8(m_process.readLine()).simplified().split(QLatin1Char(' '));
+            if (words.value(0) == QLatin1String("count"))
+                m_lastCount = words.value(1).toInt();
+        }
+        return m_lastCount;
+    }
+
+private:
+    QProcess m_process;
+    int m_lastCount = 0;
+};
+
+struct Sample {
+    double client = 0;
+    double compositor = 0;
+};
+
+// Processor time of \a client and \a compositor over \a seconds, as shares of one core.
+std::optional<Sample> measure(pid_t client, pid_t compositor, double seconds)
+{
+    const auto c0 = ProcessCpu::seconds(client);
+    const auto m0 = ProcessCpu::seconds(compositor);
+    QElapsedTimer wall;
+    wall.start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto c1 = ProcessCpu::seconds(client);
+    const auto m1 = ProcessCpu::seconds(compositor);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    if (!c0 || !c1 || !m0 || !m1)
+        return std::nullopt;
+    return Sample{(*c1 - *c0) / elapsed, (*m1 - *m0) / elapsed};
+}
+
+QString placeArgument(const QStringList& geometry)
+{
+    return geometry.join(QLatin1Char(','));
+}
+
+int run(const QStringList& args)
+{
+    const double seconds = args.value(0, QStringLiteral("10")).toDouble();
+    const pid_t mutter = pid_t(args.value(1).toInt());
+    const QString drawer = args.value(2);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString width = QStringLiteral("1920"), height = QStringLiteral("1080"),
+                  out = QStringLiteral("480");
+
+    std::printf("GNOME preview of a 1920x1080 virtual monitor at 480 wide, %.0f s per row\n", seconds);
+    std::printf("(client and compositor CPU as %% of one core)\n\n");
+    std::printf("%-44s %9s %11s %9s\n", "", "client", "compositor", "frames/s");
+
+    std::optional<Sample> lumbraBusy, lumbraIdle, gstBusy;
+    double lumbraRate = 0;
+    {
+        Child lumbra(self, {QStringLiteral("lumbra"), width, height, out});
+        const QStringList place = lumbra.waitFor(QStringLiteral("geometry"), 10s);
+        if (place.size() != 4) {
+            std::fprintf(stderr, "the Lumbra display did not appear\n");
+            return 2;
+        }
+        {
+            Child draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
+            std::this_thread::sleep_for(2s);
+            const int before = lumbra.latestCount();
+            lumbraBusy = measure(lumbra.pid(), mutter, seconds);
+            lumbraRate = (lumbra.latestCount() - before) / seconds;
+        }
+        std::this_thread::sleep_for(1s);
+        lumbraIdle = measure(lumbra.pid(), mutter, seconds);
+    }
+    {
+        Child session(self, {QStringLiteral("hold"), width, height});
+        const QStringList node = session.waitFor(QStringLiteral("node"), 10s);
+        if (node.size() != 1)
+            return 2;
+        Child gst(QStringLiteral("gst-launch-1.0"),
+                  {QStringLiteral("-q"), QStringLiteral("pipewiresrc"), QStringLiteral("path=") + node[0],
+                   QStringLiteral("!"),
+                   QStringLiteral("video/x-raw,width=%1,height=%2,framerate=0/1,max-framerate=60/1")
+                       .arg(width, height),
+                   QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
+                   QStringLiteral("video/x-raw,width=%1").arg(out), QStringLiteral("!"),
+                   QStringLiteral("fakesink")});
+        const QStringList place = session.waitFor(QStringLiteral("geometry"), 10s);
+        if (place.size() != 4) {
+            std::fprintf(stderr, "GStreamer's monitor did not appear\n");
+            return 2;
+        }
+        Child draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
+        std::this_thread::sleep_for(2s);
+        gstBusy = measure(gst.pid(), mutter, seconds);
+    }
+    if (!lumbraBusy || !lumbraIdle || !gstBusy)
+        return 2;
+
+    const auto row = [](const char* what, const Sample& s, double rate) {
+        std::printf("%-44s %8.1f%% %10.1f%% %9s\n", what, 100 * s.client, 100 * s.compositor,
+                    rate > 0 ? qPrintable(QString::number(rate, 'f', 1)) : "");
+    };
+    row("Lumbra, picture changing every frame", *lumbraBusy, lumbraRate);
+    row("GStreamer pipewiresrc ! videoscale, same", *gstBusy, 0);
+    row("Lumbra, idle monitor", *lumbraIdle, 0);
+    const double ratio = gstBusy->client > 0 ? lumbraBusy->client / gstBusy->client : 0;
+    const bool ratioMet = ratio <= 0.5;
+    const bool idleMet = lumbraIdle->client < 0.01;
+    std::printf("\nLumbra / GStreamer client: %.2f (target at most 0.50) %s\n", ratio,
+                ratioMet ? "met" : "MISSED");
+    std::printf("Lumbra idle client: %.2f%% (target under 1%%) %s\n", 100 * lumbraIdle->client,
+                idleMet ? "met" : "MISSED");
+    return ratioMet && idleMet ? 0 : 1;
+}
+
+} // namespace
+
+} // namespace lumbra::bench
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const QString command = args.value(0);
+    if (!args.isEmpty())
+        args.removeFirst();
+    if (command == QLatin1String("lumbra"))
+        return lumbra::bench::lumbraSide(args);
+    if (command == QLatin1String("hold"))
+        return lumbra::bench::hold(args);
+    if (command == QLatin1String("run") && args.size() == 3)
+        return lumbra::bench::run(args);
+    std::fprintf(stderr, "usage: %s run SECONDS MUTTER_PID DRAWER | lumbra W H OUT_W | hold W H\n", argv[0]);
+    return 2;
+}
