@@ -35,6 +35,10 @@
         <source>The display server refused it.</source>
         <translation>Der Anzeigeserver hat sie abgelehnt.</translation>
     </message>
+    <message>
+        <source>This desktop cannot get virtual displays yet.</source>
+        <translation>Diese Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>
@@ -88,6 +92,65 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Display %1</source>
         <translation>Anzeige %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformFactory</name>
+    <message>
+        <source>X11</source>
+        <translation>X11</translation>
+    </message>
+    <message>
+        <source>GNOME (Wayland)</source>
+        <translation>GNOME (Wayland)</translation>
+    </message>
+    <message>
+        <source>GNOME names the displays itself and ignores their vendor, product, serial, size and colours.</source>
+        <translation>GNOME benennt die Anzeigen selbst und übergeht ihren Hersteller, ihr Produkt, ihre Seriennummer, Größe und Farben.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s screen cast cannot be reached, so no virtual displays can be made.</source>
+        <translation>Die Bildschirmübertragung von GNOME ist nicht erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>This build of Lumbra has no GNOME support, so no virtual displays can be made.</source>
+        <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
+        <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
+    </message>
+    <message>
+        <source>%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
+        <translation>%1 unter Wayland kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
+    </message>
+    <message>
+        <source>No display server can be reached, so no virtual displays can be made.</source>
+        <translation>Es ist kein Anzeigeserver erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>%1 works only in Lumbra&apos;s windows:</source>
+        <translation>%1 wirkt nur in den Fenstern von Lumbra:</translation>
+    </message>
+    <message>
+        <source>Reset Lumbra previews</source>
+        <translation>Lumbra-Vorschauen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>%1 works from any app as a GNOME shortcut.</source>
+        <translation>%1 wirkt als GNOME-Tastenkürzel aus jeder App.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s “%1” has it.</source>
+        <translation>GNOME belegt sie mit „%1“.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s shortcut settings are missing.</source>
+        <translation>Die Tastenkürzel-Einstellungen von GNOME fehlen.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s shortcuts could not be changed.</source>
+        <translation>Die Tastenkürzel von GNOME konnten nicht geändert werden.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #include "app/InstanceHandOver.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "platform/BackendChoice.h"
+#include "platform/PlatformFactory.h"
 #include "ui/AppCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
@@ -36,9 +38,13 @@ int main(int argc, char* argv[])
         instance->handOver(std::chrono::seconds(3)))
         return 0;
 
+    const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
+    lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts),
+                                     lumbra::BackendChoice::desktopName(facts));
+
     int status = 0;
     {
-        lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
+        lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
         lumbra::AppCommands commands(manager);
         manager.setPreviewWindowActions(commands.keyedActions());
         lumbra::MainWindow window(manager, commands);

@@ -30,6 +30,8 @@ enum class DisplayRefusal {
     NoName,          ///< no name for it is free on the server
     TooMany,         ///< as many displays as can be kept track of exist already
     ModeRefused,     ///< the display was made, but its mode was not accepted
+    /// the desktop in use cannot get virtual displays from this program (yet); no display can
+    UnsupportedDesktop,
 };
 
 /// Creates virtual displays on the running display server.

@@ -4,6 +4,9 @@
 
 #include "platform/gsettings/MediaKeysShortcut.h"
 
+#include "app/EmergencyHotKey.h"
+#include "platform/PlatformFactory.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -259,6 +262,36 @@ TEST_F(MediaKeysShortcutTest, WithoutTheSettingsDaemonsSchemaNothingHappens)
                            QStringLiteral("x"), QStringLiteral("<Control><Alt><Super>Escape")})
                   .outcome,
               Outcome::NoSchema);
+}
+
+// What the program does at start on GNOME, through the desktop's own schemas and a store that
+// stays in this process.
+TEST(MediaKeysShortcutOnGnome, TheFactoryRegistersTheResetCombinationForThisProgram)
+{
+    qputenv("GSETTINGS_BACKEND", "memory");
+    GSettingsSchemaSource* installed = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        installed ? g_settings_schema_source_lookup(installed, entrySchema, TRUE) : nullptr;
+    if (!schema)
+        GTEST_SKIP() << entrySchema << " is not installed (gnome-settings-daemon-common)";
+
+    PlatformFactory platform(Backend::Gnome);
+    platform.registerResetShortcut(EmergencyHotKey::standardKeyCode, EmergencyHotKey::standardModifiers,
+                                   QStringLiteral("/opt/my apps/lumbra"),
+                                   {QStringLiteral("--reset-previews")});
+
+    const QString path = listRoot + QStringLiteral("lumbra-reset-previews/");
+    GSettings* entry = g_settings_new_full(schema, nullptr, path.toUtf8().constData());
+    gchar* binding = g_settings_get_string(entry, "binding");
+    gchar* command = g_settings_get_string(entry, "command");
+    EXPECT_STREQ(binding, "<Control><Alt><Super>Escape");
+    EXPECT_STREQ(command, "'/opt/my apps/lumbra' --reset-previews");
+    g_free(binding);
+    g_free(command);
+    g_object_unref(entry);
+    g_settings_schema_unref(schema);
+    EXPECT_EQ(platform.description().resetShortcut,
+              QStringLiteral("Ctrl+Alt+Super+Esc works from any app as a GNOME shortcut."));
 }
 
 TEST(MediaKeysShortcutCommand, QuotesOnlyWhatGLibWouldSplit)
