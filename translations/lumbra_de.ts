@@ -323,6 +323,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>%1 more saved displays could not be created either. They are kept and saved, and listed here as the ones above are removed.</source>
         <translation>%1 weitere gespeicherte Anzeigen konnten ebenfalls nicht erstellt werden. Sie bleiben erhalten und gespeichert und erscheinen hier, sobald die obigen entfernt werden.</translation>
     </message>
+    <message>
+        <source>Displays: %1.</source>
+        <translation>Anzeigen: %1.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayManager</name>
@@ -407,6 +411,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Refresh Rate</source>
         <translation>Bildwiederholrate</translation>
+    </message>
+    <message>
+        <source>This desktop names its displays itself and ignores their vendor, product, serial, physical size and colours; Lumbra keeps them with each display.</source>
+        <translation>Diese Arbeitsumgebung benennt ihre Anzeigen selbst und übergeht Hersteller, Produkt, Seriennummer, physische Größe und Farben; Lumbra bewahrt sie bei jeder Anzeige auf.</translation>
     </message>
 </context>
 <context>
