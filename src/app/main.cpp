@@ -1,4 +1,5 @@
 #include "app/InstanceHandOver.h"
+#include "app/QtPlatformChoice.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
 #include "platform/BackendChoice.h"
@@ -16,6 +17,8 @@
 int main(int argc, char* argv[])
 {
     lumbra::TerminationSignals::blockSignals();
+    // Before the application object, which reads it.
+    lumbra::QtPlatformChoice::apply();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbra"));
