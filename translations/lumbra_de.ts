@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Virtual displays with live previews.</source>
+        <translation>Virtuelle Anzeigen mit Live-Vorschau.</translation>
+    </message>
+    <message>
+        <source>Make the displays with &lt;backend&gt; (x11 or gnome) instead of the one the session calls for.</source>
+        <translation>Die Anzeigen mit &lt;backend&gt; (x11 oder gnome) erstellen statt mit dem, das die Sitzung vorgibt.</translation>
+    </message>
+    <message>
+        <source>Ask the running Lumbra to put every preview back in its place, then end.</source>
+        <translation>Das laufende Lumbra bitten, jede Vorschau an ihren Platz zurückzusetzen, und dann enden.</translation>
+    </message>
+    <message>
+        <source>Unknown backend “%1”: use x11 or gnome.</source>
+        <translation>Unbekanntes Backend „%1“: Verwenden Sie x11 oder gnome.</translation>
+    </message>
+</context>
+<context>
     <name>DisplayManager</name>
     <message>
         <source>Failed to create virtual display “%1”.</source>
@@ -105,10 +124,6 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>GNOME (Wayland)</translation>
     </message>
     <message>
-        <source>GNOME names the displays itself and ignores their vendor, product, serial, size and colours.</source>
-        <translation>GNOME benennt die Anzeigen selbst und übergeht ihren Hersteller, ihr Produkt, ihre Seriennummer, Größe und Farben.</translation>
-    </message>
-    <message>
         <source>GNOME&apos;s screen cast cannot be reached, so no virtual displays can be made.</source>
         <translation>Die Bildschirmübertragung von GNOME ist nicht erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
@@ -129,12 +144,16 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Es ist kein Anzeigeserver erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
     <message>
-        <source>%1 works only in Lumbra&apos;s windows:</source>
-        <translation>%1 wirkt nur in den Fenstern von Lumbra:</translation>
-    </message>
-    <message>
         <source>Reset Lumbra previews</source>
         <translation>Lumbra-Vorschauen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>GNOME names the displays itself and ignores their vendor, product, serial, size and colours.</source>
+        <translation>GNOME benennt die Anzeigen selbst und übergeht ihren Hersteller, ihr Produkt, ihre Seriennummer, Größe und Farben.</translation>
+    </message>
+    <message>
+        <source>%1 works only in Lumbra&apos;s windows:</source>
+        <translation>%1 wirkt nur in den Fenstern von Lumbra:</translation>
     </message>
     <message>
         <source>%1 works from any app as a GNOME shortcut.</source>
@@ -471,6 +490,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Restart App</source>
         <translation>App neu starten</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumbra is not running here, so there are no previews to reset.</source>
+        <translation>Lumbra läuft hier nicht, daher gibt es keine Vorschauen zurückzusetzen.</translation>
     </message>
 </context>
 </TS>
