@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Virtual displays with live previews.</source>
+        <translation>Virtuelle Anzeigen mit Live-Vorschau.</translation>
+    </message>
+    <message>
+        <source>Make the displays with &lt;backend&gt; (x11 or gnome) instead of the one the session calls for.</source>
+        <translation>Die Anzeigen mit &lt;backend&gt; (x11 oder gnome) erstellen statt mit dem, das die Sitzung vorgibt.</translation>
+    </message>
+    <message>
+        <source>Ask the running Lumbra to put every preview back in its place, then end.</source>
+        <translation>Das laufende Lumbra bitten, jede Vorschau an ihren Platz zurückzusetzen, und dann enden.</translation>
+    </message>
+    <message>
+        <source>Unknown backend “%1”: use x11 or gnome.</source>
+        <translation>Unbekanntes Backend „%1“: Verwenden Sie x11 oder gnome.</translation>
+    </message>
+</context>
+<context>
     <name>DisplayManager</name>
     <message>
         <source>Failed to create virtual display “%1”.</source>
@@ -34,6 +53,10 @@
     <message>
         <source>The display server refused it.</source>
         <translation>Der Anzeigeserver hat sie abgelehnt.</translation>
+    </message>
+    <message>
+        <source>This desktop cannot get virtual displays yet.</source>
+        <translation>Diese Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten.</translation>
     </message>
 </context>
 <context>
@@ -88,6 +111,65 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Display %1</source>
         <translation>Anzeige %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformFactory</name>
+    <message>
+        <source>X11</source>
+        <translation>X11</translation>
+    </message>
+    <message>
+        <source>GNOME (Wayland)</source>
+        <translation>GNOME (Wayland)</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s screen cast cannot be reached, so no virtual displays can be made.</source>
+        <translation>Die Bildschirmübertragung von GNOME ist nicht erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>This build of Lumbra has no GNOME support, so no virtual displays can be made.</source>
+        <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
+        <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
+    </message>
+    <message>
+        <source>%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
+        <translation>%1 unter Wayland kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
+    </message>
+    <message>
+        <source>No display server can be reached, so no virtual displays can be made.</source>
+        <translation>Es ist kein Anzeigeserver erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Reset Lumbra previews</source>
+        <translation>Lumbra-Vorschauen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>GNOME names the displays itself and ignores their vendor, product, serial, size and colours.</source>
+        <translation>GNOME benennt die Anzeigen selbst und übergeht ihren Hersteller, ihr Produkt, ihre Seriennummer, Größe und Farben.</translation>
+    </message>
+    <message>
+        <source>%1 works only in Lumbra&apos;s windows:</source>
+        <translation>%1 wirkt nur in den Fenstern von Lumbra:</translation>
+    </message>
+    <message>
+        <source>%1 works from any app as a GNOME shortcut.</source>
+        <translation>%1 wirkt als GNOME-Tastenkürzel aus jeder App.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s “%1” has it.</source>
+        <translation>GNOME belegt sie mit „%1“.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s shortcut settings are missing.</source>
+        <translation>Die Tastenkürzel-Einstellungen von GNOME fehlen.</translation>
+    </message>
+    <message>
+        <source>GNOME&apos;s shortcuts could not be changed.</source>
+        <translation>Die Tastenkürzel von GNOME konnten nicht geändert werden.</translation>
     </message>
 </context>
 <context>
@@ -260,6 +342,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>%1 more saved displays could not be created either. They are kept and saved, and listed here as the ones above are removed.</source>
         <translation>%1 weitere gespeicherte Anzeigen konnten ebenfalls nicht erstellt werden. Sie bleiben erhalten und gespeichert und erscheinen hier, sobald die obigen entfernt werden.</translation>
     </message>
+    <message>
+        <source>Displays: %1.</source>
+        <translation>Anzeigen: %1.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayManager</name>
@@ -345,6 +431,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Refresh Rate</source>
         <translation>Bildwiederholrate</translation>
     </message>
+    <message>
+        <source>This desktop names its displays itself and ignores their vendor, product, serial, physical size and colours; Lumbra keeps them with each display.</source>
+        <translation>Diese Arbeitsumgebung benennt ihre Anzeigen selbst und übergeht Hersteller, Produkt, Seriennummer, physische Größe und Farben; Lumbra bewahrt sie bei jeder Anzeige auf.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::EditDisplaySheet</name>
@@ -400,6 +490,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Restart App</source>
         <translation>App neu starten</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumbra is not running here, so there are no previews to reset.</source>
+        <translation>Lumbra läuft hier nicht, daher gibt es keine Vorschauen zurückzusetzen.</translation>
     </message>
 </context>
 </TS>

@@ -43,6 +43,12 @@ int remainingMs(const QDeadlineTimer& deadline)
     return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
 }
 
+QByteArrayView wireText(InstanceHandOver::Request request)
+{
+    return request == InstanceHandOver::Request::ResetPreviews ? InstanceHandOver::resetPreviewsRequest
+                                                               : InstanceHandOver::showRequest;
+}
+
 } // namespace
 
 InstanceHandOver::InstanceHandOver()
@@ -67,7 +73,7 @@ QString InstanceHandOver::serverName(const QString& directory, const QString& di
     return base.isEmpty() ? QString() : base + socketSuffix;
 }
 
-bool InstanceHandOver::handOver(std::chrono::milliseconds wait) const
+bool InstanceHandOver::handOver(Request request, std::chrono::milliseconds wait) const
 {
     if (m_endpoint.isEmpty())
         return false;
@@ -76,7 +82,8 @@ bool InstanceHandOver::handOver(std::chrono::milliseconds wait) const
     socket.connectToServer(m_endpoint);
     if (!socket.waitForConnected(remainingMs(deadline)))
         return false;
-    socket.write(request.data(), request.size());
+    const QByteArrayView text = wireText(request);
+    socket.write(text.data(), text.size());
     QByteArray reply;
     while (reply.size() < acknowledgement.size()) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remainingMs(deadline)))
@@ -86,7 +93,7 @@ bool InstanceHandOver::handOver(std::chrono::milliseconds wait) const
     return reply == acknowledgement;
 }
 
-bool InstanceHandOver::listen(std::function<void()> onShowRequested)
+bool InstanceHandOver::listen(std::function<void(Request)> onRequest)
 {
     if (m_server)
         return true;
@@ -109,7 +116,7 @@ bool InstanceHandOver::listen(std::function<void()> onShowRequested)
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_endpoint))
         return false;
-    m_onShowRequested = std::move(onShowRequested);
+    m_onRequest = std::move(onRequest);
     QLocalServer* const raw = server.get();
     QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
         while (QLocalSocket* socket = raw->nextPendingConnection())
@@ -144,7 +151,11 @@ void InstanceHandOver::serve(QLocalSocket* socket)
                 drop();
             return;
         }
-        if (socket->readLine(maximumRequestSize + 1) != request) {
+        const QByteArray line = socket->readLine(maximumRequestSize + 1);
+        Request request = Request::Show;
+        if (line == resetPreviewsRequest) {
+            request = Request::ResetPreviews;
+        } else if (line != showRequest) {
             drop();
             return;
         }
@@ -154,9 +165,9 @@ void InstanceHandOver::serve(QLocalSocket* socket)
         // handling, and not at all once the server is gone.
         QMetaObject::invokeMethod(
             m_server.get(),
-            [this] {
-                if (m_onShowRequested)
-                    m_onShowRequested();
+            [this, request] {
+                if (m_onRequest)
+                    m_onRequest(request);
             },
             Qt::QueuedConnection);
         socket->write(acknowledgement.data(), acknowledgement.size());

@@ -13,16 +13,23 @@ class QLocalSocket;
 namespace lumbra {
 
 /// Keeps to one running program per user and X display. A starting program first offers to hand
-/// over: when one already runs, that one is asked to bring up its main window and the new one can
-/// end. Otherwise the new one listens for such requests itself.
+/// over: when one already runs, that one is asked to bring up its main window (or to reset its
+/// previews) and the new one can end. Otherwise the new one listens for such requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
-/// Per connection the listening side takes one fixed request and answers it with a fixed
+/// Per connection the listening side takes one of its fixed requests and answers it with a fixed
 /// acknowledgement; anything else, or nothing in time, closes the connection.
 class InstanceHandOver final {
 public:
-    /// What a starting program sends, and what the running one answers.
-    static constexpr QByteArrayView request{"show\n"};
+    /// What the running program is asked to do.
+    enum class Request {
+        Show,          ///< bring up the main window
+        ResetPreviews, ///< put every preview back in its place, as the emergency hot key does
+    };
+
+    /// What a starting program sends for each request, and what the running one answers.
+    static constexpr QByteArrayView showRequest{"show\n"};
+    static constexpr QByteArrayView resetPreviewsRequest{"reset-previews\n"};
     static constexpr QByteArrayView acknowledgement{"ok\n"};
     /// Bytes taken from one connection before it is given up as not a request.
     static constexpr qint64 maximumRequestSize = 64;
@@ -48,17 +55,17 @@ public:
     /// serverName() of this object's directory and display; empty when there is none to use.
     const QString& endpoint() const { return m_endpoint; }
 
-    /// Asks the running instance to bring up its main window. True once it has acknowledged
-    /// within \a wait; false when nobody listens (a file left by a crashed run included) or the
-    /// answer does not come. Blocks, so the instance it reaches must run its event loop elsewhere.
-    bool handOver(std::chrono::milliseconds wait = replyWait) const;
+    /// Makes \a request of the running instance. True once it has acknowledged within \a wait;
+    /// false when nobody listens (a file left by a crashed run included) or the answer does not
+    /// come. Blocks, so the instance it reaches must run its event loop elsewhere.
+    bool handOver(Request request = Request::Show, std::chrono::milliseconds wait = replyWait) const;
 
-    /// Starts answering requests: each one posts \a onShowRequested to this thread's event loop.
+    /// Starts answering requests: each one posts \a onRequest with it to this thread's event loop.
     /// False when a live instance holds the endpoint (it answered a connection) or the endpoint
     /// cannot be had; the program then runs on without taking requests. An endpoint that nobody
     /// answers is left by a run that ended without cleaning up and is replaced. True at once when
     /// already listening, keeping the first callback.
-    bool listen(std::function<void()> onShowRequested);
+    bool listen(std::function<void(Request)> onRequest);
     bool isListening() const { return m_server != nullptr; }
 
 private:
@@ -68,7 +75,7 @@ private:
 
     QString m_endpoint;
     QString m_lockPath;
-    std::function<void()> m_onShowRequested;
+    std::function<void(Request)> m_onRequest;
     std::unique_ptr<QLocalServer> m_server;
 };
 

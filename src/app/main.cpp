@@ -1,28 +1,72 @@
+#include "app/CommandLine.h"
+#include "app/EmergencyHotKey.h"
 #include "app/InstanceHandOver.h"
+#include "app/QtPlatformChoice.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "platform/BackendChoice.h"
+#include "platform/PlatformFactory.h"
 #include "ui/AppCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <QApplication>
 
+namespace {
+
+QStringList rawArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The commands that only print or hand over need no display, so they get no widget application:
+// one would fail without a display and cost a connection to it. Arguments only Qt knows are left
+// to the widget application, which takes them away.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
+{
+    const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(rawArguments(argc, argv));
+    if (early && !early->showsWindows())
+        return std::make_unique<QCoreApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     lumbra::TerminationSignals::blockSignals();
+    // Before the application object, which reads it.
+    lumbra::QtPlatformChoice::apply();
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumbra"));
-    QApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    // Before anything that shows text is made: widgets and menus read their texts when built.
+    lumbra::Translations::install(*app);
+
+    const std::optional<lumbra::CommandLine> commandLine = lumbra::CommandLine::process(*app);
+    if (!commandLine)
+        return 1;
+    if (commandLine->command() == lumbra::CommandLine::Command::ResetPreviews) {
+        if (lumbra::InstanceHandOver().handOver(lumbra::InstanceHandOver::Request::ResetPreviews))
+            return 0;
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "main", "Lumbra is not running here, so there are no previews to reset.")));
+        return 1;
+    }
+
     // The displays live on with the main window closed; Quit, a signal or the session ends them.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Before anything that shows text is made: widgets and menus read their texts when built.
-    lumbra::Translations::install(app);
-
     lumbra::TerminationSignals quitOnSignal([] { QApplication::quit(); });
 
     // One program per user and X display: a second start brings the running one forward and ends
@@ -32,13 +76,27 @@ int main(int argc, char* argv[])
         return 0;
     // A start that claimed the endpoint a moment ago is still starting up, so it gets longer to
     // answer; when the endpoint cannot be had at all, the program runs on without it.
-    if (!instance->listen([] { lumbra::DisplayManager::shared().showMainWindow(); }) &&
-        instance->handOver(std::chrono::seconds(3)))
+    const auto onRequest = [](lumbra::InstanceHandOver::Request request) {
+        lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
+        if (request == lumbra::InstanceHandOver::Request::ResetPreviews)
+            manager.resetAllPreviews();
+        else
+            manager.showMainWindow();
+    };
+    if (!instance->listen(onRequest) &&
+        instance->handOver(lumbra::InstanceHandOver::Request::Show, std::chrono::seconds(3)))
         return 0;
+
+    const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
+    lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),
+                                     lumbra::BackendChoice::desktopName(facts));
+    platform.registerResetShortcut(
+        lumbra::EmergencyHotKey::standardKeyCode, lumbra::EmergencyHotKey::standardModifiers,
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--reset-previews")});
 
     int status = 0;
     {
-        lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
+        lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
         lumbra::AppCommands commands(manager);
         manager.setPreviewWindowActions(commands.keyedActions());
         lumbra::MainWindow window(manager, commands);
@@ -48,7 +106,7 @@ int main(int argc, char* argv[])
             lumbra::PermissionBanner::restartApp();
         });
         // Once the loop is over nobody would answer a new start, which would then wait in vain.
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&instance] { instance.reset(); });
+        QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [&instance] { instance.reset(); });
         window.show();
         status = QApplication::exec();
     }

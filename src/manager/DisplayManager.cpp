@@ -43,28 +43,34 @@ constexpr QSize mainWindowMinimumShown(120, 80);
 
 } // namespace
 
-DisplayManager& DisplayManager::shared()
+DisplayManager& DisplayManager::makeShared(PlatformFactory& platform)
 {
     // Function-local static initialisation is thread-safe and happens once.
-    static const bool made = [] {
+    static const bool made = [&platform] {
         sharedInstance = new DisplayManager(Services{
             std::make_unique<SettingsStore>(SettingsStore::defaultFilePath()),
             std::make_unique<QtScheduler>(),
-            makeVirtualDisplayService(),
-            makeDisplayQueryService(),
-            makeCaptureService(),
-            makeWakeNotifier(),
-            makeGlobalHotKeyService(),
-            makePointerButtons(),
+            platform.makeVirtualDisplayService(),
+            platform.makeDisplayQueryService(),
+            platform.makeCaptureService(),
+            platform.makeWakeNotifier(),
+            platform.makeGlobalHotKeyService(),
+            platform.makePointerButtons(),
             nullptr,
-            makeWindowHints(),
+            platform.makeWindowHints(),
+            platform.description(),
         });
         // Run as the application object goes, before its windows and connections do.
         qAddPostRoutine(&DisplayManager::releaseShared);
         return true;
     }();
     (void)made;
-    Q_ASSERT_X(sharedInstance, "DisplayManager::shared", "used after releaseShared()");
+    return shared();
+}
+
+DisplayManager& DisplayManager::shared()
+{
+    Q_ASSERT_X(sharedInstance, "DisplayManager::shared", "used before makeShared() or after releaseShared()");
     return *sharedInstance;
 }
 
@@ -80,7 +86,8 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_captureService(std::move(services.captureService)), m_wakeNotifier(std::move(services.wakeNotifier)),
       m_hotKeyService(std::move(services.hotKeyService)),
       m_pointerButtons(std::move(services.pointerButtons)), m_screens(std::move(services.screens)),
-      m_windowHints(std::move(services.windowHints)), m_storeKey(SettingsKeys::savedDisplays)
+      m_windowHints(std::move(services.windowHints)), m_backendDescription(std::move(services.backend)),
+      m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
     m_store->onWriteStatusChanged = [self = QPointer<DisplayManager>(this)] {
@@ -217,6 +224,8 @@ QString DisplayManager::refusalText(DisplayRefusal refusal)
                                            "Lumbra can keep track of.");
     case DisplayRefusal::ModeRefused:
         return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
+    case DisplayRefusal::UnsupportedDesktop:
+        return QCoreApplication::translate("DisplayManager", "This desktop cannot get virtual displays yet.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
     case DisplayRefusal::NoStream:
@@ -390,7 +399,8 @@ void DisplayManager::restoreSavedDisplays()
         // Kept in the list either way, so that the next save writes it as it was read.
         m_listed.push_back({config, display, display ? QString() : refusalText(refusal)});
         if (!display) {
-            if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer)
+            if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer ||
+                refusal == DisplayRefusal::UnsupportedDesktop)
                 final = refusal;
             lastFailure = failureMessage(config.name);
             // Announced with the next live one or at the end: the list is redrawn once, not per record.

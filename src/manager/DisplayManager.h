@@ -7,6 +7,7 @@
 #include "model/DisplayConfig.h"
 #include "model/SettingsStore.h"
 #include "model/TileLayout.h"
+#include "platform/BackendDescription.h"
 #include "platform/DisplayQueryService.h"
 #include "platform/PointerButtons.h"
 #include "platform/Scheduler.h"
@@ -35,6 +36,7 @@
 namespace lumbra {
 
 class EscapeKeyMonitor;
+class PlatformFactory;
 class ScreenChangeWatch;
 
 /// The program's one central state object: the listed virtual displays (live, or saved and kept
@@ -71,6 +73,8 @@ public:
         std::unique_ptr<ScreenSource> screens = nullptr;
         /// May be null: then window managers are not asked to keep previews' proportions.
         std::unique_ptr<WindowHints> windowHints = nullptr;
+        /// What the user is told of the backend behind the services.
+        BackendDescription backend = {};
     };
 
     /// How long an edited display stays gone before it is created again with its new values.
@@ -81,9 +85,12 @@ public:
     static constexpr std::int64_t minimumHeight = 240;
     static constexpr std::int64_t maximumHeight = 8192;
 
-    /// The instance of the running program, made on first use with the desktop's services. It
-    /// goes with the application object at the latest, never in a static destructor: a program
-    /// that Qt ends with exit() (its display server gone) must not tear down windows on its way.
+    /// Makes the instance of the running program with \a platform's services, once; later calls
+    /// return it as it is. It goes with the application object at the latest, never in a static
+    /// destructor: a program that Qt ends with exit() (its display server gone) must not tear
+    /// down windows on its way.
+    static DisplayManager& makeShared(PlatformFactory& platform);
+    /// The instance makeShared() made; only between makeShared() and releaseShared().
     static DisplayManager& shared();
     /// Ends the shared instance and with it every display; only once the event loop has
     /// returned, on the way out of the program.
@@ -126,6 +133,8 @@ public:
     void setPreviewWindowActions(const QList<QAction*>& actions);
 
     SettingsStore& store() const { return *m_store; }
+    /// What the user is told of the backend that serves the displays.
+    const BackendDescription& backendDescription() const { return m_backendDescription; }
     /// What the previews capture with; null without capture services.
     CaptureContext* captureContext() const { return m_captureContext.get(); }
     /// The emergency hot key; null without a hot-key service.
@@ -275,6 +284,7 @@ private:
     std::unique_ptr<PointerButtons> m_pointerButtons;
     std::unique_ptr<ScreenSource> m_screens;
     std::unique_ptr<WindowHints> m_windowHints;
+    const BackendDescription m_backendDescription;
 
     std::function<void()> m_openMainWindow;
     QList<QPointer<QAction>> m_previewWindowActions;

@@ -1,6 +1,7 @@
 #include "platform/PlatformFactory.h"
 
 #include "platform/DBusWakeNotifier.h"
+#include "platform/gsettings/MediaKeysShortcut.h"
 
 #ifdef LUMBRA_WITH_X11
 #include "platform/x11/X11CaptureService.h"
@@ -9,6 +10,10 @@
 #include "platform/x11/X11PointerButtons.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 #include "platform/x11/X11WindowHints.h"
+#endif
+
+#ifdef LUMBRA_WITH_GNOME
+#include "platform/gnome/GnomeServices.h"
 #endif
 
 #include <QCoreApplication>
@@ -20,8 +25,12 @@ namespace {
 
 class UnavailableVirtualDisplayService final : public VirtualDisplayService {
 public:
+    explicit UnavailableVirtualDisplayService(DisplayRefusal reason) : m_reason(reason) {}
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor&) override { return nullptr; }
-    DisplayRefusal lastRefusal() const override { return DisplayRefusal::NoServer; }
+    DisplayRefusal lastRefusal() const override { return m_reason; }
+
+private:
+    const DisplayRefusal m_reason;
 };
 
 class UnavailableDisplayQueryService final : public DisplayQueryService {
@@ -85,41 +94,206 @@ public:
     bool leftButtonDown() override { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
 };
 
-} // namespace
-
-std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService()
+// The combination as a GTK accelerator; empty for a key that has no name here.
+QString accelerator(std::uint32_t keyCode, std::uint32_t modifiers)
 {
-#ifdef LUMBRA_WITH_X11
-    if (auto service = X11VirtualDisplayService::connect())
-        return service;
-#endif
-    return std::make_unique<UnavailableVirtualDisplayService>();
+    if (keyCode != HotKeyCode::Escape)
+        return {};
+    QString text;
+    if (modifiers & HotKeyModifier::Control)
+        text += QStringLiteral("<Control>");
+    if (modifiers & HotKeyModifier::Shift)
+        text += QStringLiteral("<Shift>");
+    if (modifiers & HotKeyModifier::Option)
+        text += QStringLiteral("<Alt>");
+    if (modifiers & HotKeyModifier::Command)
+        text += QStringLiteral("<Super>");
+    return text + QStringLiteral("Escape");
 }
 
-std::unique_ptr<DisplayQueryService> makeDisplayQueryService()
+// The combination as the main window writes keys: "Ctrl+Alt+Super+Esc".
+QString keysText(std::uint32_t modifiers)
 {
-#ifdef LUMBRA_WITH_X11
-    if (auto service = X11DisplayQueryService::connect())
-        return service;
+    QStringList keys;
+    if (modifiers & HotKeyModifier::Control)
+        keys << QStringLiteral("Ctrl");
+    if (modifiers & HotKeyModifier::Shift)
+        keys << QStringLiteral("Shift");
+    if (modifiers & HotKeyModifier::Option)
+        keys << QStringLiteral("Alt");
+    if (modifiers & HotKeyModifier::Command)
+        keys << QStringLiteral("Super");
+    return (keys << QStringLiteral("Esc")).join(u'+');
+}
+
+} // namespace
+
+PlatformFactory::PlatformFactory(Backend backend, QString desktopName)
+    : m_backend(backend), m_desktopName(std::move(desktopName))
+{
+#ifdef LUMBRA_WITH_GNOME
+    if (m_backend == Backend::Gnome)
+        m_gnome = connectGnomeServices();
 #endif
+}
+
+PlatformFactory::~PlatformFactory() = default;
+
+BackendDescription PlatformFactory::description() const
+{
+    BackendDescription description;
+    description.resetShortcut = m_resetShortcut;
+    switch (m_backend) {
+    case Backend::X11:
+        description.name = tr("X11");
+        break;
+    case Backend::Gnome:
+        description.name = tr("GNOME (Wayland)");
+#ifdef LUMBRA_WITH_GNOME
+        if (m_gnome) {
+            description.limits =
+                tr("GNOME names the displays itself and ignores their vendor, product, serial, "
+                   "size and colours.");
+            description.ignoresIdentity = true;
+        } else {
+            description.limits =
+                tr("GNOME's screen cast cannot be reached, so no virtual displays can be made.");
+        }
+#else
+        description.limits =
+            tr("This build of Lumbra has no GNOME support, so no virtual displays can be made.");
+#endif
+        break;
+    case Backend::Unsupported:
+        description.limits =
+            m_desktopName.isEmpty()
+                ? tr("This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and "
+                     "on X11.")
+                : tr("%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.")
+                      .arg(m_desktopName);
+        break;
+    case Backend::None:
+        description.limits = tr("No display server can be reached, so no virtual displays can be made.");
+        break;
+    }
+    return description;
+}
+
+void PlatformFactory::registerResetShortcut(std::uint32_t keyCode, std::uint32_t modifiers,
+                                            const QString& program, const QStringList& arguments)
+{
+    // Elsewhere the key grab hears the combination in every app, or there is nothing to reset.
+    if (m_backend != Backend::Gnome)
+        return;
+    const QString binding = accelerator(keyCode, modifiers);
+    if (binding.isEmpty())
+        return;
+    const QString keys = keysText(modifiers);
+    const QString onlyInOwnWindows = tr("%1 works only in Lumbra's windows:").arg(keys);
+    MediaKeysShortcut shortcut;
+    const MediaKeysShortcut::Result result =
+        shortcut.ensure({QStringLiteral("lumbra-reset-previews"), tr("Reset Lumbra previews"),
+                         MediaKeysShortcut::commandLine(program, arguments), binding});
+    switch (result.outcome) {
+    case MediaKeysShortcut::Outcome::Added:
+    case MediaKeysShortcut::Outcome::Updated:
+    case MediaKeysShortcut::Outcome::Unchanged:
+        m_resetShortcut = tr("%1 works from any app as a GNOME shortcut.").arg(keys);
+        break;
+    case MediaKeysShortcut::Outcome::Taken:
+        m_resetShortcut = onlyInOwnWindows + u' ' + tr("GNOME's “%1” has it.").arg(result.holder);
+        break;
+    case MediaKeysShortcut::Outcome::NoSchema:
+        m_resetShortcut = onlyInOwnWindows + u' ' + tr("GNOME's shortcut settings are missing.");
+        break;
+    case MediaKeysShortcut::Outcome::NotSaved:
+        m_resetShortcut = onlyInOwnWindows + u' ' + tr("GNOME's shortcuts could not be changed.");
+        break;
+    }
+}
+
+std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayService()
+{
+    switch (m_backend) {
+    case Backend::X11:
+#ifdef LUMBRA_WITH_X11
+        if (auto service = X11VirtualDisplayService::connect())
+            return service;
+#endif
+        break;
+    case Backend::Gnome:
+#ifdef LUMBRA_WITH_GNOME
+        if (m_gnome) {
+            if (auto service = makeGnomeVirtualDisplayService(m_gnome))
+                return service;
+        }
+        break;
+#else
+        return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::UnsupportedDesktop);
+#endif
+    case Backend::Unsupported:
+        // Never RandR monitors in its XWayland: no one but the program itself would see them.
+        return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::UnsupportedDesktop);
+    case Backend::None:
+        break;
+    }
+    return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::NoServer);
+}
+
+std::unique_ptr<DisplayQueryService> PlatformFactory::makeDisplayQueryService()
+{
+    switch (m_backend) {
+    case Backend::X11:
+#ifdef LUMBRA_WITH_X11
+        if (auto service = X11DisplayQueryService::connect())
+            return service;
+#endif
+        break;
+    case Backend::Gnome:
+#ifdef LUMBRA_WITH_GNOME
+        if (m_gnome) {
+            if (auto service = makeGnomeDisplayQueryService(m_gnome))
+                return service;
+        }
+#endif
+        break;
+    case Backend::Unsupported:
+    case Backend::None:
+        break;
+    }
     return std::make_unique<UnavailableDisplayQueryService>();
 }
 
-std::unique_ptr<WakeNotifier> makeWakeNotifier()
+std::unique_ptr<CaptureService> PlatformFactory::makeCaptureService()
+{
+    switch (m_backend) {
+    case Backend::X11:
+#ifdef LUMBRA_WITH_X11
+        if (auto service = X11CaptureService::connect())
+            return service;
+#endif
+        break;
+    case Backend::Gnome:
+#ifdef LUMBRA_WITH_GNOME
+        if (m_gnome) {
+            if (auto service = makeGnomeCaptureService(m_gnome))
+                return service;
+        }
+#endif
+        break;
+    case Backend::Unsupported:
+    case Backend::None:
+        break;
+    }
+    return std::make_unique<UnavailableCaptureService>();
+}
+
+std::unique_ptr<WakeNotifier> PlatformFactory::makeWakeNotifier()
 {
     return std::make_unique<DBusWakeNotifier>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
 }
 
-std::unique_ptr<CaptureService> makeCaptureService()
-{
-#ifdef LUMBRA_WITH_X11
-    if (auto service = X11CaptureService::connect())
-        return service;
-#endif
-    return std::make_unique<UnavailableCaptureService>();
-}
-
-std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService()
+std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()
 {
 #ifdef LUMBRA_WITH_X11
     if (auto service = X11GlobalHotKeyService::connect())
@@ -128,7 +302,7 @@ std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService()
     return std::make_unique<UnavailableGlobalHotKeyService>();
 }
 
-std::unique_ptr<PointerButtons> makePointerButtons()
+std::unique_ptr<PointerButtons> PlatformFactory::makePointerButtons()
 {
 #ifdef LUMBRA_WITH_X11
     if (auto buttons = X11PointerButtons::connect())
@@ -137,7 +311,7 @@ std::unique_ptr<PointerButtons> makePointerButtons()
     return std::make_unique<ToolkitPointerButtons>();
 }
 
-std::unique_ptr<WindowHints> makeWindowHints()
+std::unique_ptr<WindowHints> PlatformFactory::makeWindowHints()
 {
 #ifdef LUMBRA_WITH_X11
     if (auto hints = X11WindowHints::connect())

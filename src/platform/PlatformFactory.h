@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Backend.h"
+#include "platform/BackendDescription.h"
 #include "platform/CaptureService.h"
 #include "platform/DisplayQueryService.h"
 #include "platform/GlobalHotKeyService.h"
@@ -8,38 +10,68 @@
 #include "platform/WakeNotifier.h"
 #include "platform/WindowHints.h"
 
+#include <cstdint>
 #include <memory>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
 
 namespace lumbra {
 
-/// The virtual-display service of the running desktop. When no display server can be
-/// reached it returns a service that refuses every display, so callers report the
-/// failure as they would any refusal.
-std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService();
+class GnomeServices;
 
-/// The display-query service of the running desktop. When no display server can be reached it
-/// returns a service that knows no display and answers every question with nothing.
-std::unique_ptr<DisplayQueryService> makeDisplayQueryService();
+/// The one place that knows the backends: made once from the chosen backend, it makes that
+/// backend's services, and says in words what the backend is and cannot do. A service that its
+/// backend cannot give is served by one that refuses, finds nothing or does nothing, so callers
+/// meet the lack as they would any refusal.
+///
+/// The program's own windows are X11 windows wherever there is an X display (XWayland included),
+/// so the hot keys, pointer buttons and window hints come from X11 whatever the backend.
+class PlatformFactory final {
+    Q_DECLARE_TR_FUNCTIONS(PlatformFactory)
 
-/// The screen capture of the running desktop. When no display server can be reached it returns a
-/// service that finds nothing to capture and whose streams fail to start.
-std::unique_ptr<CaptureService> makeCaptureService();
+public:
+    /// The services of \a backend; \a desktopName is the desktop's name for the user (see
+    /// BackendChoice::desktopName). Create it once the application object exists.
+    explicit PlatformFactory(Backend backend, QString desktopName = QString());
+    ~PlatformFactory();
 
-/// The wake notices of the running desktop, from its system and session buses. A bus that
-/// cannot be reached gives no notices.
-std::unique_ptr<WakeNotifier> makeWakeNotifier();
+    PlatformFactory(const PlatformFactory&) = delete;
+    PlatformFactory& operator=(const PlatformFactory&) = delete;
 
-/// The global hot keys of the running desktop; create it on the main thread once the application
-/// object exists. When no display server can be reached it returns a service that registers
-/// nothing.
-std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
+    Backend backend() const { return m_backend; }
+    /// What the main window tells of the backend.
+    BackendDescription description() const;
 
-/// The pointer's buttons as the display server sees them. When no display server can be reached
-/// it returns the toolkit's own record of the buttons.
-std::unique_ptr<PointerButtons> makePointerButtons();
+    /// Where the program's own key grab hears the reset combination only while one of its windows
+    /// has the focus (GNOME), asks the desktop to run \a program with \a arguments on \a keyCode
+    /// with \a modifiers (as GlobalHotKeyService takes them) from any app, unless a shortcut of
+    /// the user's holds the combination. How that went is part of description() from then on.
+    void registerResetShortcut(std::uint32_t keyCode, std::uint32_t modifiers, const QString& program,
+                               const QStringList& arguments);
 
-/// Window-manager hints for the application's windows; null when they are not shown through X11,
-/// and the toolkit's own behaviour stands. Create it once the application object exists.
-std::unique_ptr<WindowHints> makeWindowHints();
+    /// Refuses every display when the backend cannot make any, with the reason.
+    std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService();
+    /// Knows no display and answers every question with nothing when the backend cannot be asked.
+    std::unique_ptr<DisplayQueryService> makeDisplayQueryService();
+    /// Finds nothing to capture, and its streams fail to start, when the backend cannot capture.
+    std::unique_ptr<CaptureService> makeCaptureService();
+    /// From the system and session buses; a bus that cannot be reached gives no notices.
+    std::unique_ptr<WakeNotifier> makeWakeNotifier();
+    /// Registers nothing without an X display. Create it on the main thread.
+    std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
+    /// The toolkit's own record of the buttons without an X display.
+    std::unique_ptr<PointerButtons> makePointerButtons();
+    /// Null when the windows are not shown through X11, and the toolkit's own behaviour stands.
+    std::unique_ptr<WindowHints> makeWindowHints();
+
+private:
+    const Backend m_backend;
+    const QString m_desktopName;
+    QString m_resetShortcut;
+    // What the GNOME services share; null when they cannot be had.
+    std::shared_ptr<GnomeServices> m_gnome;
+};
 
 } // namespace lumbra

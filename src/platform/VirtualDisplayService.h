@@ -32,6 +32,8 @@ enum class DisplayRefusal {
     ModeRefused,       ///< the display was made, but its mode was not accepted
     CompositorRefused, ///< the compositor would not make it; its words are in the log
     NoStream,          ///< the picture stream that keeps the display alive could not be set up
+    /// the desktop in use cannot get virtual displays from this program (yet); no display can
+    UnsupportedDesktop,
 };
 
 /// Creates virtual displays on the running display server.

@@ -87,6 +87,9 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
         new CaptionLabel(tr("Lumbra places its displays to the right of your monitors. Lumbra displays "
                             "disappear when you quit the app and are restored on next launch."),
                          this));
+    m_backend = new CaptionLabel(backendText(manager.backendDescription()), this);
+    m_backend->setObjectName(QStringLiteral("backend"));
+    stack->addWidget(m_backend);
 
     connect(&manager, &DisplayManager::displaysChanged, this, [this] {
         rebuildRows();
@@ -124,6 +127,7 @@ QWidget* ContentView::makeNewDisplayGroup()
     stack->setSpacing(10);
 
     m_fields = new DisplaySettingsFields(startingValues(), m_manager->defaultDisplayName(), group);
+    m_fields->setIdentityUnused(m_manager->backendDescription().ignoresIdentity);
     stack->addWidget(m_fields);
 
     auto* row = new QHBoxLayout;
@@ -320,6 +324,18 @@ void ContentView::rebuildRows()
     }
 }
 
+QString ContentView::backendText(const BackendDescription& description)
+{
+    QStringList sentences;
+    if (!description.name.isEmpty())
+        sentences << tr("Displays: %1.").arg(description.name);
+    for (const QString& sentence : {description.limits, description.resetShortcut}) {
+        if (!sentence.isEmpty())
+            sentences << sentence;
+    }
+    return sentences.join(u' ');
+}
+
 void ContentView::updateError()
 {
     const std::optional<QString>& error = m_manager ? m_manager->lastError() : std::nullopt;
@@ -369,6 +385,8 @@ void ContentView::edit(const DisplayConfig& config)
         },
         window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_manager)
+        sheet->fields().setIdentityUnused(m_manager->backendDescription().ignoresIdentity);
     m_editSheet = sheet;
     sheet->open();
 }

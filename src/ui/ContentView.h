@@ -2,6 +2,7 @@
 
 #include "display/MonitorProfile.h"
 #include "model/DisplayConfig.h"
+#include "platform/BackendDescription.h"
 #include "ui/DisplaySettingsFields.h"
 #include "ui/EditDisplaySheet.h"
 
@@ -59,6 +60,11 @@ public:
     EditDisplaySheet* editSheet() const { return m_editSheet; }
     NoticePanel& saveProblemPanel() const { return *m_saveProblem; }
     NoticePanel& restoreNoticesPanel() const { return *m_restoreNotices; }
+    /// The line that says which backend serves the displays and what it cannot do.
+    const CaptionLabel& backendLine() const { return *m_backend; }
+
+    /// The backend line's text for \a description.
+    static QString backendText(const BackendDescription& description);
 
 signals:
     /// The banner's "Restart App" was clicked.
@@ -99,6 +105,7 @@ private:
     QMenu* m_tileMenu = nullptr;
     QVBoxLayout* m_rows = nullptr;
     CaptionLabel* m_error = nullptr;
+    CaptionLabel* m_backend = nullptr;
     QPointer<EditDisplaySheet> m_editSheet;
     std::unique_ptr<ScreenChangeWatch> m_screenChanges;
 };

@@ -1,5 +1,7 @@
 #include "ui/DisplaySettingsFields.h"
 
+#include "ui/CaptionLabel.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -55,6 +57,14 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     m_refreshRate->setObjectName(QStringLiteral("refreshRate"));
     m_form->addRow(tr("Refresh Rate"), m_refreshRate);
 
+    m_identityNote = new CaptionLabel(
+        tr("This desktop names its displays itself and ignores their vendor, product, serial, "
+           "physical size and colours; Lumbra keeps them with each display."),
+        this);
+    m_identityNote->setObjectName(QStringLiteral("identityNote"));
+    m_form->addRow(m_identityNote);
+    m_form->setRowVisible(m_identityNote, false);
+
     setValues(start);
     connect(m_preset, &QComboBox::currentIndexChanged, this, &DisplaySettingsFields::showSizeRowIfCustom);
     connect(m_refreshRate, &QComboBox::currentIndexChanged, this,
@@ -106,6 +116,11 @@ QSize DisplaySettingsFields::resolvedSize() const
 void DisplaySettingsFields::setNamePlaceholder(const QString& text)
 {
     m_name->setPlaceholderText(text);
+}
+
+void DisplaySettingsFields::setIdentityUnused(bool unused)
+{
+    m_form->setRowVisible(m_identityNote, unused);
 }
 
 void DisplaySettingsFields::showSizeRowIfCustom()

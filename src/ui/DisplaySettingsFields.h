@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -47,6 +48,10 @@ public:
     /// Shown in the empty name field: what an empty name will turn into.
     void setNamePlaceholder(const QString& text);
 
+    /// Tells, under the fields, that the desktop does not use a display's vendor, product, serial,
+    /// physical size and colours, which stay with the display all the same.
+    void setIdentityUnused(bool unused);
+
 private:
     QSpinBox* makeSizeBox(const QString& accessibleName);
     void showSizeRowIfCustom();
@@ -58,6 +63,7 @@ private:
     QSpinBox* m_width = nullptr;
     QSpinBox* m_height = nullptr;
     QComboBox* m_refreshRate = nullptr;
+    QLabel* m_identityNote = nullptr;
     int m_sizeRow = -1;
 };
 

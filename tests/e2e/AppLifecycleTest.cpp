@@ -278,4 +278,30 @@ TEST_F(AppLifecycle, UnreadableSettingsStartWithNoDisplaysAndStayUntouched)
     EXPECT_EQ(file.readAll(), garbage);
 }
 
+// A Wayland desktop that no backend serves, played on the X session: monitors of its X server would
+// reach no one there, so none is made, and the saved displays stay as they were.
+TEST_F(AppLifecycle, OnAWaylandDesktopThatNoBackendServesNoMonitorIsMadeAndTheSavedDisplaysStay)
+{
+    const QByteArray saved = SavedDisplaysFile::document({{QStringLiteral("Studio"), 1280, 720}});
+    ASSERT_TRUE(writeSettings(saved));
+    m_app = std::make_unique<LumbraApp>(m_workDir.path());
+    m_app->setVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_app->setVariable(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("lumbra-nowhere"));
+    m_app->setVariable(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    // No session bus, so no compositor's screen cast either.
+    m_app->setVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=%1/no-bus").arg(m_workDir.path()));
+    ASSERT_EQ(m_app->start(), QString());
+
+    ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+    EXPECT_FALSE(pollUntil([&] { return monitorsOrEmpty() != m_baseline; }, 1s))
+        << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+    EXPECT_TRUE(m_app->isRunning()) << m_app->exitDescription().toStdString();
+
+    expectQuitsCleanlyOn(SIGTERM);
+    QFile file(LumbraApp::settingsPath(m_workDir.path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+}
+
 } // namespace

@@ -47,7 +47,12 @@ QString LumbraApp::settingsPath(const QString& workDir)
     return workDir + QStringLiteral("/config/Lumbra/settings.json");
 }
 
-QString LumbraApp::start()
+void LumbraApp::setVariable(const QString& name, const QString& value)
+{
+    m_variables.emplace_back(name, value);
+}
+
+QString LumbraApp::start(const QStringList& arguments)
 {
     if (!QFile::exists(binaryPath()))
         return QStringLiteral("no program at %1").arg(binaryPath());
@@ -58,6 +63,11 @@ QString LumbraApp::start()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // An X11 session whatever desktop runs the tests, so that the program never reaches for the
+    // desktop's own compositor or its keyboard shortcuts.
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_workDir + QStringLiteral("/config"));
     // Its own runtime folder, so the single-instance hand-over never reaches a program outside the test.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
@@ -66,13 +76,15 @@ QString LumbraApp::start()
     if (!env.contains(QStringLiteral("LSAN_OPTIONS")))
         env.insert(QStringLiteral("LSAN_OPTIONS"),
                    QStringLiteral("suppressions=" LUMBRA_E2E_LSAN_SUPPRESSIONS ":print_suppressions=0"));
+    for (const auto& [name, value] : m_variables)
+        env.insert(name, value);
     m_process->setProcessEnvironment(env);
     // Into a file, not a pipe: nothing reads the pipe while a test polls, and a full one would stall the
     // program.
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(logPath(m_workDir), QIODevice::Append);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->start(binaryPath(), {});
+    m_process->start(binaryPath(), arguments);
     if (!m_process->waitForStarted(10000))
         return QStringLiteral("cannot start %1: %2").arg(binaryPath(), m_process->errorString());
     return {};
@@ -117,6 +129,13 @@ bool LumbraApp::exitedCleanly() const
 {
     return m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::NormalExit &&
            m_process->exitCode() == 0;
+}
+
+int LumbraApp::exitCode() const
+{
+    if (m_process->state() != QProcess::NotRunning || m_process->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process->exitCode();
 }
 
 bool LumbraApp::crashed() const

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -24,8 +27,11 @@ public:
     /// The settings file the program reads when run in \a workDir.
     static QString settingsPath(const QString& workDir);
 
-    /// Starts the program; an empty text on success, otherwise why not. One run per object.
-    QString start();
+    /// Gives the program \a value for the environment variable \a name, over what start() sets.
+    void setVariable(const QString& name, const QString& value);
+    /// Starts the program with \a arguments; an empty text on success, otherwise why not. One run
+    /// per object.
+    QString start(const QStringList& arguments = {});
     bool isRunning() const;
     /// Waits until a window of this process is mapped and viewable.
     bool waitForMainWindow(std::chrono::milliseconds timeout) const;
@@ -35,6 +41,8 @@ public:
     bool waitForExit(std::chrono::milliseconds timeout);
     /// After the process ended: true when it returned from main() with status 0.
     bool exitedCleanly() const;
+    /// After the process ended by itself: the status it returned; -1 while it runs or after a crash.
+    int exitCode() const;
     /// After the process ended: true when a signal ended it (a crash, or a kill).
     bool crashed() const;
     /// How the process ended, for failure messages.
@@ -45,6 +53,7 @@ public:
 private:
     QString m_workDir;
     std::unique_ptr<QProcess> m_process;
+    std::vector<std::pair<QString, QString>> m_variables;
 };
 
 } // namespace lumbra::test

@@ -3,6 +3,7 @@
 #include "manager/DisplayManager.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
+#include "ui/CaptionLabel.h"
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
@@ -58,6 +59,7 @@ protected:
             .displayQueries = std::move(queries),
             .captureService = std::move(capture),
             .wakeNotifier = std::make_unique<test::FakeWakeNotifier>(),
+            .backend = m_backend,
         });
         m_scheduler->runPending();
         m_view = std::make_unique<ContentView>(*m_manager);
@@ -84,6 +86,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    BackendDescription m_backend{QStringLiteral("X11"), {}, {}, false};
     test::ManualScheduler* m_scheduler = nullptr;
     std::shared_ptr<test::FakeVirtualDisplayService::State> m_displays;
     std::shared_ptr<test::FakeDisplayQueryService::State> m_queries;
@@ -336,4 +339,37 @@ TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManage
     EXPECT_EQ(config.width, 1280);
     EXPECT_EQ(config.height, 720);
     EXPECT_EQ(config.name, QStringLiteral("Wide"));
+}
+
+// One quiet line tells what serves the displays, what it cannot do and how the reset shortcut
+// fares; the forms say that the identity goes unused only where it does.
+TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
+{
+    m_backend = {QStringLiteral("GNOME (Wayland)"), QStringLiteral("GNOME ignores their vendor."),
+                 QStringLiteral("The shortcut is GNOME's."), true};
+    ContentView& gnome = make({record("Wide", 2560, 1440, 120, 1)});
+    EXPECT_EQ(
+        gnome.backendLine().text(),
+        QStringLiteral("Displays: GNOME (Wayland). GNOME ignores their vendor. The shortcut is GNOME's."));
+    const auto noteShown = [](const DisplaySettingsFields& fields) {
+        return fields.findChild<QLabel*>(QStringLiteral("identityNote"))->isVisible();
+    };
+    EXPECT_TRUE(noteShown(gnome.fields()));
+    gnome.edit(m_manager->displays()[0]->config());
+    ASSERT_TRUE(gnome.editSheet());
+    EXPECT_TRUE(noteShown(gnome.editSheet()->fields()));
+    gnome.editSheet()->close();
+
+    m_backend = {QStringLiteral("X11"), {}, {}, false};
+    ContentView& x11 = make({record("Wide", 2560, 1440, 120, 1)});
+    EXPECT_EQ(x11.backendLine().text(), QStringLiteral("Displays: X11."));
+    EXPECT_FALSE(noteShown(x11.fields()));
+    x11.edit(m_manager->displays()[0]->config());
+    ASSERT_TRUE(x11.editSheet());
+    EXPECT_FALSE(noteShown(x11.editSheet()->fields()));
+
+    // Where nothing serves the displays, the line is only what cannot be done.
+    EXPECT_EQ(ContentView::backendText(
+                  {{}, QStringLiteral("This desktop cannot get virtual displays yet."), {}, false}),
+              QStringLiteral("This desktop cannot get virtual displays yet."));
 }

@@ -2,6 +2,7 @@
 
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
+#include "platform/PlatformFactory.h"
 
 #include "DisplayManagerFixture.h"
 
@@ -135,6 +136,41 @@ TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreStaysListedIsSavedAsItWasA
     EXPECT_FALSE(m.lastError());
     EXPECT_EQ(previews.count(), 4);
     EXPECT_EQ(storedDisplays(), expected);
+}
+
+// On a desktop that cannot get displays every saved one stays listed with the reason and is saved
+// exactly as it was; after the first refusal no other is tried.
+TEST_F(DisplayManagerTest, OnAnUnsupportedDesktopSavedDisplaysStayAsTheyWere)
+{
+    DisplayConfig copied = record("Copied", 2);
+    copied.vendorID = 0x10AC;
+    copied.productID = 0xA0C4;
+    copied.widthMM = 600;
+    copied.heightMM = 340;
+    const std::vector<DisplayConfig> saved = {record("One", 1), copied, record("Three", 3)};
+    seedDisplays(saved);
+    const QByteArray before = fileBytes();
+    DisplayManager& m = make();
+    int attempts = 0;
+    m_service->refusal = DisplayRefusal::UnsupportedDesktop;
+    m_service->refuse = [&](const DisplayDescriptor&) {
+        ++attempts;
+        return true;
+    };
+    m_scheduler->runPending();
+
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(m.displays().empty());
+    ASSERT_EQ(m.listedDisplays().size(), 3u);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(m.listedDisplays()[i].config, saved[i]);
+        EXPECT_EQ(m.listedDisplays()[i].problem,
+                  QStringLiteral("This desktop cannot get virtual displays yet."));
+    }
+    EXPECT_EQ(fileBytes(), before);
+    // A refused add saves the list, which still holds every saved display as it was.
+    m.addNewDisplay(QStringLiteral("Four"), 1280, 720, 60);
+    EXPECT_EQ(storedDisplays(), saved);
 }
 
 TEST_F(DisplayManagerTest, RemovingADisplayRemovesItsRecordAndFrameLiveOrNot)
@@ -358,12 +394,14 @@ TEST_F(DisplayManagerTest, ReleasingTheManagerEndsEveryDisplay)
     EXPECT_TRUE(m_service->live.empty());
 }
 
-TEST(DisplayManagerShared, OneInstanceMadeOnFirstUse)
+TEST(DisplayManagerShared, OneInstanceMadeOnce)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qunsetenv("DISPLAY"); // no display server: every display would be refused
-    DisplayManager& first = DisplayManager::shared();
+    PlatformFactory none(Backend::None); // no display server: every display would be refused
+    PlatformFactory other(Backend::Unsupported);
+    DisplayManager& first = DisplayManager::makeShared(none);
+    EXPECT_EQ(&first, &DisplayManager::makeShared(other));
     EXPECT_EQ(&first, &DisplayManager::shared());
     EXPECT_TRUE(first.displays().empty());
     DisplayManager::releaseShared();

@@ -69,12 +69,18 @@ protected:
         }
     }
 
-    /// The labels of the rows the user sees, top to bottom.
+    /// The labels of the rows the user sees, top to bottom; a row without a label by the object
+    /// name of what it shows.
     QStringList visibleRows()
     {
         auto* form = qobject_cast<QFormLayout*>(m_fields.layout());
         QStringList rows;
         for (int row = 0; row < form->rowCount(); ++row) {
+            if (QLayoutItem* spanning = form->itemAt(row, QFormLayout::SpanningRole)) {
+                if (spanning->widget()->isVisible())
+                    rows << spanning->widget()->objectName();
+                continue;
+            }
             auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
             if (label->isVisible() && form->itemAt(row, QFormLayout::FieldRole)->widget()->isVisible())
                 rows << label->text();
@@ -127,6 +133,16 @@ TEST_F(DisplaySettingsFieldsTest, ShowsTheSizeRowOnlyForCustomHoldingTheSizeItWa
     choose(resolution(), QStringLiteral("Custom"));
     EXPECT_EQ(visibleRows(), rowsWithSize);
     EXPECT_EQ(m_fields.resolvedSize(), QSize(3000, 2000));
+}
+
+// The note goes under the fields only while the desktop says so, and the values stay the form's.
+TEST_F(DisplaySettingsFieldsTest, TellsThatTheIdentityIsUnusedOnlyWhenItIs)
+{
+    m_fields.setIdentityUnused(true);
+    EXPECT_EQ(visibleRows(), rowsWithoutSize + QStringList{"identityNote"});
+    EXPECT_EQ(m_fields.values(), newDisplayStart);
+    m_fields.setIdentityUnused(false);
+    EXPECT_EQ(visibleRows(), rowsWithoutSize);
 }
 
 namespace {

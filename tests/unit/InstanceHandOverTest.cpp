@@ -44,11 +44,12 @@ void leaveStaleSocket(const QString& path)
 // A starting program in its own thread, since handOver() blocks while this thread's event loop
 // must run for the listening side to answer.
 bool handOverFromAnotherThread(const QString& directory, const QString& display,
-                               std::chrono::milliseconds wait = InstanceHandOver::replyWait)
+                               std::chrono::milliseconds wait = InstanceHandOver::replyWait,
+                               InstanceHandOver::Request request = InstanceHandOver::Request::Show)
 {
     bool handedOver = false;
     const std::unique_ptr<QThread> thread(
-        QThread::create([&] { handedOver = InstanceHandOver(directory, display).handOver(wait); }));
+        QThread::create([&] { handedOver = InstanceHandOver(directory, display).handOver(request, wait); }));
     thread->start();
     EXPECT_TRUE(test::pollUntil([&] { return thread->isFinished(); }, wait + 2s));
     thread->wait();
@@ -89,11 +90,15 @@ class InstanceHandOverTest : public ::testing::Test {
 protected:
     QString endpoint() const { return InstanceHandOver::serverName(m_dir.path(), display); }
 
-    // The running program: listens and counts the requests it passes on.
+    // The running program: listens and keeps the requests it passes on.
     std::unique_ptr<InstanceHandOver> startFirst()
     {
         auto first = std::make_unique<InstanceHandOver>(m_dir.path(), display);
-        EXPECT_TRUE(first->listen([this] { ++m_shown; }));
+        EXPECT_TRUE(first->listen([this](InstanceHandOver::Request request) {
+            m_requests.push_back(request);
+            if (request == InstanceHandOver::Request::Show)
+                ++m_shown;
+        }));
         return first;
     }
 
@@ -108,6 +113,7 @@ protected:
 
     QTemporaryDir m_dir;
     int m_shown = 0;
+    std::vector<InstanceHandOver::Request> m_requests;
 };
 
 TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
@@ -120,6 +126,19 @@ TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
 
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
     EXPECT_EQ(shownAfterHandOver(), 2);
+}
+
+TEST_F(InstanceHandOverTest, AResetRequestIsPassedOnAsOne)
+{
+    const auto first = startFirst();
+
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait,
+                                          InstanceHandOver::Request::ResetPreviews));
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    test::pollUntil([this] { return m_requests.size() == 2; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_requests, (std::vector<InstanceHandOver::Request>{InstanceHandOver::Request::ResetPreviews,
+                                                                  InstanceHandOver::Request::Show}));
 }
 
 TEST_F(InstanceHandOverTest, StartOnAnotherDisplayDoesNotHandOver)
@@ -156,7 +175,7 @@ TEST_F(InstanceHandOverTest, LiveEndpointIsNotTaken)
     int secondShown = 0;
     {
         InstanceHandOver second(m_dir.path(), display);
-        EXPECT_FALSE(second.listen([&] { ++secondShown; }));
+        EXPECT_FALSE(second.listen([&](InstanceHandOver::Request) { ++secondShown; }));
     }
 
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
@@ -176,7 +195,7 @@ TEST_F(InstanceHandOverTest, OfTwoStartsAtOnceExactlyOneListens)
         const auto start = [&](int index) {
             InstanceHandOver instance(m_dir.path(), display);
             started.arrive_and_wait();
-            listening[index] = instance.listen([] {});
+            listening[index] = instance.listen([](InstanceHandOver::Request) {});
             // Both hold what they got until both have tried.
             listened.arrive_and_wait();
         };
@@ -223,6 +242,7 @@ TEST_P(DroppedRequestTest, IsClosedUnansweredAndShowsNothing)
     // The server serves on, and passes on only the real request.
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
     EXPECT_EQ(shownAfterHandOver(), 1);
+    EXPECT_EQ(m_requests.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Garbage{"TrailingSpace", "show \n"}, Garbage{"LeadingSpace", " show\n"},
                       Garbage{"CarriageReturn", "show\r\n"}, Garbage{"Doubled", "showshow\n"},
                       Garbage{"EmbeddedNul", QByteArray("show\0\n", 6)}, Garbage{"EmptyLine", "\n"},
-                      Garbage{"Acknowledgement", "ok\n"},
+                      Garbage{"ResetWithoutItsDash", "reset previews\n"}, Garbage{"ResetAlone", "reset\n"},
+                      Garbage{"ResetAsOption", "--reset-previews\n"}, Garbage{"Acknowledgement", "ok\n"},
                       // No line within the limit, however much follows.
                       Garbage{"NoLineWithinLimit", QByteArray(InstanceHandOver::maximumRequestSize, 'x')},
                       Garbage{"FloodBeforeRequest", QByteArray(100000, 'x') + "show\n"}),
@@ -300,7 +321,7 @@ TEST_F(InstanceHandOverTest, EndpointStaysInItsDirectoryForAnyDisplay)
 
         InstanceHandOver instance(dir.path(), odd);
         EXPECT_EQ(instance.endpoint(), name);
-        ASSERT_TRUE(instance.listen([] {}));
+        ASSERT_TRUE(instance.listen([](InstanceHandOver::Request) {}));
         // The endpoint is the one thing made, and it is made where the name says.
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -325,7 +346,7 @@ TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)
         SCOPED_TRACE(directory.toStdString());
         InstanceHandOver instance(directory, display);
         EXPECT_TRUE(instance.endpoint().isEmpty());
-        EXPECT_FALSE(instance.listen([] {}));
+        EXPECT_FALSE(instance.listen([](InstanceHandOver::Request) {}));
         EXPECT_FALSE(instance.handOver());
     }
 }

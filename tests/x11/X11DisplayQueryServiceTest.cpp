@@ -295,7 +295,8 @@ TEST(X11DisplayQueryServiceWithoutServer, AnswersNothing)
     EXPECT_FALSE(X11DisplayQueryService::connect(":4093"));
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":4093");
-    const std::unique_ptr<DisplayQueryService> service = makeDisplayQueryService();
+    const std::unique_ptr<DisplayQueryService> service =
+        PlatformFactory(Backend::X11).makeDisplayQueryService();
     qputenv("DISPLAY", display);
     ASSERT_TRUE(service);
     EXPECT_EQ(service->onlineDisplays(), std::nullopt);

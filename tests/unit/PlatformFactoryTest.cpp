@@ -1,0 +1,74 @@
+#include "platform/PlatformFactory.h"
+
+#include "app/EmergencyHotKey.h"
+
+#include <gtest/gtest.h>
+
+namespace lumbra {
+namespace {
+
+// An X display that is surely not there, so that no test here can make a monitor anywhere.
+class PlatformFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("DISPLAY", ":4093");
+        // Whatever registerResetShortcut() would write stays in this process.
+        qputenv("GSETTINGS_BACKEND", "memory");
+    }
+
+    static DisplayDescriptor descriptor()
+    {
+        DisplayDescriptor d;
+        d.name = QStringLiteral("Studio");
+        d.maxPixelsWide = 1920;
+        d.maxPixelsHigh = 1080;
+        return d;
+    }
+};
+
+// A Wayland desktop that no backend serves gets no displays, for a reason that says so, and is
+// told in words.
+TEST_F(PlatformFactoryTest, AnUnsupportedDesktopRefusesEveryDisplayAndSaysWhy)
+{
+    PlatformFactory platform(Backend::Unsupported, QStringLiteral("KDE"));
+    const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
+    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
+    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::UnsupportedDesktop);
+    const BackendDescription description = platform.description();
+    EXPECT_TRUE(description.name.isEmpty());
+    EXPECT_EQ(description.limits,
+              QStringLiteral(
+                  "KDE on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11."));
+    EXPECT_FALSE(description.ignoresIdentity);
+    EXPECT_EQ(
+        PlatformFactory(Backend::Unsupported).description().limits,
+        QStringLiteral("This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and "
+                       "on X11."));
+}
+
+TEST_F(PlatformFactoryTest, WithoutADisplayServerEveryDisplayIsRefusedForThat)
+{
+    for (const Backend backend : {Backend::None, Backend::X11}) {
+        PlatformFactory platform(backend);
+        const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
+        EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
+        EXPECT_EQ(service->lastRefusal(), DisplayRefusal::NoServer);
+        EXPECT_EQ(platform.makeDisplayQueryService()->onlineDisplays(), std::nullopt);
+    }
+}
+
+// The key grab hears the combination in every app on X11, so the desktop's shortcuts are left alone.
+TEST_F(PlatformFactoryTest, OnlyGnomeGetsADesktopShortcut)
+{
+    for (const Backend backend : {Backend::X11, Backend::Unsupported, Backend::None}) {
+        PlatformFactory platform(backend);
+        platform.registerResetShortcut(EmergencyHotKey::standardKeyCode, EmergencyHotKey::standardModifiers,
+                                       QStringLiteral("/usr/bin/lumbra"),
+                                       {QStringLiteral("--reset-previews")});
+        EXPECT_TRUE(platform.description().resetShortcut.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace lumbra
