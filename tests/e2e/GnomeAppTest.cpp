@@ -81,6 +81,9 @@ TEST_P(GnomeAppEnd, SavedDisplaysBecomeCompositorMonitorsInOrderAndNoneOutlivesT
                                  SavedDisplaysFile::document({{QStringLiteral("Left"), 1920, 1080},
                                                               {QStringLiteral("Right"), 1280, 720}})));
     LumbraApp app(m_workDir.path());
+    // As the session's own programs see it, so the program picks GNOME by itself.
+    for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
+        app.setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
     ASSERT_EQ(app.start(), QString());
     const std::vector<QSize> expected = {QSize(1920, 1080), QSize(1280, 720)};
     EXPECT_TRUE(pollUntil([&] { return sizesOf(screenCastMonitors()) == expected; }, 20s))
