@@ -33,18 +33,29 @@ QImage scaledWhole(FrameScaler& scaler, const QImage& source)
 
 } // namespace
 
-TEST(FrameScalerTest, EachPixelIsTheRoundedMeanOfItsBox)
+// A box up to two pixels wide (or tall) is averaged whole; a wider one over every other column
+// (row) from its first, as a bilinear filter reads two of four.
+TEST(FrameScalerTest, EachPixelIsTheRoundedMeanOfItsBoxsSamples)
 {
     // One row of five grey levels into two pixels: boxes of two and three source pixels.
-    QImage source(5, 1, QImage::Format_RGB32);
+    QImage row(5, 1, QImage::Format_RGB32);
     const int levels[] = {10, 20, 100, 101, 103};
     for (int x = 0; x < 5; ++x)
-        source.setPixel(x, 0, qRgb(levels[x], 255 - levels[x], 0));
+        row.setPixel(x, 0, qRgb(levels[x], 255 - levels[x], 0));
     FrameScaler scaler;
-    scaler.setGeometry(source.size(), QSize(2, 1));
-    const QImage out = scaledWhole(scaler, source);
+    scaler.setGeometry(row.size(), QSize(2, 1));
+    QImage out = scaledWhole(scaler, row);
     EXPECT_EQ(out.pixel(0, 0), qRgb(15, 240, 0));  // (10 + 20) / 2
-    EXPECT_EQ(out.pixel(1, 0), qRgb(101, 154, 0)); // 304 / 3 = 101.33, 461 / 3 = 153.67
+    EXPECT_EQ(out.pixel(1, 0), qRgb(102, 154, 0)); // (100 + 103) / 2 = 101.5, (155 + 152) / 2 = 153.5
+
+    // A column of four into one: rows 0 and 2.
+    QImage column(1, 4, QImage::Format_RGB32);
+    const int down[] = {40, 0, 80, 0};
+    for (int y = 0; y < 4; ++y)
+        column.setPixel(0, y, qRgb(down[y], 0, 0));
+    scaler.setGeometry(column.size(), QSize(1, 1));
+    out = scaledWhole(scaler, column);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(60, 0, 0));
 }
 
 TEST(FrameScalerTest, RedoingTheTargetAreaOfAChangeGivesWhatAWholeRescaleGives)

@@ -16,6 +16,19 @@ constexpr int channels = 4;
 // 255 × 257 is the most a 16-bit sum of a box's column holds.
 constexpr int shortBoxLimit = 257;
 
+// Reading and adding up the picture is all the cost: a box three or more pixels wide or tall is
+// averaged over every other column or row of it, as a bilinear filter reads two of every four.
+inline int columnStep(int width)
+{
+    return width >= 3 ? 2 : 1;
+}
+
+inline int sampled(int length)
+{
+    const int step = columnStep(length);
+    return (length + step - 1) / step;
+}
+
 inline std::uint32_t opaque(std::int32_t b, std::int32_t g, std::int32_t r)
 {
     return 0xFF000000u | std::uint32_t(std::clamp(r, 0, 255)) << 16 |
@@ -43,7 +56,7 @@ void averageBoxesPlain(const Sum* sums, const int* columns, const float* columnW
     const int origin = columns[0];
     for (int i = 0; i < count; ++i) {
         std::uint64_t b = 0, g = 0, r = 0;
-        for (int x = columns[i]; x < columns[i + 1]; ++x) {
+        for (int x = columns[i]; x < columns[i + 1]; x += columnStep(columns[i + 1] - columns[i])) {
             const Sum* s = sums + (x - origin) * channels;
             b += s[0];
             g += s[1];
@@ -105,13 +118,16 @@ void averageBoxes(const std::uint16_t* sums, const int* columns, const float* co
     for (int i = 0; i < count; ++i) {
         const std::uint16_t* s = sums + (columns[i] - origin) * channels;
         const std::uint16_t* end = sums + (columns[i + 1] - origin) * channels;
+        const int step = columnStep(columns[i + 1] - columns[i]) * channels;
         __m128i total = zero;
-        for (; s + 2 * channels <= end; s += 2 * channels) {
-            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            total = _mm_add_epi32(total, _mm_unpacklo_epi16(two, zero));
-            total = _mm_add_epi32(total, _mm_unpackhi_epi16(two, zero));
+        if (step == channels) {
+            for (; s + 2 * channels <= end; s += 2 * channels) {
+                const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                total = _mm_add_epi32(total, _mm_unpacklo_epi16(two, zero));
+                total = _mm_add_epi32(total, _mm_unpackhi_epi16(two, zero));
+            }
         }
-        if (s != end)
+        for (; s < end; s += step)
             total = _mm_add_epi32(
                 total, _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero));
         const __m128 weight = _mm_set1_ps(columnWeights[i] * rowWeight);
@@ -157,11 +173,12 @@ std::vector<int> boxStarts(int source, int target)
     return starts;
 }
 
+// 1 / the number of columns (rows) of each box that are read.
 std::vector<float> inverseWidths(const std::vector<int>& starts)
 {
     std::vector<float> weights(starts.size() - 1);
     for (std::size_t i = 0; i + 1 < starts.size(); ++i)
-        weights[i] = 1.0f / float(starts[i + 1] - starts[i]);
+        weights[i] = 1.0f / float(sampled(starts[i + 1] - starts[i]));
     return weights;
 }
 
@@ -239,15 +256,17 @@ void FrameScaler::scale(const unsigned char* pixels, int stride, const QRect& ar
     const float* columnWeights = m_columnWeights.data() + inside.left();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const int top = m_rows[std::size_t(y)];
-        const int rows = m_rows[std::size_t(y) + 1] - top;
+        const int height = m_rows[std::size_t(y) + 1] - top;
+        const int step = columnStep(height);
+        const int rows = sampled(height);
         const unsigned char* band = pixels + std::ptrdiff_t(top) * stride + std::ptrdiff_t(first) * channels;
         auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + inside.left();
         const float rowWeight = m_rowWeights[std::size_t(y)];
         if (m_tallBoxes) {
-            sumColumns(m_sums32.data(), band, stride, rows, count);
+            sumColumns(m_sums32.data(), band, stride * step, rows, count);
             averageBoxes(m_sums32.data(), columns, columnWeights, rowWeight, inside.width(), out);
         } else {
-            sumColumns(m_sums16.data(), band, stride, rows, count);
+            sumColumns(m_sums16.data(), band, stride * step, rows, count);
             averageBoxes(m_sums16.data(), columns, columnWeights, rowWeight, inside.width(), out);
         }
     }

@@ -41,7 +41,7 @@ private:
     QSize m_target;
     std::vector<int> m_columns; ///< the first source column of each target column, then the width
     std::vector<int> m_rows;
-    std::vector<float> m_columnWeights; ///< 1 / the width of each target column's box
+    std::vector<float> m_columnWeights; ///< 1 / how many columns of each target column's box are read
     std::vector<float> m_rowWeights;
     bool m_tallBoxes = false; ///< a column of a box can overflow 16 bits
     std::vector<std::uint16_t> m_sums16;
