@@ -1,3 +1,5 @@
+#include "ColourWindow.h"
+#include "CompositorProbe.h"
 #include "EventLoop.h"
 #include "GnomeSession.h"
 
@@ -21,14 +23,18 @@ class Recorder final : public CaptureStreamOutput, public CaptureStreamDelegate 
 public:
     std::vector<FrameStatus> statuses;
     QSize pictureSize;
+    QRgb centre = 0;
     std::vector<QString> stops;
 
     void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
     {
         statuses.push_back(
             FrameStatus(buffer.attachments->front().value(SampleBuffer::frameStatusKey).toLongLong()));
-        if (buffer.imageSurface)
-            pictureSize = buffer.imageSurface->image().size();
+        if (buffer.imageSurface) {
+            const QImage& image = buffer.imageSurface->image();
+            pictureSize = image.size();
+            centre = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+        }
     }
     void streamDidStopWithError(const CaptureError& error) override { stops.push_back(error.message); }
 
@@ -95,6 +101,43 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     display.reset();
     ASSERT_TRUE(test::pollUntil([&] { return !m_recorder->stops.empty(); }, 5s));
     std::cout << "[          ] stopped with: " << m_recorder->stops.front().toStdString() << "\n";
+    stream->stopCapture([] {});
+}
+
+TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecond)
+{
+    const auto probe = test::CompositorProbe::open();
+    ASSERT_TRUE(probe);
+    const std::optional<MutterDisplayState> before = probe->state();
+    ASSERT_TRUE(before);
+    DisplayDescriptor descriptor;
+    descriptor.name = QStringLiteral("Red");
+    descriptor.maxPixelsWide = 1280;
+    descriptor.maxPixelsHigh = 720;
+    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    ASSERT_TRUE(display);
+    // Where X clients see the new monitor: XWayland shows it at its place in the layout.
+    std::optional<QRect> place;
+    probe->waitFor([&](const MutterDisplayState& now) {
+        for (const MutterMonitor& m : test::CompositorProbe::added(*before, now))
+            if (const MutterLogicalMonitor* logical = now.logicalMonitorOf(m.key))
+                place = now.geometryOf(*logical);
+        return place.has_value();
+    });
+    ASSERT_TRUE(place);
+
+    GnomeCaptureService capture(m_registry);
+    std::unique_ptr<CaptureStream> stream = capture.makeStream({display->displayID(), {}}, {}, m_recorder);
+    stream->setOutputSize(QSize(320, 180));
+    stream->addStreamOutput(m_recorder, StreamOutputType::Screen);
+    stream->startCapture([](std::optional<CaptureError>) {});
+    ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
+    ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
+
+    const std::unique_ptr<test::ColourWindow> window = test::ColourWindow::show(*place, 0xFF0000);
+    ASSERT_TRUE(window) << "no XWayland display";
+    EXPECT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0xFF0000u; }, 1s))
+        << "centre of the preview: " << std::hex << m_recorder->centre;
     stream->stopCapture([] {});
 }
 
