@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -203,21 +204,26 @@ public:
         return {};
     }
 
-    /// The last "count N" seen so far.
+    /// The last "count N" seen so far, or for GStreamer's frame counter the frames it rendered.
     int latestCount()
     {
         while (m_process.canReadLine() || m_process.waitForReadyRead(0)) {
             if (!m_process.canReadLine())
                 break;
-            const QStringList words =
-                QString::fromUtf8(m_process.readLine()).simplified().split(QLatin1Char(' '));
-            if (words.value(0) == QLatin1String("count"))
-                m_lastCount = words.value(1).toInt();
+            readCount(QString::fromUtf8(m_process.readLine()));
         }
         return m_lastCount;
     }
 
 private:
+    void readCount(const QString& line)
+    {
+        static const QRegularExpression count(QStringLiteral(R"(^count (\d+)|rendered: (\d+))"));
+        const QRegularExpressionMatch m = count.match(line);
+        if (m.hasMatch())
+            m_lastCount = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+    }
+
     QProcess m_process;
     int m_lastCount = 0;
 };
@@ -262,7 +268,7 @@ int run(const QStringList& args)
     std::printf("%-44s %9s %11s %9s\n", "", "client", "compositor", "frames/s");
 
     std::optional<Sample> lumbraBusy, lumbraIdle, gstBusy;
-    double lumbraRate = 0;
+    double lumbraRate = 0, gstRate = 0;
     {
         Child lumbra(self, {QStringLiteral("lumbra"), width, height, out});
         const QStringList place = lumbra.waitFor(QStringLiteral("geometry"), 10s);
@@ -286,13 +292,15 @@ int run(const QStringList& args)
         if (node.size() != 1)
             return 2;
         Child gst(QStringLiteral("gst-launch-1.0"),
-                  {QStringLiteral("-q"), QStringLiteral("pipewiresrc"), QStringLiteral("path=") + node[0],
+                  {QStringLiteral("-v"), QStringLiteral("pipewiresrc"), QStringLiteral("path=") + node[0],
                    QStringLiteral("!"),
                    QStringLiteral("video/x-raw,width=%1,height=%2,framerate=0/1,max-framerate=60/1")
                        .arg(width, height),
                    QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
                    QStringLiteral("video/x-raw,width=%1").arg(out), QStringLiteral("!"),
-                   QStringLiteral("fakesink")});
+                   // Counts what it renders and prints the count, at no cost worth naming.
+                   QStringLiteral("fpsdisplaysink"), QStringLiteral("text-overlay=false"),
+                   QStringLiteral("video-sink=fakesink")});
         const QStringList place = session.waitFor(QStringLiteral("geometry"), 10s);
         if (place.size() != 4) {
             std::fprintf(stderr, "GStreamer's monitor did not appear\n");
@@ -300,7 +308,9 @@ int run(const QStringList& args)
         }
         Child draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
         std::this_thread::sleep_for(2s);
+        const int before = gst.latestCount();
         gstBusy = measure(gst.pid(), mutter, seconds);
+        gstRate = (gst.latestCount() - before) / seconds;
     }
     if (!lumbraBusy || !lumbraIdle || !gstBusy)
         return 2;
@@ -310,7 +320,7 @@ int run(const QStringList& args)
                     rate > 0 ? qPrintable(QString::number(rate, 'f', 1)) : "");
     };
     row("Lumbra, picture changing every frame", *lumbraBusy, lumbraRate);
-    row("GStreamer pipewiresrc ! videoscale, same", *gstBusy, 0);
+    row("GStreamer pipewiresrc ! videoscale, same", *gstBusy, gstRate);
     row("Lumbra, idle monitor", *lumbraIdle, 0);
     const double ratio = gstBusy->client > 0 ? lumbraBusy->client / gstBusy->client : 0;
     const bool ratioMet = ratio <= 0.5;
