@@ -58,6 +58,10 @@
         <source>This desktop cannot get virtual displays yet.</source>
         <translation>Diese Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten.</translation>
     </message>
+    <message>
+        <source>The screen has no room left for it and cannot grow past %1 × %2.</source>
+        <translation>Auf dem Bildschirm ist kein Platz mehr dafür, und er kann nicht über %1 × %2 hinaus wachsen.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>

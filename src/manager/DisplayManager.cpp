@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -205,7 +206,7 @@ QString DisplayManager::failureMessage(const QString& name)
     return QCoreApplication::translate("DisplayManager", "Failed to create virtual display “%1”.").arg(name);
 }
 
-QString DisplayManager::refusalText(DisplayRefusal refusal)
+QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
 {
     switch (refusal) {
     case DisplayRefusal::NoServer:
@@ -214,6 +215,11 @@ QString DisplayManager::refusalText(DisplayRefusal refusal)
         return QCoreApplication::translate("DisplayManager",
                                            "The display server cannot hold a display of this size.");
     case DisplayRefusal::NoRoom:
+        if (!largestScreen.isEmpty())
+            return QCoreApplication::translate(
+                       "DisplayManager", "The screen has no room left for it and cannot grow past %1 × %2.")
+                .arg(largestScreen.width())
+                .arg(largestScreen.height());
         return QCoreApplication::translate("DisplayManager",
                                            "The screen has no room left for it and cannot grow.");
     case DisplayRefusal::NoName:
@@ -233,6 +239,15 @@ QString DisplayManager::refusalText(DisplayRefusal refusal)
         break;
     }
     return QCoreApplication::translate("DisplayManager", "The display server refused it.");
+}
+
+QString DisplayManager::refused(const DisplayConfig& config, DisplayRefusal refusal) const
+{
+    const QString why =
+        refusalText(refusal, refusal == DisplayRefusal::NoRoom ? m_displayService->largestScreen() : QSize());
+    qWarning().noquote()
+        << QStringLiteral("Lumbra: the display “%1” was not created: %2").arg(config.name, why);
+    return why;
 }
 
 QString DisplayManager::trimmedName(const QString& name)
@@ -277,7 +292,7 @@ std::shared_ptr<VirtualDisplay> DisplayManager::createDisplay(const DisplayConfi
 {
     DisplayRefusal refusal = DisplayRefusal::Refused;
     std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, &refusal);
-    problem = display ? QString() : refusalText(refusal);
+    problem = display ? QString() : refused(config, refusal);
     return display;
 }
 
@@ -397,7 +412,8 @@ void DisplayManager::restoreSavedDisplays()
         std::shared_ptr<VirtualDisplay> display =
             final ? nullptr : VirtualDisplay::create(config, *m_displayService, &refusal);
         // Kept in the list either way, so that the next save writes it as it was read.
-        m_listed.push_back({config, display, display ? QString() : refusalText(refusal)});
+        const QString problem = display ? QString() : final ? refusalText(refusal) : refused(config, refusal);
+        m_listed.push_back({config, display, problem});
         if (!display) {
             if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer ||
                 refusal == DisplayRefusal::UnsupportedDesktop)

@@ -187,8 +187,9 @@ public:
 
     /// "Failed to create virtual display “<name>”."
     static QString failureMessage(const QString& name);
-    /// Why a display could not be created, as a sentence.
-    static QString refusalText(DisplayRefusal refusal);
+    /// Why a display could not be created, as a sentence; \a largestScreen (when known) names the
+    /// limit of a screen that cannot grow.
+    static QString refusalText(DisplayRefusal refusal, QSize largestScreen = {});
     /// \a name without leading and trailing space separators and tabs; line breaks stay.
     static QString trimmedName(const QString& name);
     static std::int64_t clampedWidth(std::int64_t width);
@@ -256,6 +257,9 @@ signals:
     void previewCloseRequested(QUuid id);
 
 private:
+    /// Why \a config's display was refused, as refusalText() words it with what the service tells;
+    /// also logged.
+    QString refused(const DisplayConfig& config, DisplayRefusal refusal) const;
     void readSwitches();
     /// After every change of m_listed: the live list follows and the change is announced.
     void listChanged();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QSize>
+
 namespace lumbra {
 
 /// A live virtual display. It exists exactly as long as this object: destroying it removes
@@ -47,6 +49,9 @@ public:
 
     /// Why the last createDisplay() that returned nullptr did.
     virtual DisplayRefusal lastRefusal() const { return DisplayRefusal::Refused; }
+    /// After a NoRoom refusal: the largest screen the server allows, which the displays did not
+    /// fit; empty when it is not known.
+    virtual QSize largestScreen() const { return {}; }
 };
 
 } // namespace lumbra

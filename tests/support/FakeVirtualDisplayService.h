@@ -18,6 +18,7 @@ public:
         std::vector<std::uint32_t> live;                      // ids of displays not yet released
         std::function<bool(const DisplayDescriptor&)> refuse; // true: refuse the display
         DisplayRefusal refusal = DisplayRefusal::NoRoom;      // the reason a refusal gives
+        QSize largestScreen;                                  // what a refusal for room tells
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::uint32_t nextID = 100;
     };
@@ -26,6 +27,7 @@ public:
 
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
     DisplayRefusal lastRefusal() const override { return m_state->refusal; }
+    QSize largestScreen() const override { return m_state->largestScreen; }
 
     /// Shared with the handles, so a test can look at it after the service is gone.
     std::shared_ptr<State> state() const { return m_state; }

@@ -125,6 +125,12 @@ TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreStaysListedIsSavedAsItWasA
     expected.push_back(m.displays().back()->config());
     EXPECT_EQ(storedDisplays(), expected);
 
+    // The server's limit, when it tells it, is named.
+    m_service->largestScreen = QSize(8192, 4320);
+    m.retryDisplay(saved[1].id);
+    EXPECT_EQ(m.listedDisplays()[1].problem,
+              QStringLiteral("The screen has no room left for it and cannot grow past 8192 × 4320."));
+
     m_service->refusal = DisplayRefusal::UnsupportedSize;
     m.retryDisplay(saved[1].id);
     EXPECT_EQ(m.listedDisplays()[1].problem,

@@ -318,6 +318,7 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesASizeTheServerCannotHoldAndLeavesNot
     EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::UnsupportedSize);
     EXPECT_FALSE(m_service->createDisplay(descriptor("Wide", 8192, 4320, 2000, 1000, 3)));
     EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::NoRoom);
+    EXPECT_EQ(m_service->largestScreen(), QSize(8192, 4320)) << "Xvfb's framebuffer, which cannot grow";
     EXPECT_EQ(XrandrProbe::monitors(), monitors);
     EXPECT_EQ(XrandrProbe::screenSize(), size);
     EXPECT_EQ(m_probe->records(), records);

@@ -101,6 +101,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         m_lastRefusal = why;
         return std::nullopt;
     };
+    m_largestScreen = QSize();
     if (!m_connection->isAlive())
         return refuse(DisplayRefusal::NoServer);
     if (descriptor.maxPixelsWide == 0 || descriptor.maxPixelsHigh == 0 ||
@@ -127,9 +128,11 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         return refuse(DisplayRefusal::TooMany);
     const std::optional<QRect> geometry =
         MonitorPlacement::place(size, occupiedExcept(state, XCB_ATOM_NONE), state.maximumSize);
-    if (!geometry)
+    if (!geometry) {
+        m_largestScreen = state.maximumSize;
         return refuse(within(size, state.maximumSize) ? DisplayRefusal::NoRoom
                                                       : DisplayRefusal::UnsupportedSize);
+    }
     const xcb_atom_t atom = m_connection->intern(name.toUtf8());
     if (atom == XCB_ATOM_NONE)
         return refuse(DisplayRefusal::NoName);
@@ -164,6 +167,8 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         if (grows)
             m_randr->setScreenSize(state.screenSize, screenNow);
         undoBaseline();
+        if (!enlarged)
+            m_largestScreen = state.maximumSize;
         return refuse(enlarged ? DisplayRefusal::Refused : DisplayRefusal::NoRoom);
     }
     m_monitors.push_back(std::move(monitor));

@@ -41,6 +41,7 @@ public:
     std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
     /// Why the last create() that gave nothing did.
     DisplayRefusal lastRefusal() const { return m_lastRefusal; }
+    QSize largestScreen() const { return m_largestScreen; }
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
@@ -81,6 +82,7 @@ private:
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
     DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
+    QSize m_largestScreen; ///< as the server gave it at the last refusal for room
     /// The screen from before Lumbra's monitors, while this backend holds any. Every size set is
     /// given its density, so the screen gets back its exact millimetres when it returns to it.
     std::optional<ScreenExtent> m_screenBefore;

@@ -36,4 +36,9 @@ DisplayRefusal X11VirtualDisplayService::lastRefusal() const
     return m_backend->lastRefusal();
 }
 
+QSize X11VirtualDisplayService::largestScreen() const
+{
+    return m_backend->largestScreen();
+}
+
 } // namespace lumbra

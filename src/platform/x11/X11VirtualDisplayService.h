@@ -24,6 +24,7 @@ public:
 
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
     DisplayRefusal lastRefusal() const override;
+    QSize largestScreen() const override;
 
 private:
     explicit X11VirtualDisplayService(std::shared_ptr<X11MonitorBackend> backend);
