@@ -271,6 +271,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Tile Layout</source>
         <translation>Kachelanordnung</translation>
     </message>
+    <message>
+        <source>Use Spare Outputs</source>
+        <translation>Freie Ausgänge verwenden</translation>
+    </message>
+    <message>
+        <source>Give each display an unused connector of the X server when one is free, so that every program and the pointer can use it</source>
+        <translation>Jeder Anzeige einen unbenutzten Anschluss des X-Servers geben, wenn einer frei ist, damit jedes Programm und der Mauszeiger sie nutzen können</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::ContentView</name>

@@ -91,6 +91,7 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
+    m_displayService->setUsesSpareOutputs(m_usesSpareOutputs);
     m_store->onWriteStatusChanged = [self = QPointer<DisplayManager>(this)] {
         if (self)
             self->updateSaveProblem();
@@ -136,6 +137,7 @@ void DisplayManager::readSwitches()
                        .value_or(TileLayout::Auto);
     m_tileKeepsSize = m_store->boolean(SettingsKeys::tileKeepsSize).value_or(false);
     m_showBorders = m_store->boolean(SettingsKeys::showBorders).value_or(false);
+    m_usesSpareOutputs = m_store->boolean(SettingsKeys::useSpareOutputs).value_or(true);
 }
 
 void DisplayManager::setLastError(std::optional<QString> error)
@@ -175,6 +177,44 @@ void DisplayManager::setShowBorders(bool value)
         controller->previewView().updateBorder();
     }
     emit showBordersChanged(value);
+}
+
+void DisplayManager::setUsesSpareOutputs(bool value)
+{
+    m_store->setBool(SettingsKeys::useSpareOutputs, value);
+    if (value == m_usesSpareOutputs)
+        return;
+    m_usesSpareOutputs = value;
+    m_displayService->setUsesSpareOutputs(value);
+    emit usesSpareOutputsChanged(value);
+
+    // Every live display ends first, so the outputs it held are free for the others.
+    exitAllFullScreen();
+    std::vector<QUuid> ended;
+    for (ListedDisplay& entry : m_listed) {
+        if (!entry.live)
+            continue;
+        closePreviewQuietly(entry.config.id);
+        entry.live.reset();
+        entry.problem.clear();
+        ended.push_back(entry.config.id);
+    }
+    if (ended.empty())
+        return;
+    listChanged();
+    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), ended] {
+        if (!self)
+            return;
+        for (const QUuid& id : ended) {
+            ListedDisplay* entry = self->listed(id);
+            if (!entry || entry->live)
+                continue;
+            entry->live = self->createDisplay(entry->config, entry->problem);
+            if (entry->live)
+                self->openPreview(entry->live);
+        }
+        self->listChanged();
+    });
 }
 
 std::uint32_t DisplayManager::nextSerial() const

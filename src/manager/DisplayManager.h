@@ -120,6 +120,12 @@ public:
     void setTileKeepsSize(bool value);
     bool showBorders() const { return m_showBorders; }
     void setShowBorders(bool value);
+    /// Whether the display service can use spare outputs at all (see VirtualDisplayService).
+    bool offersSpareOutputs() const { return m_displayService->offersSpareOutputs(); }
+    bool usesSpareOutputs() const { return m_usesSpareOutputs; }
+    /// Saves the preference, tells the service and, when it changed, ends every live display and
+    /// creates it again recreateDelay later, in its place, so each becomes the other kind.
+    void setUsesSpareOutputs(bool value);
 
     // Plain state.
     const std::function<void()>& openMainWindow() const { return m_openMainWindow; }
@@ -249,6 +255,7 @@ signals:
     void tileLayoutChanged(lumbra::TileLayout layout);
     void tileKeepsSizeChanged(bool value);
     void showBordersChanged(bool value);
+    void usesSpareOutputsChanged(bool value);
     /// A display's preview should open (emitted by openPreview).
     void previewRequested(QUuid id);
     /// Every full-screen preview should leave full screen (emitted by exitAllFullScreen).
@@ -304,6 +311,7 @@ private:
     TileLayout m_tileLayout = TileLayout::Auto;
     bool m_tileKeepsSize = false;
     bool m_showBorders = false;
+    bool m_usesSpareOutputs = true;
     bool m_isPropagatingResize = false;
     std::optional<QUuid> m_lastActivePreviewID;
     // After the displays and the services, so that previews go first.

@@ -10,6 +10,7 @@ inline const QString linkSizes = QStringLiteral("linkSizes");
 inline const QString tileLayout = QStringLiteral("tileLayout");
 inline const QString tileKeepsSize = QStringLiteral("tileKeepsSize");
 inline const QString showBorders = QStringLiteral("showBorders");
+inline const QString useSpareOutputs = QStringLiteral("useSpareOutputs");
 
 /// "previewFrame." followed by the display's id in upper case.
 inline QString previewFrame(const QUuid& id)

@@ -49,6 +49,14 @@ public:
 
     /// Why the last createDisplay() that returned nullptr did.
     virtual DisplayRefusal lastRefusal() const { return DisplayRefusal::Refused; }
+    /// Whether this server can give a display a spare output of its own (an unused connector of an
+    /// X server), which every program and the pointer use; elsewhere the preference below means
+    /// nothing.
+    virtual bool offersSpareOutputs() const { return false; }
+    /// Whether displays created from now on take a spare output when one is free (the default) or
+    /// are always of the plain kind.
+    virtual void setUsesSpareOutputs(bool) {}
+
     /// After a NoRoom refusal: the largest screen the server allows, which the displays did not
     /// fit; empty when it is not known.
     virtual QSize largestScreen() const { return {}; }

@@ -50,6 +50,20 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     });
     connect(&manager, &DisplayManager::tileKeepsSizeChanged, m_keepCurrentSize, &QAction::setChecked);
 
+    // Only where the display server has spare outputs to offer; changing it recreates the displays.
+    m_useSpareOutputs = makeAction(tr("Use Spare Outputs"));
+    m_useSpareOutputs->setCheckable(true);
+    m_useSpareOutputs->setChecked(manager.usesSpareOutputs());
+    m_useSpareOutputs->setVisible(manager.offersSpareOutputs());
+    m_useSpareOutputs->setToolTip(
+        tr("Give each display an unused connector of the X server when one is free, "
+           "so that every program and the pointer can use it"));
+    connect(m_useSpareOutputs, &QAction::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->usesSpareOutputs() != on)
+            m_manager->setUsesSpareOutputs(on);
+    });
+    connect(&manager, &DisplayManager::usesSpareOutputsChanged, m_useSpareOutputs, &QAction::setChecked);
+
     m_quit = makeAction(tr("Quit"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);

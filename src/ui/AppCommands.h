@@ -33,6 +33,7 @@ public:
     QAction* tilePreviews() const { return m_tilePreviews; }
     const QList<QAction*>& layoutActions() const { return m_layouts; }
     QAction* keepCurrentSize() const { return m_keepCurrentSize; }
+    QAction* useSpareOutputs() const { return m_useSpareOutputs; }
     QAction* quit() const { return m_quit; }
 
 private:
@@ -44,6 +45,7 @@ private:
     QAction* m_tilePreviews = nullptr;
     QList<QAction*> m_layouts;
     QAction* m_keepCurrentSize = nullptr;
+    QAction* m_useSpareOutputs = nullptr;
     QAction* m_quit = nullptr;
 };
 

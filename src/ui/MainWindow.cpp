@@ -17,6 +17,8 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, QWi
     setWindowTitle(tr("Lumbra!Lumbra!Lumbra!"));
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(commands.useSpareOutputs());
+    file->addSeparator();
     file->addAction(commands.quit());
     menuBar()->addMenu(commands.makeWindowMenu(this));
     addActions(commands.keyedActions());

@@ -19,6 +19,8 @@ public:
         std::function<bool(const DisplayDescriptor&)> refuse; // true: refuse the display
         DisplayRefusal refusal = DisplayRefusal::NoRoom;      // the reason a refusal gives
         QSize largestScreen;                                  // what a refusal for room tells
+        bool offersSpareOutputs = false;
+        std::vector<bool> spareOutputChoices; // every setUsesSpareOutputs() call, in order
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::uint32_t nextID = 100;
     };
@@ -28,6 +30,8 @@ public:
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
     DisplayRefusal lastRefusal() const override { return m_state->refusal; }
     QSize largestScreen() const override { return m_state->largestScreen; }
+    bool offersSpareOutputs() const override { return m_state->offersSpareOutputs; }
+    void setUsesSpareOutputs(bool value) override { m_state->spareOutputChoices.push_back(value); }
 
     /// Shared with the handles, so a test can look at it after the service is gone.
     std::shared_ptr<State> state() const { return m_state; }

@@ -61,6 +61,25 @@ TEST_F(AppCommandsTest, LayoutsBecomeCurrentAndKeepCurrentSizeFollowsTheSetting)
     EXPECT_FALSE(commands.keepCurrentSize()->isChecked());
 }
 
+// Shown only where the server offers spare outputs; it follows the setting both ways.
+TEST_F(AppCommandsTest, UseSpareOutputsIsOfferedWhereTheServerHasThemAndFollowsTheSetting)
+{
+    {
+        DisplayManager& manager = makeRestored();
+        EXPECT_FALSE(AppCommands(manager).useSpareOutputs()->isVisible());
+    }
+    DisplayManager& manager = make();
+    m_service->offersSpareOutputs = true;
+    AppCommands commands(manager);
+    QAction* action = commands.useSpareOutputs();
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_TRUE(action->isChecked()) << "on by default";
+    action->trigger();
+    EXPECT_FALSE(manager.usesSpareOutputs());
+    manager.setUsesSpareOutputs(true);
+    EXPECT_TRUE(action->isChecked());
+}
+
 TEST_F(AppCommandsTest, ShowMainWindowBringsBackAClosedOne)
 {
     DisplayManager& manager = makeRestored();

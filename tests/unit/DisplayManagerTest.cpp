@@ -81,6 +81,41 @@ TEST_F(DisplayManagerTest, EveryAssignmentWritesItsKeyAndAnnouncesIt)
     EXPECT_EQ(stored.boolean(SettingsKeys::showBorders), true);
 }
 
+// The preference reaches the service before anything is created; a change ends every live display
+// and makes it again, in its place, as the other kind, and saves nothing new but the switch.
+TEST_F(DisplayManagerTest, SpareOutputsPreferenceRecreatesTheLiveDisplays)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2), record("Three", 3)};
+    seedDisplays(saved);
+    SettingsStore(settingsPath()).setBool(SettingsKeys::useSpareOutputs, false);
+    DisplayManager& m = make();
+    EXPECT_FALSE(m.usesSpareOutputs());
+    EXPECT_EQ(m_service->spareOutputChoices, std::vector<bool>{false});
+    m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Two"); };
+    m_scheduler->runPending();
+    ASSERT_EQ(m_service->created.size(), 2u);
+    const auto before = storedDisplays();
+    QSignalSpy previews(&m, &DisplayManager::previewRequested);
+
+    m.setUsesSpareOutputs(true);
+    EXPECT_EQ(m_service->spareOutputChoices, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m_service->live.empty()) << "all end before any is made again";
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    ASSERT_EQ(m_service->created.size(), 4u);
+    EXPECT_EQ(m_service->created[2].name, QStringLiteral("One"));
+    EXPECT_EQ(m_service->created[3].name, QStringLiteral("Three"));
+    EXPECT_EQ(m_service->live.size(), 2u);
+    EXPECT_EQ(previews.count(), 2);
+    ASSERT_EQ(m.listedDisplays().size(), 3u);
+    EXPECT_FALSE(m.listedDisplays()[1].live) << "one that could not be created is not tried again";
+    EXPECT_EQ(storedDisplays(), before);
+    EXPECT_EQ(SettingsStore(settingsPath()).boolean(SettingsKeys::useSpareOutputs), true);
+
+    m.setUsesSpareOutputs(true); // unchanged: nothing is recreated
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    EXPECT_EQ(m_service->created.size(), 4u);
+}
+
 TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
 {
     const std::vector<DisplayConfig> saved = {record("One", 4), record("Two", 1), record("Three", 2)};
