@@ -31,6 +31,18 @@ int scaledMM(int pixels, int fromPixels, int fromMM)
     return int(std::lround(pixels / defaultDotsPerMM));
 }
 
+RandrState::Output::Connection connectionOf(std::uint8_t connection)
+{
+    switch (connection) {
+    case XCB_RANDR_CONNECTION_CONNECTED:
+        return RandrState::Output::Connection::Connected;
+    case XCB_RANDR_CONNECTION_DISCONNECTED:
+        return RandrState::Output::Connection::Disconnected;
+    default:
+        return RandrState::Output::Connection::Unknown;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<RandrScreen> RandrScreen::attach(XcbConnection& connection)
@@ -108,20 +120,38 @@ RandrState RandrScreen::state()
         std::vector<xcb_randr_get_crtc_info_cookie_t> crtcCookies;
         for (int i = 0; i < resources->num_crtcs; ++i)
             crtcCookies.push_back(xcb_randr_get_crtc_info(c, crtcs[i], when));
-        for (const auto cookie : outputCookies) {
+        for (std::size_t i = 0; i < outputCookies.size(); ++i) {
             const XcbReply<xcb_randr_get_output_info_reply_t> info(
-                xcb_randr_get_output_info_reply(c, cookie, nullptr));
-            if (info) {
-                state.outputNames.push_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                    xcb_randr_get_output_info_name_length(info.get())));
-            }
+                xcb_randr_get_output_info_reply(c, outputCookies[i], nullptr));
+            if (!info)
+                continue;
+            RandrState::Output output;
+            output.id = outputs[i];
+            output.name =
+                QString::fromUtf8(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                  xcb_randr_get_output_info_name_length(info.get()));
+            output.connection = connectionOf(info->connection);
+            output.crtc = info->crtc;
+            const xcb_randr_crtc_t* possible = xcb_randr_get_output_info_crtcs(info.get());
+            output.possibleCrtcs.assign(possible,
+                                        possible + xcb_randr_get_output_info_crtcs_length(info.get()));
+            state.outputNames.push_back(output.name);
+            state.outputs.push_back(std::move(output));
         }
-        for (const auto cookie : crtcCookies) {
+        for (std::size_t i = 0; i < crtcCookies.size(); ++i) {
             const XcbReply<xcb_randr_get_crtc_info_reply_t> info(
-                xcb_randr_get_crtc_info_reply(c, cookie, nullptr));
-            if (info && info->mode != XCB_NONE)
-                state.crtcAreas.push_back(QRect(info->x, info->y, info->width, info->height));
+                xcb_randr_get_crtc_info_reply(c, crtcCookies[i], nullptr));
+            if (!info)
+                continue;
+            RandrState::Crtc crtc;
+            crtc.id = crtcs[i];
+            crtc.mode = info->mode;
+            crtc.area = QRect(info->x, info->y, info->width, info->height);
+            const xcb_randr_output_t* driven = xcb_randr_get_crtc_info_outputs(info.get());
+            crtc.outputs.assign(driven, driven + xcb_randr_get_crtc_info_outputs_length(info.get()));
+            if (crtc.mode != XCB_NONE)
+                state.crtcAreas.push_back(crtc.area);
+            state.crtcs.push_back(std::move(crtc));
         }
     }
     // Every event sent before these replies is queued by now.

@@ -20,12 +20,32 @@ struct RandrState {
         int outputCount = 0;
     };
 
+    /// An output (connector) with what drives it now and what could.
+    struct Output {
+        enum class Connection { Connected, Disconnected, Unknown };
+
+        std::uint32_t id = 0;
+        QString name;
+        Connection connection = Connection::Unknown;
+        std::uint32_t crtc = 0; ///< 0 when no CRTC drives it
+        std::vector<std::uint32_t> possibleCrtcs;
+    };
+
+    struct Crtc {
+        std::uint32_t id = 0;
+        std::uint32_t mode = 0; ///< 0 when switched off
+        QRect area;
+        std::vector<std::uint32_t> outputs;
+    };
+
     QSize screenSize;
     QSize minimumSize;
     QSize maximumSize;
     std::vector<Monitor> monitors; ///< every monitor, active or not
     std::vector<QString> outputNames;
     std::vector<QRect> crtcAreas; ///< the areas of the CRTCs that show something
+    std::vector<Output> outputs;  ///< in the server's order
+    std::vector<Crtc> crtcs;      ///< every CRTC, in the server's order
 
     const Monitor* monitor(std::uint32_t atom) const
     {
