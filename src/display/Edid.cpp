@@ -92,10 +92,10 @@ std::optional<Timing> timingFor(const DisplayMode& mode)
     const double lines = double(t.vActive + t.vBlank);
     // Whole multiples of eight pixels, as reduced blanking counts them.
     const double minTotal = std::ceil(minPixelClock10kHz * 1e4 / (lines * rate) / 8) * 8;
-    t.hBlank =
-        std::max<std::uint32_t>(hMinBlank, minTotal > t.hActive ? std::uint32_t(minTotal) - t.hActive : 0);
-    if (t.hBlank > max12Bit)
+    const double blank = std::max<double>(hMinBlank, minTotal - t.hActive);
+    if (!(blank <= max12Bit))
         return std::nullopt;
+    t.hBlank = static_cast<std::uint32_t>(blank);
     const double clock = double(t.hActive + t.hBlank) * lines * rate / 1e4;
     if (!(clock >= 0.5 && clock < maxDisplayIdClock10kHz + 0.5))
         return std::nullopt;
