@@ -94,11 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QByteArray block = Edid::build(d, mode ? &*mode : nullptr);
-    check(block.size() == Edid::blockSize, "the block is 128 bytes");
+    check(block.size() == Edid::blockSize || block.size() == 2 * Edid::blockSize,
+          "the base block, and a DisplayID extension for a mode it cannot hold");
     const std::optional<EdidInfo> info = Edid::parse(block);
     check(info.has_value(), "the built block parses");
 
-    check(info->manufacturer == (d.vendorID & 0xFFFF), "the manufacturer reads back");
+    check(info->manufacturer == (d.vendorID & 0x7FFF),
+          "the manufacturer reads back without its reserved bit");
     check(info->productCode == (d.productID & 0xFFFF), "the product code reads back");
     check(info->serialNumber == d.serialNum, "the serial number reads back");
     check(info->serialText == QString::number(d.serialNum), "the serial text reads back");

@@ -21,30 +21,58 @@ constexpr std::uint8_t tagDummy = 0x10;
 // The first year this program wrote EDIDs; the block needs some year of manufacture.
 constexpr int manufactureYear = 2024;
 
-// Reduced-blanking figures: a fixed 160-pixel horizontal blank and at least 460 us of vertical
-// blank, which keeps the pixel clock of common modes inside the timing's 16-bit field.
+// Reduced-blanking figures: a 160-pixel horizontal blank (grown for small modes) and at least
+// 460 us of vertical blank, which keeps the pixel clock of common modes inside the timing's 16-bit field.
 constexpr std::uint32_t hFrontPorch = 48;
 constexpr std::uint32_t hSyncWidth = 32;
-constexpr std::uint32_t hBlank = 160;
+constexpr std::uint32_t hMinBlank = 160;
 constexpr std::uint32_t vFrontPorch = 3;
 constexpr std::uint32_t vSyncWidth = 6;
 constexpr std::uint32_t vMinBackPorch = 6;
 constexpr double vMinBlankMicroseconds = 460;
+// Detailed timings start at 10 MHz; a smaller mode gets a longer horizontal blank instead.
+constexpr double minPixelClock10kHz = 1000;
 // A mode without a rate is timed as the usual 60 Hz.
 constexpr double defaultRefreshRate = 60;
 
 constexpr std::uint32_t max12Bit = 0xFFF;
+constexpr std::uint32_t max16Bit = 0xFFFF;
+constexpr std::uint32_t maxDisplayIdClock10kHz = 0xFFFFFF;
+
+// The byte of the block's feature support and its flags.
+constexpr int featureByte = 24;
+constexpr std::uint8_t featureSrgb = 0x04;
+constexpr std::uint8_t featureNativeTiming = 0x02;
+
+// An extension block holding one DisplayID 1.3 section with one Type I detailed timing.
+constexpr std::uint8_t tagDisplayId = 0x70;
+constexpr std::uint8_t displayIdVersion = 0x13;
+constexpr std::uint8_t displayIdStandaloneDisplay = 0x03;
+constexpr std::uint8_t displayIdProductId = 0x00;
+constexpr int displayIdProductIdSize = 12;
+constexpr std::uint8_t displayIdTypeOneTiming = 0x03;
+constexpr int displayIdTimingSize = 20;
+constexpr std::uint8_t displayIdPreferred = 0x80;
+
+// sRGB's primaries and D65 white, as the block's ten bits keep them.
+constexpr std::array<double, 8> srgbChromaticity = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
 
 struct Timing {
     std::uint32_t pixelClock10kHz = 0;
     std::uint32_t hActive = 0;
+    std::uint32_t hBlank = 0;
     std::uint32_t vActive = 0;
     std::uint32_t vBlank = 0;
+    /// The base block's detailed timing holds it; otherwise only a DisplayID timing can.
+    bool fitsBaseBlock() const
+    {
+        return hActive <= max12Bit && vActive <= max12Bit && pixelClock10kHz <= max16Bit;
+    }
 };
 
 std::optional<Timing> timingFor(const DisplayMode& mode)
 {
-    if (mode.width == 0 || mode.height == 0 || mode.width > max12Bit || mode.height > max12Bit)
+    if (mode.width == 0 || mode.height == 0 || mode.width > max16Bit + 1 || mode.height > max16Bit + 1)
         return std::nullopt;
     if (!std::isfinite(mode.refreshRate) || mode.refreshRate < 0)
         return std::nullopt;
@@ -61,11 +89,47 @@ std::optional<Timing> timingFor(const DisplayMode& mode)
     t.vBlank = std::max(static_cast<std::uint32_t>(blankLines), vFrontPorch + vSyncWidth + vMinBackPorch);
     if (t.vBlank > max12Bit)
         return std::nullopt;
-    const double clock = double(t.hActive + hBlank) * double(t.vActive + t.vBlank) * rate / 1e4;
-    if (!(clock >= 0.5 && clock < 65535.5))
+    const double lines = double(t.vActive + t.vBlank);
+    // Whole multiples of eight pixels, as reduced blanking counts them.
+    const double minTotal = std::ceil(minPixelClock10kHz * 1e4 / (lines * rate) / 8) * 8;
+    const double blank = std::max<double>(hMinBlank, minTotal - t.hActive);
+    if (!(blank <= max12Bit))
+        return std::nullopt;
+    t.hBlank = static_cast<std::uint32_t>(blank);
+    const double clock = double(t.hActive + t.hBlank) * lines * rate / 1e4;
+    if (!(clock >= 0.5 && clock < maxDisplayIdClock10kHz + 0.5))
         return std::nullopt;
     t.pixelClock10kHz = static_cast<std::uint32_t>(std::lround(clock));
     return t;
+}
+
+// The Type I timing's aspect code: the exact ratios it names, else "undefined".
+std::uint8_t displayIdAspect(std::uint32_t w, std::uint32_t h)
+{
+    constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 8> ratios = {
+        {{1, 1}, {5, 4}, {4, 3}, {15, 9}, {16, 9}, {16, 10}, {64, 27}, {256, 135}}};
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        if (std::uint64_t(w) * ratios[i].second == std::uint64_t(h) * ratios[i].first)
+            return static_cast<std::uint8_t>(i);
+    }
+    return 8;
+}
+
+// The base block must begin with a detailed timing; for a mode it cannot hold, the mode at half
+// the size (again, until it fits), which keeps the aspect and leaves the native one to DisplayID.
+std::optional<Timing> baseFallbackFor(const DisplayMode& mode)
+{
+    DisplayMode smaller = mode;
+    while (smaller.width > 1 && smaller.height > 1) {
+        smaller.width /= 2;
+        smaller.height /= 2;
+        const std::optional<Timing> t = timingFor(smaller);
+        if (!t)
+            return std::nullopt;
+        if (t->fitsBaseBlock())
+            return t;
+    }
+    return std::nullopt;
 }
 
 std::uint32_t roundedMM(double mm, std::uint32_t max)
@@ -96,6 +160,8 @@ public:
 
     void set(int offset, std::uint32_t value) { m_bytes[offset] = static_cast<char>(value & 0xFF); }
 
+    char at(int offset) const { return m_bytes[offset]; }
+
     void setLittle16(int offset, std::uint32_t value)
     {
         set(offset, value);
@@ -119,8 +185,8 @@ void writeTiming(BlockWriter& w, int at, const Timing& t, std::uint32_t widthMM,
 {
     w.setLittle16(at, t.pixelClock10kHz);
     w.set(at + 2, t.hActive);
-    w.set(at + 3, hBlank);
-    w.set(at + 4, ((t.hActive >> 8) << 4) | (hBlank >> 8));
+    w.set(at + 3, t.hBlank);
+    w.set(at + 4, ((t.hActive >> 8) << 4) | (t.hBlank >> 8));
     w.set(at + 5, t.vActive);
     w.set(at + 6, t.vBlank);
     w.set(at + 7, ((t.vActive >> 8) << 4) | (t.vBlank >> 8));
@@ -156,6 +222,58 @@ void writeDummy(BlockWriter& w, int at)
     w.set(at + 3, tagDummy);
 }
 
+// A DisplayID section in an extension block: version, payload length, product type 0 (an
+// extension of the base block), no further sections, one Type I timing marked preferred.
+QByteArray displayIdExtension(const DisplayDescriptor& desc, const Timing& t)
+{
+    BlockWriter w;
+    w.set(0, tagDisplayId);
+    w.set(1, displayIdVersion);
+    w.set(2, 3 + displayIdProductIdSize + 3 + displayIdTimingSize);
+    w.set(3, displayIdStandaloneDisplay);
+    w.set(4, 0);
+    // The first section names the product again: the letters, product code and serial of the base block.
+    int at = 5;
+    w.set(at, displayIdProductId);
+    w.set(at + 1, 0);
+    w.set(at + 2, displayIdProductIdSize);
+    const QByteArray letters = Edid::manufacturerLetters(desc.vendorID & 0x7FFF).toLatin1();
+    for (int i = 0; i < letters.size(); ++i)
+        w.set(at + 3 + i, static_cast<std::uint8_t>(letters[i]));
+    w.setLittle16(at + 6, desc.productID);
+    w.setLittle16(at + 8, desc.serialNum);
+    w.setLittle16(at + 10, desc.serialNum >> 16);
+    w.set(at + 12, 0); // no week given
+    w.set(at + 13, manufactureYear - 2000);
+    w.set(at + 14, 0); // the name is in the base block
+    at += 3 + displayIdProductIdSize;
+    w.set(at, displayIdTypeOneTiming);
+    w.set(at + 1, 0);
+    w.set(at + 2, displayIdTimingSize);
+    const int d = at + 3;
+    // Every count is stored less one.
+    const std::uint32_t clock = t.pixelClock10kHz - 1;
+    w.set(d, clock);
+    w.set(d + 1, clock >> 8);
+    w.set(d + 2, clock >> 16);
+    w.set(d + 3, displayIdPreferred | displayIdAspect(t.hActive, t.vActive));
+    w.setLittle16(d + 4, t.hActive - 1);
+    w.setLittle16(d + 6, t.hBlank - 1);
+    // The top bit of the front porch words is the sync polarity: horizontal positive, vertical negative.
+    w.setLittle16(d + 8, (hFrontPorch - 1) | 0x8000);
+    w.setLittle16(d + 10, hSyncWidth - 1);
+    w.setLittle16(d + 12, t.vActive - 1);
+    w.setLittle16(d + 14, t.vBlank - 1);
+    w.setLittle16(d + 16, vFrontPorch - 1);
+    w.setLittle16(d + 18, vSyncWidth - 1);
+    const int sectionEnd = d + displayIdTimingSize;
+    int sum = 0;
+    for (int i = 1; i < sectionEnd; ++i)
+        sum += static_cast<std::uint8_t>(w.at(i));
+    w.set(sectionEnd, (256 - sum % 256) % 256);
+    return w.finish();
+}
+
 std::uint32_t byteAt(const QByteArray& bytes, int offset)
 {
     return static_cast<std::uint8_t>(bytes[offset]);
@@ -184,6 +302,42 @@ double tenBits(std::uint32_t high, std::uint32_t low)
     return double((high << 2) | (low & 0x3)) / 1024;
 }
 
+// The preferred Type I timing of a DisplayID section in the extension block at \a block.
+std::optional<DisplayMode> displayIdPreferredMode(const QByteArray& bytes, int block)
+{
+    if (byteAt(bytes, block) != tagDisplayId)
+        return std::nullopt;
+    std::uint32_t sum = 0;
+    for (int i = 0; i < Edid::blockSize; ++i)
+        sum += byteAt(bytes, block + i);
+    if (sum % 256 != 0)
+        return std::nullopt;
+    // The section and its checksum must end inside the block.
+    const int end = block + 5 + int(byteAt(bytes, block + 2));
+    if (end >= block + Edid::blockSize - 1)
+        return std::nullopt;
+    for (int at = block + 5; at + 3 <= end;) {
+        const int length = int(byteAt(bytes, at + 2));
+        const int dataEnd = std::min(at + 3 + length, end);
+        if (byteAt(bytes, at) == displayIdTypeOneTiming) {
+            for (int d = at + 3; d + displayIdTimingSize <= dataEnd; d += displayIdTimingSize) {
+                if (!(byteAt(bytes, d + 3) & displayIdPreferred))
+                    continue;
+                const std::uint32_t clock =
+                    (byteAt(bytes, d) | (byteAt(bytes, d + 1) << 8) | (byteAt(bytes, d + 2) << 16)) + 1;
+                const std::uint32_t hActive = little16(bytes, d + 4) + 1;
+                const std::uint32_t hBlanking = little16(bytes, d + 6) + 1;
+                const std::uint32_t vActive = little16(bytes, d + 12) + 1;
+                const std::uint32_t vBlanking = little16(bytes, d + 14) + 1;
+                const double total = double(hActive + hBlanking) * double(vActive + vBlanking);
+                return DisplayMode{hActive, vActive, clock * 1e4 / total};
+            }
+        }
+        at += 3 + length;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray Edid::build(const DisplayDescriptor& d, const DisplayMode* mode)
@@ -191,7 +345,8 @@ QByteArray Edid::build(const DisplayDescriptor& d, const DisplayMode* mode)
     BlockWriter w;
     for (int i = 0; i < int(header.size()); ++i)
         w.set(i, header[i]);
-    w.set(8, d.vendorID >> 8);
+    // The field's top bit is reserved as 0; the three letters are the other fifteen bits.
+    w.set(8, (d.vendorID >> 8) & 0x7F);
     w.set(9, d.vendorID);
     w.setLittle16(10, d.productID);
     w.setLittle16(12, d.serialNum);
@@ -206,8 +361,8 @@ QByteArray Edid::build(const DisplayDescriptor& d, const DisplayMode* mode)
     w.set(23, 120); // gamma 2.2
 
     const std::optional<Timing> timing = mode ? timingFor(*mode) : std::nullopt;
-    // RGB 4:4:4; with a timing, it is the preferred one and holds the native format.
-    w.set(24, timing ? 0x02 : 0x00);
+    const bool inBase = timing && timing->fitsBaseBlock();
+    const std::optional<Timing> baseTiming = inBase ? timing : timing ? baseFallbackFor(*mode) : std::nullopt;
 
     const std::array<std::uint32_t, 8> c = {
         chromaticityBits(d.redPrimary.x),   chromaticityBits(d.redPrimary.y),
@@ -220,21 +375,32 @@ QByteArray Edid::build(const DisplayDescriptor& d, const DisplayMode* mode)
     for (int i = 0; i < 8; ++i)
         w.set(27 + i, c[i] >> 2);
 
+    bool srgb = true;
+    for (int i = 0; i < 8; ++i)
+        srgb = srgb && c[i] == chromaticityBits(srgbChromaticity[i]);
+    // RGB 4:4:4; a timing in the base block is the preferred one and holds the native format, one
+    // too large for it is preferred in the DisplayID extension instead.
+    w.set(featureByte, (srgb ? featureSrgb : 0) | (inBase ? featureNativeTiming : 0));
+
     // No established timings (35-37); every standard timing unused.
     for (int i = 38; i < 54; ++i)
         w.set(i, 0x01);
 
     int at = descriptorOffset;
-    if (timing)
-        writeTiming(w, at, *timing, roundedMM(d.widthMM, max12Bit), roundedMM(d.heightMM, max12Bit));
+    if (baseTiming)
+        writeTiming(w, at, *baseTiming, roundedMM(d.widthMM, max12Bit), roundedMM(d.heightMM, max12Bit));
     else
         writeDummy(w, at);
     writeText(w, at += descriptorSize, tagMonitorName, d.name);
     writeText(w, at += descriptorSize, tagSerialText, QString::number(d.serialNum));
     writeDummy(w, at += descriptorSize);
 
-    w.set(126, 0); // no extension blocks
-    return w.finish();
+    if (!baseTiming || inBase) {
+        w.set(126, 0);
+        return w.finish();
+    }
+    w.set(126, 1);
+    return w.finish() + displayIdExtension(d, *timing);
 }
 
 std::optional<EdidInfo> Edid::parse(const QByteArray& bytes)
@@ -293,6 +459,17 @@ std::optional<EdidInfo> Edid::parse(const QByteArray& bytes)
             info.monitorName = readText(bytes, at);
         else if (tag == tagSerialText && !info.serialText)
             info.serialText = readText(bytes, at);
+    }
+
+    // A base block whose timing is not the native one may have the native one in a DisplayID extension.
+    if (!(byteAt(bytes, featureByte) & featureNativeTiming)) {
+        const int extensions = int(byteAt(bytes, 126));
+        for (int i = 1; i <= extensions && (i + 1) * blockSize <= bytes.size(); ++i) {
+            if (const std::optional<DisplayMode> mode = displayIdPreferredMode(bytes, i * blockSize)) {
+                info.preferredMode = mode;
+                break;
+            }
+        }
     }
     return info;
 }

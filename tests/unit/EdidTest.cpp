@@ -68,7 +68,8 @@ TEST_P(EdidRoundTrip, ParseGivesBackTheDescriptorValues)
     const std::optional<EdidInfo> info = Edid::parse(edid);
     ASSERT_TRUE(info);
     const DisplayDescriptor& d = c.descriptor;
-    EXPECT_EQ(info->manufacturer, d.vendorID & 0xFFFF);
+    // The top bit of the manufacturer field is reserved and written as 0.
+    EXPECT_EQ(info->manufacturer, d.vendorID & 0x7FFF);
     EXPECT_EQ(info->productCode, d.productID & 0xFFFF);
     EXPECT_EQ(info->serialNumber, d.serialNum);
     EXPECT_EQ(info->widthMM, std::lround(d.widthMM));
@@ -165,21 +166,45 @@ TEST(Edid, TimesFullHdLikeReducedBlanking)
     EXPECT_EQ(byteAt(edid, 67) | ((byteAt(edid, 68) & 0xF) << 8), 296) << "height in mm";
 }
 
-TEST(Edid, LeavesOutATimingThatItsFieldsCannotHold)
+TEST(Edid, CarriesATimingTooLargeForTheBaseBlockInADisplayIdExtension)
 {
     const DisplayMode modes[] = {
-        {7680, 4320, 60},   // actives past 12 bits
-        {3840, 2160, 240},  // pixel clock past 655.35 MHz
-        {1920, 1080, 5000}, // no time left for the picture
+        {7680, 4320, 60},  // actives past 12 bits
+        {3840, 2160, 240}, // pixel clock past 655.35 MHz
     };
     const DisplayDescriptor d = descriptor("Big", 1, 2, 3, 1500, 850);
     for (const DisplayMode& mode : modes) {
-        const std::optional<EdidInfo> info = Edid::parse(Edid::build(d, &mode));
-        ASSERT_TRUE(info) << mode.width << "x" << mode.height << "@" << mode.refreshRate;
-        EXPECT_FALSE(info->preferredMode) << mode.width << "x" << mode.height << "@" << mode.refreshRate;
-        EXPECT_EQ(info->widthMM, 1500u) << "size from the centimetre fields";
-        EXPECT_EQ(info->monitorName, QStringLiteral("Big"));
+        SCOPED_TRACE(std::to_string(mode.width) + "x" + std::to_string(mode.height));
+        const QByteArray edid = Edid::build(d, &mode);
+        ASSERT_EQ(edid.size(), 2 * Edid::blockSize);
+        EXPECT_EQ(byteAt(edid, 126), 1) << "one extension block";
+        EXPECT_EQ(byteAt(edid, 128), 0x70) << "DisplayID";
+        EXPECT_EQ(checksumOf(edid.mid(Edid::blockSize)), 0);
+        EXPECT_EQ(byteAt(edid, 24) & 0x02, 0) << "the base block's timing is not the native one";
+        // The base block's timing is the mode at half its size.
+        EXPECT_EQ(byteAt(edid, 56) | ((byteAt(edid, 58) >> 4) << 8), mode.width / 2);
+        const std::optional<EdidInfo> info = Edid::parse(edid);
+        ASSERT_TRUE(info);
+        ASSERT_TRUE(info->preferredMode);
+        EXPECT_EQ(info->preferredMode->width, mode.width);
+        EXPECT_EQ(info->preferredMode->height, mode.height);
+        EXPECT_NEAR(info->preferredMode->refreshRate, mode.refreshRate, mode.refreshRate * 2e-4);
+        EXPECT_EQ(info->widthMM, 1500u) << "size from the base block's timing";
+        // Without the extension, the base block's own timing is what is read.
+        EXPECT_EQ(Edid::parse(edid.left(Edid::blockSize))->preferredMode->width, mode.width / 2);
     }
+}
+
+TEST(Edid, LeavesOutATimingWithNoTimeForThePicture)
+{
+    const DisplayMode mode{1920, 1080, 5000};
+    const QByteArray edid = Edid::build(descriptor("Big", 1, 2, 3, 1500, 850), &mode);
+    EXPECT_EQ(edid.size(), Edid::blockSize);
+    const std::optional<EdidInfo> info = Edid::parse(edid);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->preferredMode);
+    EXPECT_EQ(info->widthMM, 1500u) << "size from the centimetre fields";
+    EXPECT_EQ(info->monitorName, QStringLiteral("Big"));
 }
 
 TEST(Edid, WithoutAModeHasNoTimingAndSizesInCentimetres)
@@ -210,6 +235,7 @@ TEST(Edid, RefusesBlocksThatAreNotEdid)
     EXPECT_FALSE(Edid::parse(wrongHeader));
     EXPECT_FALSE(Edid::parse(wrongChecksum));
     // Extension blocks after the base block are not read.
+    // Extension blocks after a base block with its native timing are not read.
     EXPECT_EQ(Edid::parse(good + QByteArray(128, '\x5A')), Edid::parse(good));
 }
 

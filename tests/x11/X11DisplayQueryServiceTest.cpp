@@ -215,7 +215,8 @@ TEST_F(X11DisplayQueryServiceTest, ListsAVirtualDisplayAsItsDescriptorSaysToEver
     OnlineDisplay expected;
     expected.number = display->displayID();
     expected.screenName = d.name;
-    expected.vendorNumber = d.vendorID;
+    // As its EDID carries it: the manufacturer field's reserved top bit is always clear.
+    expected.vendorNumber = d.vendorID & 0x7FFF;
     expected.modelNumber = d.productID;
     expected.widthMM = d.widthMM;
     expected.heightMM = d.heightMM;

@@ -228,7 +228,7 @@ TEST_F(X11VirtualDisplayServiceTest, PublishesEachDisplaysEdidAndRate)
 
         const std::optional<EdidInfo> edid = Edid::parse(r->edid);
         ASSERT_TRUE(edid);
-        EXPECT_EQ(edid->manufacturer, d.vendorID & 0xFFFF);
+        EXPECT_EQ(edid->manufacturer, d.vendorID & 0x7FFF) << "the reserved top bit stays clear";
         EXPECT_EQ(edid->productCode, d.productID & 0xFFFF);
         EXPECT_EQ(edid->serialNumber, d.serialNum);
         EXPECT_EQ(edid->widthMM, std::lround(d.widthMM));
