@@ -51,6 +51,11 @@ constexpr std::uint8_t displayIdStandaloneDisplay = 0x03;
 constexpr std::uint8_t displayIdProductId = 0x00;
 constexpr int displayIdProductIdSize = 12;
 constexpr std::uint8_t displayIdTypeOneTiming = 0x03;
+// A display's section must also describe the display and its interface.
+constexpr std::uint8_t displayIdDisplayParameters = 0x01;
+constexpr int displayIdDisplayParametersSize = 12;
+constexpr std::uint8_t displayIdDisplayInterface = 0x0F;
+constexpr int displayIdDisplayInterfaceSize = 10;
 constexpr int displayIdTimingSize = 20;
 constexpr std::uint8_t displayIdPreferred = 0x80;
 
@@ -229,7 +234,8 @@ QByteArray displayIdExtension(const DisplayDescriptor& desc, const Timing& t)
     BlockWriter w;
     w.set(0, tagDisplayId);
     w.set(1, displayIdVersion);
-    w.set(2, 3 + displayIdProductIdSize + 3 + displayIdTimingSize);
+    w.set(2, 3 + displayIdProductIdSize + 3 + displayIdDisplayParametersSize + 3 +
+                 displayIdDisplayInterfaceSize + 3 + displayIdTimingSize);
     w.set(3, displayIdStandaloneDisplay);
     w.set(4, 0);
     // The first section names the product again: the letters, product code and serial of the base block.
@@ -247,6 +253,30 @@ QByteArray displayIdExtension(const DisplayDescriptor& desc, const Timing& t)
     w.set(at + 13, manufactureYear - 2000);
     w.set(at + 14, 0); // the name is in the base block
     at += 3 + displayIdProductIdSize;
+
+    // The display: its image size in tenths of millimetres, its pixels, gamma 2.2, its aspect,
+    // 8 bits per colour.
+    w.set(at, displayIdDisplayParameters);
+    w.set(at + 1, 0);
+    w.set(at + 2, displayIdDisplayParametersSize);
+    w.setLittle16(at + 3, std::uint32_t(std::clamp(std::lround(desc.widthMM * 10), 0L, 0xFFFFL)));
+    w.setLittle16(at + 5, std::uint32_t(std::clamp(std::lround(desc.heightMM * 10), 0L, 0xFFFFL)));
+    w.setLittle16(at + 7, t.hActive);
+    w.setLittle16(at + 9, t.vActive);
+    w.set(at + 11, 0);   // no features claimed
+    w.set(at + 12, 120); // gamma 2.20, stored less 1 in hundredths
+    w.set(at + 13, std::uint32_t(std::clamp(std::lround(100.0 * t.hActive / t.vActive) - 100, 0L, 255L)));
+    w.set(at + 14, 0x77); // 8 bits per colour, natively and at most
+    at += 3 + displayIdDisplayParametersSize;
+
+    // The interface: one DisplayPort link, version 1.2, nothing else claimed.
+    w.set(at, displayIdDisplayInterface);
+    w.set(at + 1, 0);
+    w.set(at + 2, displayIdDisplayInterfaceSize);
+    w.set(at + 3, 0xA1);
+    w.set(at + 4, 0x12);
+    at += 3 + displayIdDisplayInterfaceSize;
+
     w.set(at, displayIdTypeOneTiming);
     w.set(at + 1, 0);
     w.set(at + 2, displayIdTimingSize);

@@ -87,16 +87,6 @@ TEST(EdidConformance, EveryPresetAndRatePassesEdidDecodeAndReadsBack)
         const QByteArray edid = Edid::build(*d, &mode);
 
         QString complaints = edidDecodeComplaints(program, edid);
-        // Not yet written: the DisplayID extension still lacks its display parameters and interface
-        // blocks; nothing else may be reported for it.
-        if (edid.size() > Edid::blockSize) {
-            for (const char* known :
-                 {"  DisplayID: Missing DisplayID Display Parameters Data Block.\n",
-                  "  DisplayID: Missing DisplayID Display Interface Features Data Block.\n"})
-                complaints.remove(QLatin1String(known));
-            if (complaints.endsWith(QLatin1String("Failures:\n\nEDID:\n\nEDID conformity: FAIL\n")))
-                complaints.clear();
-        }
         EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
 
         const std::optional<EdidInfo> info = Edid::parse(edid);
