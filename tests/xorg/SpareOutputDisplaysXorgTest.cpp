@@ -195,5 +195,44 @@ TEST_F(SpareOutputDisplaysXorg, AfterACrashTheNextServicePutsTheOutputBack)
     expectPutBack();
 }
 
+TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
+{
+    auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    const auto display = service->createDisplay(descriptor(1024, 768, 300, 225));
+    ASSERT_TRUE(display);
+    ASSERT_EQ(display->kind(), DisplayKind::Output);
+    service.reset(); // as on quit
+    expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.readLine().startsWith("ready"));
+    helper.kill();
+    ASSERT_TRUE(helper.waitForFinished());
+    // The user takes the output over with a mode of the driver's.
+    ASSERT_TRUE(test::XrandrProbe::run({"--addmode", m_spare.name, "1280x720"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--mode", "1280x720"}));
+
+    const auto sweeper = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(sweeper);
+    const OutputView after = m_server->view(m_spare);
+    EXPECT_TRUE(after.on);
+    EXPECT_EQ(after.modeName, QStringLiteral("1280x720"));
+    EXPECT_EQ(after.lumbraModes.join(u' '), QStringLiteral("LUMBRA-800x600@60")) << "left with the output";
+
+    // Leaves the server to later tests as it was.
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "1280x720"}));
+    // What the helper left on the output stays with it: the mode is taken off here.
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "LUMBRA-800x600@60"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
+}
+
 } // namespace
 } // namespace lumbra
