@@ -234,5 +234,21 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
     ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
 }
 
+TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWhenBothAreGone)
+{
+    const auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    auto first = service->createDisplay(descriptor(1280, 720, 600, 340));
+    auto second = service->createDisplay(descriptor(1280, 720, 600, 340));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->kind(), DisplayKind::Output);
+    EXPECT_EQ(second->kind(), DisplayKind::Output);
+    EXPECT_NE(first->displayID(), second->displayID());
+    EXPECT_EQ(m_server->view(m_spare).lumbraModes.join(u' '), QStringLiteral("LUMBRA-1280x720@60"));
+    first.reset(); // the one that made the mode goes first
+    second.reset();
+    expectPutBack();
+}
+
 } // namespace
 } // namespace lumbra

@@ -76,9 +76,12 @@ bool drivesAsRecorded(const RandrState& state, const OutputUse& use)
     return crtc && crtc->mode == use.mode && crtc->outputs == std::vector<std::uint32_t>{use.output};
 }
 
+const QString modePrefix = QStringLiteral("LUMBRA-");
+
 QString modeName(QSize size, double refresh)
 {
-    return QStringLiteral("LUMBRA-%1x%2@%3")
+    return QStringLiteral("%1%2x%3@%4")
+        .arg(modePrefix)
         .arg(size.width())
         .arg(size.height())
         .arg(QString::number(refresh, 'g', 6));
@@ -487,7 +490,24 @@ void X11MonitorBackend::dropMode(std::uint32_t output, std::uint32_t mode, bool 
     // A mode still offered by an output cannot be destroyed, so it is taken off first.
     if (added)
         m_randr->deleteOutputMode(output, mode);
-    if (created)
+    if (created) {
+        m_randr->destroyMode(mode);
+        return;
+    }
+    // A mode of ours that another display made (and could not destroy while this one used it), or
+    // one a crashed run made, goes with the last output to offer it.
+    if (!added)
+        return;
+    const RandrState now = m_randr->state();
+    const auto it = std::find_if(now.modes.begin(), now.modes.end(),
+                                 [&](const RandrState::Mode& m) { return m.id == mode; });
+    const bool offered =
+        std::any_of(now.outputs.begin(), now.outputs.end(), [&](const RandrState::Output& o) {
+            return std::find(o.modes.begin(), o.modes.end(), mode) != o.modes.end();
+        });
+    const bool shown = std::any_of(now.crtcs.begin(), now.crtcs.end(),
+                                   [&](const RandrState::Crtc& c) { return c.mode == mode; });
+    if (it != now.modes.end() && it->name.startsWith(modePrefix) && !offered && !shown)
         m_randr->destroyMode(mode);
 }
 
