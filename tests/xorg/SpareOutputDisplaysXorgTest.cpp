@@ -2,6 +2,7 @@
 #include "XrandrProbe.h"
 
 #include "display/Edid.h"
+#include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/SpareOutputs.h"
 #include "platform/x11/X11DisplayQueryService.h"
@@ -86,6 +87,18 @@ public:
 
     std::uint32_t atom(const QString& name) { return m_connection->intern(name.toUtf8()); }
 
+    bool dropEdid(const SpareOutput& spare)
+    {
+        return m_randr->deleteOutputProperty(spare.output, m_connection->intern("EDID"));
+    }
+
+    std::vector<MonitorRecord> records() { return MonitorRegistry::attach(*m_connection)->read(); }
+
+    bool putEdid(const SpareOutput& spare, const QByteArray& edid)
+    {
+        return m_randr->setOutputProperty(spare.output, m_connection->intern("EDID"), edid);
+    }
+
 private:
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
@@ -152,6 +165,15 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         ASSERT_TRUE(edid);
         EXPECT_EQ(edid->widthMM, 600);
         EXPECT_EQ(edid->heightMM, 340);
+
+        const std::vector<MonitorRecord> records = m_server->records();
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_TRUE(records[0].output) << "the record names what was changed";
+        EXPECT_EQ(records[0].output->output, m_spare.output);
+        EXPECT_EQ(records[0].output->crtc, m_spare.crtc);
+        EXPECT_TRUE(records[0].output->modeCreated);
+        EXPECT_TRUE(records[0].output->modeAdded);
+        EXPECT_EQ(records[0].output->edidChange, OutputUse::EdidChange::Created);
 
         ASSERT_TRUE(display->applySettings({0, {{1024, 576, 50}}}));
         on = m_server->view(m_spare);
@@ -232,6 +254,7 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
     // What the helper left on the output stays with it: the mode is taken off here.
     ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "LUMBRA-800x600@60"}));
     ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
+    ASSERT_TRUE(m_server->dropEdid(m_spare));
 }
 
 TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWhenBothAreGone)
@@ -248,6 +271,30 @@ TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWh
     first.reset(); // the one that made the mode goes first
     second.reset();
     expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, AnEdidOnTheOutputIsReplacedAndGivenBack)
+{
+    const QByteArray panel = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
+    ASSERT_TRUE(m_server->putEdid(m_spare, panel));
+    m_before = m_server->view(m_spare);
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        const auto display = service->createDisplay(descriptor(800, 600, 200, 150));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        const OutputView on = m_server->view(m_spare);
+        ASSERT_TRUE(on.edid);
+        EXPECT_NE(*on.edid, panel);
+        const std::optional<EdidInfo> edid = Edid::parse(*on.edid);
+        ASSERT_TRUE(edid);
+        EXPECT_EQ(edid->widthMM, 200u);
+    }
+    EXPECT_EQ(m_server->view(m_spare).edid, panel);
+    expectPutBack();
+    // An output switched off again may be spare to a later test.
+    EXPECT_TRUE(m_server->dropEdid(m_spare));
 }
 
 } // namespace
