@@ -9,6 +9,15 @@
 
 namespace lumbra {
 
+/// How a live display is known to the system.
+enum class DisplayKind {
+    /// A monitor that only programs which read the server's monitor list use; the pointer stays
+    /// out of it.
+    Monitor,
+    /// A display of its own, as a connected screen is: every program and the pointer use it.
+    Output,
+};
+
 /// A live virtual display. It exists exactly as long as this object: destroying it removes
 /// the display from the system.
 class VirtualDisplayHandle {
@@ -21,6 +30,9 @@ public:
 
     /// Gives the display its modes; false when they were not accepted.
     virtual bool applySettings(const DisplaySettings& settings) = 0;
+
+    /// What kind of display this is; it stays the same while the display lives.
+    virtual DisplayKind kind() const { return DisplayKind::Monitor; }
 };
 
 /// Why a display could not be made.

@@ -9,7 +9,7 @@ namespace {
 class FakeHandle final : public VirtualDisplayHandle {
 public:
     FakeHandle(std::shared_ptr<FakeVirtualDisplayService::State> state, std::uint32_t id)
-        : m_state(std::move(state)), m_id(id)
+        : m_state(std::move(state)), m_id(id), m_kind(m_state->kindOfNew)
     {}
     ~FakeHandle() override { std::erase(m_state->live, m_id); }
 
@@ -19,10 +19,12 @@ public:
         m_state->applied.push_back(settings);
         return !(m_state->rejectSettings && m_state->rejectSettings(settings));
     }
+    DisplayKind kind() const override { return m_kind; }
 
 private:
     std::shared_ptr<FakeVirtualDisplayService::State> m_state;
     std::uint32_t m_id;
+    DisplayKind m_kind;
 };
 
 } // namespace

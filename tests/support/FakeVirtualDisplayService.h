@@ -20,7 +20,8 @@ public:
         DisplayRefusal refusal = DisplayRefusal::NoRoom;      // the reason a refusal gives
         QSize largestScreen;                                  // what a refusal for room tells
         bool offersSpareOutputs = false;
-        std::vector<bool> spareOutputChoices; // every setUsesSpareOutputs() call, in order
+        std::vector<bool> spareOutputChoices;         // every setUsesSpareOutputs() call, in order
+        DisplayKind kindOfNew = DisplayKind::Monitor; // the kind every new display is of
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::uint32_t nextID = 100;
     };

@@ -45,6 +45,27 @@ MonitorRecord longestRecord()
     r.screenBefore = {
         QSize(std::numeric_limits<std::uint16_t>::max(), std::numeric_limits<std::uint16_t>::max()),
         QSize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min())};
+    const auto most = std::numeric_limits<std::uint32_t>::max();
+    r.output = OutputUse{most,
+                         most,
+                         most,
+                         true,
+                         true,
+                         OutputUse::EdidChange::Replaced,
+                         QByteArray(MonitorRecordCodec::maxEdidBytes, '\xff')};
+    return r;
+}
+
+MonitorRecord onOutput(MonitorRecord r, OutputUse::EdidChange change)
+{
+    r.output =
+        OutputUse{70,
+                  63,
+                  1021,
+                  change != OutputUse::EdidChange::Replaced,
+                  true,
+                  change,
+                  change == OutputUse::EdidChange::Replaced ? QByteArray("\x00\xff\xff", 3) : QByteArray()};
     return r;
 }
 
@@ -58,7 +79,13 @@ TEST(MonitorRecordCodec, RoundTripsEveryField)
 {
     MonitorRecord withoutScreen = record(QString::fromUtf8("Caf\xc3\xa9 (2)"), 0xFFFFFFFF);
     withoutScreen.screenBefore = {};
-    const std::vector<MonitorRecord> records = {record("Studio", 400), withoutScreen, longestRecord()};
+    const std::vector<MonitorRecord> records = {
+        record("Studio", 400),
+        withoutScreen,
+        longestRecord(),
+        onOutput(record("DUMMY1", 401), OutputUse::EdidChange::None),
+        onOutput(record("DUMMY2", 402), OutputUse::EdidChange::Created),
+        onOutput(record("DUMMY3", 403), OutputUse::EdidChange::Replaced)};
     EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode(records)), records);
 }
 
@@ -72,6 +99,7 @@ TEST(MonitorRecordCodec, AnEmptyScreenBeforeIsUnknown)
             MonitorRecordCodec::decode("{\"version\": 1, \"monitors\": [" + fields + size + "}]}");
         ASSERT_TRUE(decoded && decoded->size() == 1) << size.constData();
         EXPECT_EQ((*decoded)[0].screenBefore, ScreenExtent()) << size.constData();
+        EXPECT_FALSE((*decoded)[0].output) << "a record of an older version is a plain monitor";
         EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode(*decoded)), decoded)
             << size.constData();
     }
@@ -151,6 +179,29 @@ TEST(MonitorRecordCodec, SkipsWhatIsNotARecordOfOurs)
     const MonitorRecord kept = record("Kept", 11);
     EXPECT_EQ(MonitorRecordCodec::decode(MonitorRecordCodec::encode({longName, longHost, longEdid, kept})),
               std::vector<MonitorRecord>{kept});
+}
+
+TEST(MonitorRecordCodec, SkipsARecordWhoseOutputIsNotOneOfOurs)
+{
+    const QByteArray fields =
+        R"({"name": "DUMMY1", "atom": 5, "pid": 1, "startTime": 2, "host": "h", "output": )";
+    const QByteArray whole =
+        R"({"output": 70, "crtc": 63, "mode": 1021, "modeCreated": true, "modeAdded": true, )";
+    for (const QByteArray& output :
+         {QByteArray(R"(7)"), QByteArray(R"({"output": 70})"), whole + R"("edidChange": 3})",
+          whole + R"("edidChange": -1})",
+          whole + R"("edidChange": 2, "edidBefore": ")" +
+              QByteArray(MonitorRecordCodec::maxEdidBytes + 1, '\x01').toBase64() + "\"}"}) {
+        const auto decoded =
+            MonitorRecordCodec::decode("{\"version\": 1, \"monitors\": [" + fields + output + "}]}");
+        ASSERT_TRUE(decoded) << output.constData();
+        EXPECT_TRUE(decoded->empty()) << output.constData();
+    }
+    const auto kept = MonitorRecordCodec::decode("{\"version\": 1, \"monitors\": [" + fields + whole +
+                                                 R"("edidChange": 1}}]})");
+    ASSERT_TRUE(kept && kept->size() == 1);
+    ASSERT_TRUE((*kept)[0].output);
+    EXPECT_EQ((*kept)[0].output->edidChange, OutputUse::EdidChange::Created);
 }
 
 } // namespace

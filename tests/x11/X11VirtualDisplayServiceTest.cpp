@@ -171,6 +171,7 @@ TEST_F(X11VirtualDisplayServiceTest, DisplaysAppearInXrandrAndQtUntilReleased)
         EXPECT_EQ(m->millimetres,
                   QSize(std::lround(w.descriptor.widthMM), std::lround(w.descriptor.heightMM)));
         EXPECT_EQ(m->outputs, QString()) << "a monitor without outputs";
+        EXPECT_EQ(displays[i]->kind(), DisplayKind::Monitor) << "Xvfb has no spare output";
         EXPECT_EQ(displays[i]->displayID(), m_probe->atomOf(w.descriptor.name));
 
         ASSERT_TRUE(pollUntil([&] { return qtScreen(w.descriptor.name) != nullptr; }))

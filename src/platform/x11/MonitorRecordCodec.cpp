@@ -51,6 +51,8 @@ std::optional<QString> string(const json& object, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+std::optional<OutputUse> decodeOutput(const json& o);
+
 std::optional<MonitorRecord> decodeRecord(const json& entry)
 {
     if (!entry.is_object())
@@ -97,7 +99,57 @@ std::optional<MonitorRecord> decodeRecord(const json& entry)
         r.screenBefore.millimetres = QSize(integer<int>(entry, "screenBeforeWidthMM").value_or(0),
                                            integer<int>(entry, "screenBeforeHeightMM").value_or(0));
     }
+    // Older versions made only monitors, and wrote no output.
+    if (const auto it = entry.find("output"); it != entry.end()) {
+        r.output = decodeOutput(*it);
+        if (!r.output)
+            return std::nullopt;
+    }
     return r;
+}
+
+json encodeOutput(const OutputUse& use)
+{
+    json o = {
+        {"output", use.output},       {"crtc", use.crtc},
+        {"mode", use.mode},           {"modeCreated", use.modeCreated},
+        {"modeAdded", use.modeAdded}, {"edidChange", static_cast<int>(use.edidChange)},
+    };
+    if (use.edidChange == OutputUse::EdidChange::Replaced)
+        o["edidBefore"] = use.edidBefore.toBase64().toStdString();
+    return o;
+}
+
+std::optional<OutputUse> decodeOutput(const json& o)
+{
+    if (!o.is_object())
+        return std::nullopt;
+    const auto output = integer<std::uint32_t>(o, "output");
+    const auto crtc = integer<std::uint32_t>(o, "crtc");
+    const auto mode = integer<std::uint32_t>(o, "mode");
+    const auto change = integer<int>(o, "edidChange");
+    const auto flag = [&](const char* key) {
+        const auto it = o.find(key);
+        return it != o.end() && it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::nullopt;
+    };
+    const auto created = flag("modeCreated");
+    const auto added = flag("modeAdded");
+    if (!output || !crtc || !mode || !change || !created || !added || *change < 0 ||
+        *change > static_cast<int>(OutputUse::EdidChange::Replaced))
+        return std::nullopt;
+    OutputUse use;
+    use.output = *output;
+    use.crtc = *crtc;
+    use.mode = *mode;
+    use.modeCreated = *created;
+    use.modeAdded = *added;
+    use.edidChange = static_cast<OutputUse::EdidChange>(*change);
+    if (use.edidChange == OutputUse::EdidChange::Replaced) {
+        use.edidBefore = QByteArray::fromBase64(string(o, "edidBefore").value_or(QString()).toLatin1());
+        if (use.edidBefore.size() > MonitorRecordCodec::maxEdidBytes)
+            return std::nullopt;
+    }
+    return use;
 }
 
 } // namespace
@@ -128,6 +180,8 @@ QByteArray MonitorRecordCodec::encode(const std::vector<MonitorRecord>& records)
             entry["screenBeforeWidthMM"] = r.screenBefore.millimetres.width();
             entry["screenBeforeHeightMM"] = r.screenBefore.millimetres.height();
         }
+        if (r.output)
+            entry["output"] = encodeOutput(*r.output);
         list.push_back(std::move(entry));
     }
     const json root = {{"version", formatVersion}, {"monitors", std::move(list)}};

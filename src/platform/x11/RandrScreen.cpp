@@ -43,6 +43,26 @@ RandrState::Output::Connection connectionOf(std::uint8_t connection)
     }
 }
 
+ModeTimings timingsOf(const xcb_randr_mode_info_t& m)
+{
+    ModeTimings t;
+    t.width = m.width;
+    t.height = m.height;
+    t.dotClock = m.dot_clock;
+    t.hsyncStart = m.hsync_start;
+    t.hsyncEnd = m.hsync_end;
+    t.htotal = m.htotal;
+    t.vsyncStart = m.vsync_start;
+    t.vsyncEnd = m.vsync_end;
+    t.vtotal = m.vtotal;
+    t.positiveHSync = (m.mode_flags & XCB_RANDR_MODE_FLAG_HSYNC_POSITIVE) != 0;
+    t.positiveVSync = (m.mode_flags & XCB_RANDR_MODE_FLAG_VSYNC_POSITIVE) != 0;
+    return t;
+}
+
+// Longest output property read, in 32-bit units: an EDID with many extension blocks.
+constexpr std::uint32_t maxPropertyWords = 1024;
+
 } // namespace
 
 std::unique_ptr<RandrScreen> RandrScreen::attach(XcbConnection& connection)
@@ -112,6 +132,17 @@ RandrState RandrScreen::state()
             xcb_randr_get_screen_resources_current_reply(c, resourcesCookie, nullptr));
         resources) {
         const xcb_timestamp_t when = resources->config_timestamp;
+        state.configTimestamp = when;
+        const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
+        const std::uint8_t* names = xcb_randr_get_screen_resources_current_names(resources.get());
+        for (int i = 0, offset = 0; i < resources->num_modes; ++i) {
+            RandrState::Mode mode;
+            mode.id = modes[i].id;
+            mode.name = QString::fromUtf8(reinterpret_cast<const char*>(names + offset), modes[i].name_len);
+            mode.timings = timingsOf(modes[i]);
+            offset += modes[i].name_len;
+            state.modes.push_back(std::move(mode));
+        }
         const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
         const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
         std::vector<xcb_randr_get_output_info_cookie_t> outputCookies;
@@ -135,6 +166,8 @@ RandrState RandrScreen::state()
             const xcb_randr_crtc_t* possible = xcb_randr_get_output_info_crtcs(info.get());
             output.possibleCrtcs.assign(possible,
                                         possible + xcb_randr_get_output_info_crtcs_length(info.get()));
+            const xcb_randr_mode_t* offered = xcb_randr_get_output_info_modes(info.get());
+            output.modes.assign(offered, offered + xcb_randr_get_output_info_modes_length(info.get()));
             state.outputNames.push_back(output.name);
             state.outputs.push_back(std::move(output));
         }
@@ -217,6 +250,97 @@ bool RandrScreen::deleteMonitor(std::uint32_t atom)
 {
     return m_connection.succeeded(
         xcb_randr_delete_monitor_checked(m_connection.get(), m_connection.root(), atom));
+}
+
+std::optional<std::uint32_t> RandrScreen::createMode(const QString& name, const ModeTimings& timings)
+{
+    const QByteArray bytes = name.toUtf8();
+    xcb_randr_mode_info_t info = {};
+    info.width = static_cast<std::uint16_t>(timings.width);
+    info.height = static_cast<std::uint16_t>(timings.height);
+    info.dot_clock = timings.dotClock;
+    info.hsync_start = static_cast<std::uint16_t>(timings.hsyncStart);
+    info.hsync_end = static_cast<std::uint16_t>(timings.hsyncEnd);
+    info.htotal = static_cast<std::uint16_t>(timings.htotal);
+    info.vsync_start = static_cast<std::uint16_t>(timings.vsyncStart);
+    info.vsync_end = static_cast<std::uint16_t>(timings.vsyncEnd);
+    info.vtotal = static_cast<std::uint16_t>(timings.vtotal);
+    info.name_len = static_cast<std::uint16_t>(bytes.size());
+    info.mode_flags =
+        (timings.positiveHSync ? XCB_RANDR_MODE_FLAG_HSYNC_POSITIVE : XCB_RANDR_MODE_FLAG_HSYNC_NEGATIVE) |
+        (timings.positiveVSync ? XCB_RANDR_MODE_FLAG_VSYNC_POSITIVE : XCB_RANDR_MODE_FLAG_VSYNC_NEGATIVE);
+    xcb_connection_t* c = m_connection.get();
+    const XcbReply<xcb_randr_create_mode_reply_t> reply(xcb_randr_create_mode_reply(
+        c,
+        xcb_randr_create_mode(c, m_connection.root(), info, static_cast<std::uint32_t>(bytes.size()),
+                              bytes.constData()),
+        nullptr));
+    if (!reply || reply->mode == XCB_NONE)
+        return std::nullopt;
+    return reply->mode;
+}
+
+bool RandrScreen::destroyMode(std::uint32_t mode)
+{
+    return m_connection.succeeded(xcb_randr_destroy_mode_checked(m_connection.get(), mode));
+}
+
+bool RandrScreen::addOutputMode(std::uint32_t output, std::uint32_t mode)
+{
+    return m_connection.succeeded(xcb_randr_add_output_mode_checked(m_connection.get(), output, mode));
+}
+
+bool RandrScreen::deleteOutputMode(std::uint32_t output, std::uint32_t mode)
+{
+    return m_connection.succeeded(xcb_randr_delete_output_mode_checked(m_connection.get(), output, mode));
+}
+
+bool RandrScreen::setCrtc(std::uint32_t crtc, QPoint position, std::uint32_t mode, std::uint32_t output)
+{
+    xcb_connection_t* c = m_connection.get();
+    // The server refuses a configuration made against an older one, so the time is read just before.
+    const XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            c, xcb_randr_get_screen_resources_current(c, m_connection.root()), nullptr));
+    if (!resources)
+        return false;
+    const xcb_timestamp_t configTimestamp = resources->config_timestamp;
+    const xcb_randr_output_t outputs[1] = {output};
+    const XcbReply<xcb_randr_set_crtc_config_reply_t> reply(xcb_randr_set_crtc_config_reply(
+        c,
+        xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, configTimestamp,
+                                  static_cast<std::int16_t>(position.x()),
+                                  static_cast<std::int16_t>(position.y()), mode, XCB_RANDR_ROTATION_ROTATE_0,
+                                  output == XCB_NONE ? 0 : 1, outputs),
+        nullptr));
+    return reply && reply->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+}
+
+std::optional<QByteArray> RandrScreen::outputProperty(std::uint32_t output, std::uint32_t property)
+{
+    xcb_connection_t* c = m_connection.get();
+    const XcbReply<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(
+        c,
+        xcb_randr_get_output_property(c, output, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxPropertyWords, 0,
+                                      0),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const char*>(xcb_randr_get_output_property_data(reply.get()));
+    return QByteArray(data, xcb_randr_get_output_property_data_length(reply.get()));
+}
+
+bool RandrScreen::setOutputProperty(std::uint32_t output, std::uint32_t property, const QByteArray& bytes)
+{
+    return m_connection.succeeded(xcb_randr_change_output_property_checked(
+        m_connection.get(), output, property, XCB_ATOM_INTEGER, 8, XCB_PROP_MODE_REPLACE,
+        static_cast<std::uint32_t>(bytes.size()), bytes.constData()));
+}
+
+bool RandrScreen::deleteOutputProperty(std::uint32_t output, std::uint32_t property)
+{
+    return m_connection.succeeded(
+        xcb_randr_delete_output_property_checked(m_connection.get(), output, property));
 }
 
 bool RandrScreen::takeScreenChanges()

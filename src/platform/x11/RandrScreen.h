@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QPoint>
 
 #include <QRect>
 #include <QSize>
@@ -35,6 +39,20 @@ public:
     /// Adds a monitor without outputs. The X server (21.1) refuses a name that a monitor has already.
     bool setMonitor(std::uint32_t atom, const QRect& geometry, std::uint32_t widthMM, std::uint32_t heightMM);
     bool deleteMonitor(std::uint32_t atom);
+
+    /// A new mode of that name and timings; nothing when the server refuses it (also for a name
+    /// a mode has already).
+    std::optional<std::uint32_t> createMode(const QString& name, const ModeTimings& timings);
+    bool destroyMode(std::uint32_t mode);
+    bool addOutputMode(std::uint32_t output, std::uint32_t mode);
+    bool deleteOutputMode(std::uint32_t output, std::uint32_t mode);
+    /// Shows \a mode on \a crtc at \a position, driving \a output; mode and output 0 switch it off.
+    bool setCrtc(std::uint32_t crtc, QPoint position, std::uint32_t mode, std::uint32_t output);
+
+    /// An output property of 8-bit integers (an EDID): nothing when the output has none.
+    std::optional<QByteArray> outputProperty(std::uint32_t output, std::uint32_t property);
+    bool setOutputProperty(std::uint32_t output, std::uint32_t property, const QByteArray& bytes);
+    bool deleteOutputProperty(std::uint32_t output, std::uint32_t property);
 
     /// Reads what the server sent; true when the screen changed size since the last call.
     bool takeScreenChanges();

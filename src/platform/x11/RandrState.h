@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/ModeTimings.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +31,13 @@ struct RandrState {
         Connection connection = Connection::Unknown;
         std::uint32_t crtc = 0; ///< 0 when no CRTC drives it
         std::vector<std::uint32_t> possibleCrtcs;
+        std::vector<std::uint32_t> modes; ///< the modes it offers, also those added by clients
+    };
+
+    struct Mode {
+        std::uint32_t id = 0;
+        QString name;
+        ModeTimings timings;
     };
 
     struct Crtc {
@@ -46,6 +55,26 @@ struct RandrState {
     std::vector<QRect> crtcAreas; ///< the areas of the CRTCs that show something
     std::vector<Output> outputs;  ///< in the server's order
     std::vector<Crtc> crtcs;      ///< every CRTC, in the server's order
+    std::vector<Mode> modes;      ///< every mode the server knows
+    std::uint32_t configTimestamp = 0;
+
+    const Output* output(std::uint32_t id) const
+    {
+        for (const Output& o : outputs) {
+            if (o.id == id)
+                return &o;
+        }
+        return nullptr;
+    }
+
+    const Crtc* crtc(std::uint32_t id) const
+    {
+        for (const Crtc& c : crtcs) {
+            if (c.id == id)
+                return &c;
+        }
+        return nullptr;
+    }
 
     const Monitor* monitor(std::uint32_t atom) const
     {

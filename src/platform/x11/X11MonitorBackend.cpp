@@ -1,6 +1,7 @@
 #include "platform/x11/X11MonitorBackend.h"
 
 #include "display/Edid.h"
+#include "platform/x11/CvtTimings.h"
 #include "platform/x11/FramebufferPlan.h"
 #include "platform/x11/ModeSelection.h"
 #include "platform/x11/MonitorNaming.h"
@@ -9,6 +10,7 @@
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/ServerGrab.h"
+#include "platform/x11/SpareOutputs.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <limits>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +33,10 @@ constexpr double defaultMillimetresPerPixel = 25.4 / 96;
 // A desktop that shrinks the screen on every change of it would otherwise be answered at once,
 // every time, in a loop with it.
 constexpr auto repairInterval = std::chrono::seconds(1);
+// The rate of a display's first mode, before its settings are applied.
+constexpr double defaultRefresh = 60;
+
+Q_LOGGING_CATEGORY(lcOutputs, "lumbra.x11.outputs")
 
 std::uint32_t monitorMM(double mm, int pixels)
 {
@@ -38,9 +45,13 @@ std::uint32_t monitorMM(double mm, int pixels)
     return static_cast<std::uint32_t>(std::lround(pixels * defaultMillimetresPerPixel));
 }
 
-std::vector<QRect> occupiedExcept(const RandrState& state, std::uint32_t atom)
+std::vector<QRect> occupiedExcept(const RandrState& state, std::uint32_t atom, std::uint32_t crtc = 0)
 {
-    std::vector<QRect> occupied = state.crtcAreas;
+    std::vector<QRect> occupied;
+    for (const RandrState::Crtc& c : state.crtcs) {
+        if (c.mode != 0 && c.id != crtc)
+            occupied.push_back(c.area);
+    }
     for (const RandrState::Monitor& m : state.monitors) {
         if (m.atom != atom)
             occupied.push_back(m.geometry);
@@ -56,6 +67,24 @@ bool isAsRecorded(const RandrState& state, const MonitorRecord& record)
     const RandrState::Monitor* m = state.monitor(record.atom);
     return m && m->outputCount == 0 && m->name == record.name && m->geometry == record.geometry &&
            m->widthMM == record.widthMM && m->heightMM == record.heightMM;
+}
+
+// An output is still as a display left it when its CRTC shows the recorded mode on it alone.
+bool drivesAsRecorded(const RandrState& state, const OutputUse& use)
+{
+    const RandrState::Crtc* crtc = state.crtc(use.crtc);
+    return crtc && crtc->mode == use.mode && crtc->outputs == std::vector<std::uint32_t>{use.output};
+}
+
+const QString modePrefix = QStringLiteral("LUMBRA-");
+
+QString modeName(QSize size, double refresh)
+{
+    return QStringLiteral("%1%2x%3@%4")
+        .arg(modePrefix)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::number(refresh, 'g', 6));
 }
 
 bool within(QSize size, QSize limit)
@@ -133,18 +162,30 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         return refuse(within(size, state.maximumSize) ? DisplayRefusal::NoRoom
                                                       : DisplayRefusal::UnsupportedSize);
     }
-    const xcb_atom_t atom = m_connection->intern(name.toUtf8());
-    if (atom == XCB_ATOM_NONE)
-        return refuse(DisplayRefusal::NoName);
 
     HeldMonitor monitor;
-    monitor.atom = atom;
-    monitor.name = name;
     monitor.descriptor = descriptor;
     monitor.geometry = *geometry;
     monitor.widthMM = monitorMM(descriptor.widthMM, size.width());
     monitor.heightMM = monitorMM(descriptor.heightMM, size.height());
     monitor.edid = std::move(edid);
+
+    if (m_usesSpareOutputs) {
+        // One try: what the server refused on one spare output it refuses on the next.
+        const std::vector<SpareOutput> spare = SpareOutputs::in(state);
+        if (!spare.empty()) {
+            if (const std::optional<std::uint32_t> id =
+                    createOnOutput(state, records, spare.front(), monitor))
+                return id;
+            qCInfo(lcOutputs) << "output" << spare.front().name << "refused; the display is a monitor";
+        }
+    }
+
+    const xcb_atom_t atom = m_connection->intern(name.toUtf8());
+    if (atom == XCB_ATOM_NONE)
+        return refuse(DisplayRefusal::NoName);
+    monitor.atom = atom;
+    monitor.name = name;
 
     const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
     const bool firstMonitor = !m_screenBefore;
@@ -186,6 +227,8 @@ bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
         return false;
     const QSize size(int(mode->width), int(mode->height));
     QByteArray edid = Edid::build(monitor->descriptor, &*mode);
+    if (monitor->output)
+        return applyOnOutput(*monitor, *mode, std::move(edid));
 
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
@@ -258,7 +301,9 @@ void X11MonitorBackend::releaseHeld(std::vector<HeldMonitor> monitors)
         std::vector<MonitorRecord> records = m_registry->read();
         const std::optional<ScreenExtent> floor = originalScreen(records);
         for (const HeldMonitor& m : monitors) {
-            if (isAsRecorded(state, recordOf(m)))
+            if (m.output)
+                putBack(state, recordOf(m));
+            else if (isAsRecorded(state, recordOf(m)))
                 m_randr->deleteMonitor(m.atom);
             std::erase_if(records, [&](const MonitorRecord& r) { return isOurs(r, m.atom); });
         }
@@ -276,6 +321,223 @@ X11MonitorBackend::HeldMonitor* X11MonitorBackend::held(std::uint32_t id)
     return it == m_monitors.end() ? nullptr : &*it;
 }
 
+const X11MonitorBackend::HeldMonitor* X11MonitorBackend::held(std::uint32_t id) const
+{
+    return const_cast<X11MonitorBackend*>(this)->held(id);
+}
+
+DisplayKind X11MonitorBackend::kind(std::uint32_t id) const
+{
+    const HeldMonitor* monitor = held(id);
+    return monitor && monitor->output ? DisplayKind::Output : DisplayKind::Monitor;
+}
+
+std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState& state,
+                                                               const std::vector<MonitorRecord>& records,
+                                                               const SpareOutput& spare, HeldMonitor monitor)
+{
+    // The output's screen is known by its name, in Qt and in RRGetMonitors alike.
+    const xcb_atom_t atom = m_connection->intern(spare.name.toUtf8());
+    if (m_edidAtom == 0)
+        m_edidAtom = m_connection->intern("EDID");
+    if (atom == XCB_ATOM_NONE || m_edidAtom == XCB_ATOM_NONE || held(atom))
+        return std::nullopt;
+    const std::optional<QByteArray> edidBefore = m_randr->outputProperty(spare.output, m_edidAtom);
+    // An EDID too long to record could not be put back.
+    if (edidBefore && edidBefore->size() > MonitorRecordCodec::maxEdidBytes)
+        return std::nullopt;
+    const std::optional<ModeChoice> choice =
+        modeOn(state, spare.output, monitor.geometry.size(), defaultRefresh);
+    if (!choice)
+        return std::nullopt;
+
+    monitor.atom = atom;
+    monitor.name = spare.name;
+    OutputUse use;
+    use.output = spare.output;
+    use.crtc = spare.crtc;
+    use.mode = choice->mode;
+    use.modeCreated = choice->created;
+    use.modeAdded = choice->added;
+    use.edidChange = edidBefore ? OutputUse::EdidChange::Replaced : OutputUse::EdidChange::Created;
+    use.edidBefore = edidBefore.value_or(QByteArray());
+    monitor.output = use;
+
+    const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
+    const bool firstMonitor = !m_screenBefore;
+    if (firstMonitor)
+        m_screenBefore = originalScreen(records).value_or(screenNow);
+    const auto undo = [&](bool written, bool grown) {
+        if (written)
+            m_registry->write(records);
+        if (grown)
+            m_randr->setScreenSize(state.screenSize, screenNow);
+        dropMode(use.output, use.mode, use.modeCreated, use.modeAdded);
+        if (firstMonitor && m_monitors.empty())
+            m_screenBefore.reset();
+        return std::nullopt;
+    };
+
+    // Recorded first: a crash after the CRTC is set must not leave an output no one puts back.
+    if (!publish(records, monitor))
+        return undo(false, false);
+    const bool grows = FramebufferPlan::grownFor(state.screenSize, monitor.geometry) != state.screenSize;
+    if (!enlargeFor(state, monitor.geometry))
+        return undo(true, grows);
+    if (!m_randr->setCrtc(use.crtc, monitor.geometry.topLeft(), use.mode, use.output))
+        return undo(true, grows);
+    // Without its EDID the display still works; it only lacks its name and size for programs.
+    if (!m_randr->setOutputProperty(use.output, m_edidAtom, monitor.edid))
+        qCWarning(lcOutputs) << "output" << spare.name << "took no EDID";
+    m_monitors.push_back(std::move(monitor));
+    return atom;
+}
+
+bool X11MonitorBackend::applyOnOutput(HeldMonitor& monitor, const DisplayMode& mode, QByteArray edid)
+{
+    const OutputUse before = *monitor.output;
+    const QSize size(int(mode.width), int(mode.height));
+    const ServerGrab grab(*m_connection);
+    const RandrState state = m_randr->state();
+    const std::vector<QRect> occupied = occupiedExcept(state, monitor.atom, before.crtc);
+    QRect geometry(monitor.geometry.topLeft(), size);
+    if (!MonitorPlacement::fits(geometry, occupied, state.maximumSize)) {
+        const std::optional<QRect> placed = MonitorPlacement::place(size, occupied, state.maximumSize);
+        if (!placed)
+            return false;
+        geometry = *placed;
+    }
+    const std::optional<ModeChoice> choice = modeOn(state, before.output, size, mode.refreshRate);
+    if (!choice)
+        return false;
+    const bool newMode = choice->mode != before.mode;
+
+    HeldMonitor updated = monitor;
+    updated.geometry = geometry;
+    updated.refreshRate = mode.refreshRate;
+    updated.edid = std::move(edid);
+    if (newMode) {
+        updated.output->mode = choice->mode;
+        updated.output->modeCreated = choice->created;
+        updated.output->modeAdded = choice->added;
+    }
+
+    const ScreenExtent screenNow = {state.screenSize, m_randr->extent().millimetres};
+    const std::vector<MonitorRecord> records = m_registry->read();
+    const auto undo = [&](bool written, bool grown) {
+        if (written)
+            m_registry->write(records);
+        if (grown)
+            m_randr->setScreenSize(state.screenSize, screenNow);
+        if (newMode)
+            dropMode(before.output, choice->mode, choice->created, choice->added);
+        return false;
+    };
+    if (!publish(records, updated))
+        return undo(false, false);
+    const bool grows = FramebufferPlan::grownFor(state.screenSize, geometry) != state.screenSize;
+    if (!enlargeFor(state, geometry))
+        return undo(true, grows);
+    if ((newMode || geometry != monitor.geometry) &&
+        !m_randr->setCrtc(before.crtc, geometry.topLeft(), choice->mode, before.output))
+        return undo(true, grows);
+    if (!m_randr->setOutputProperty(before.output, m_edidAtom, updated.edid))
+        qCWarning(lcOutputs) << "output" << monitor.name << "took no EDID";
+    if (newMode)
+        dropMode(before.output, before.mode, before.modeCreated, before.modeAdded);
+    monitor = std::move(updated);
+    shrinkScreen(originalScreen(records));
+    return true;
+}
+
+std::optional<X11MonitorBackend::ModeChoice>
+X11MonitorBackend::modeOn(const RandrState& state, std::uint32_t output, QSize size, double refresh)
+{
+    const double rate = refresh > 0 ? refresh : defaultRefresh;
+    const std::optional<ModeTimings> timings =
+        CvtTimings::reducedBlanking(std::uint32_t(size.width()), std::uint32_t(size.height()), rate);
+    if (!timings)
+        return std::nullopt;
+    const QString name = modeName(size, rate);
+    ModeChoice choice;
+    const auto named = std::find_if(state.modes.begin(), state.modes.end(),
+                                    [&](const RandrState::Mode& m) { return m.name == name; });
+    if (named != state.modes.end()) {
+        // A mode of our name with other timings is not ours to use.
+        if (named->timings != *timings)
+            return std::nullopt;
+        choice.mode = named->id;
+    } else {
+        const std::optional<std::uint32_t> created = m_randr->createMode(name, *timings);
+        if (!created)
+            return std::nullopt;
+        choice.mode = *created;
+        choice.created = true;
+    }
+    const RandrState::Output* o = state.output(output);
+    if (!o || std::find(o->modes.begin(), o->modes.end(), choice.mode) == o->modes.end()) {
+        if (!m_randr->addOutputMode(output, choice.mode)) {
+            dropMode(output, choice.mode, choice.created, false);
+            return std::nullopt;
+        }
+        choice.added = true;
+    }
+    return choice;
+}
+
+void X11MonitorBackend::dropMode(std::uint32_t output, std::uint32_t mode, bool created, bool added)
+{
+    // A mode still offered by an output cannot be destroyed, so it is taken off first.
+    if (added)
+        m_randr->deleteOutputMode(output, mode);
+    if (created) {
+        m_randr->destroyMode(mode);
+        return;
+    }
+    // A mode of ours that another display made (and could not destroy while this one used it), or
+    // one a crashed run made, goes with the last output to offer it.
+    if (!added)
+        return;
+    const RandrState now = m_randr->state();
+    const auto it = std::find_if(now.modes.begin(), now.modes.end(),
+                                 [&](const RandrState::Mode& m) { return m.id == mode; });
+    const bool offered =
+        std::any_of(now.outputs.begin(), now.outputs.end(), [&](const RandrState::Output& o) {
+            return std::find(o.modes.begin(), o.modes.end(), mode) != o.modes.end();
+        });
+    const bool shown = std::any_of(now.crtcs.begin(), now.crtcs.end(),
+                                   [&](const RandrState::Crtc& c) { return c.mode == mode; });
+    if (it != now.modes.end() && it->name.startsWith(modePrefix) && !offered && !shown)
+        m_randr->destroyMode(mode);
+}
+
+void X11MonitorBackend::putBack(const RandrState& state, const MonitorRecord& record)
+{
+    const OutputUse& use = *record.output;
+    const RandrState::Output* output = state.output(use.output);
+    if (!output)
+        return;
+    const bool ours = drivesAsRecorded(state, use);
+    // Driven by something else since: the output and what is on it are someone else's now.
+    if (!ours && output->crtc != 0)
+        return;
+    if (ours)
+        m_randr->setCrtc(use.crtc, QPoint(0, 0), XCB_NONE, XCB_NONE);
+    dropMode(use.output, use.mode, use.modeCreated,
+             use.modeAdded &&
+                 std::find(output->modes.begin(), output->modes.end(), use.mode) != output->modes.end());
+    if (m_edidAtom == 0)
+        m_edidAtom = m_connection->intern("EDID");
+    // Only our own EDID is put back: another one was set by someone else since.
+    if (use.edidChange == OutputUse::EdidChange::None || m_edidAtom == XCB_ATOM_NONE ||
+        m_randr->outputProperty(use.output, m_edidAtom) != record.edid)
+        return;
+    if (use.edidChange == OutputUse::EdidChange::Replaced)
+        m_randr->setOutputProperty(use.output, m_edidAtom, use.edidBefore);
+    else
+        m_randr->deleteOutputProperty(use.output, m_edidAtom);
+}
+
 MonitorRecord X11MonitorBackend::recordOf(const HeldMonitor& monitor) const
 {
     MonitorRecord r;
@@ -289,6 +551,7 @@ MonitorRecord X11MonitorBackend::recordOf(const HeldMonitor& monitor) const
     r.widthMM = monitor.widthMM;
     r.heightMM = monitor.heightMM;
     r.screenBefore = m_screenBefore.value_or(ScreenExtent());
+    r.output = monitor.output;
     return r;
 }
 
@@ -356,7 +619,11 @@ void X11MonitorBackend::sweep()
     const std::optional<ScreenExtent> floor = originalScreen(records);
     const RandrState state = m_randr->state();
     for (const MonitorRecord& r : records) {
-        if (stale(r) && isAsRecorded(state, r))
+        if (!stale(r))
+            continue;
+        if (r.output)
+            putBack(state, r);
+        else if (isAsRecorded(state, r))
             m_randr->deleteMonitor(r.atom);
     }
     std::erase_if(records, stale);

@@ -25,6 +25,7 @@ class MonitorRegistry;
 class RandrScreen;
 class XcbConnection;
 struct RandrState;
+struct SpareOutput;
 
 /// The monitors one service holds on one X server, and everything done to them: shared by the
 /// service and its handles so that either may go first.
@@ -37,7 +38,9 @@ public:
     X11MonitorBackend(const X11MonitorBackend&) = delete;
     X11MonitorBackend& operator=(const X11MonitorBackend&) = delete;
 
-    /// The new monitor's ID (the atom of its X name), or nothing when it was refused.
+    /// The new display's ID, or nothing when it was refused. On a spare output the ID is the atom
+    /// of the output's name (which Qt and RRGetMonitors give the output's screen), else the atom of
+    /// the monitor's X name.
     std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
     /// Why the last create() that gave nothing did.
     DisplayRefusal lastRefusal() const { return m_lastRefusal; }
@@ -46,6 +49,10 @@ public:
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
     void releaseAll();
+
+    /// Whether create() tries a spare output first (the default).
+    void setUsesSpareOutputs(bool uses) { m_usesSpareOutputs = uses; }
+    DisplayKind kind(std::uint32_t id) const;
 
 private:
     struct HeldMonitor {
@@ -57,12 +64,29 @@ private:
         std::uint32_t heightMM = 0;
         double refreshRate = 0;
         QByteArray edid;
+        std::optional<OutputUse> output;
+    };
+
+    struct ModeChoice {
+        std::uint32_t mode = 0;
+        bool created = false;
+        bool added = false;
     };
 
     X11MonitorBackend(std::unique_ptr<XcbConnection> connection, std::unique_ptr<RandrScreen> randr,
                       std::unique_ptr<MonitorRegistry> registry);
 
+    std::optional<std::uint32_t> createOnOutput(const RandrState& state,
+                                                const std::vector<MonitorRecord>& records,
+                                                const SpareOutput& spare, HeldMonitor monitor);
+    bool applyOnOutput(HeldMonitor& monitor, const DisplayMode& mode, QByteArray edid);
+    std::optional<ModeChoice> modeOn(const RandrState& state, std::uint32_t output, QSize size,
+                                     double refresh);
+    void dropMode(std::uint32_t output, std::uint32_t mode, bool created, bool added);
+    void putBack(const RandrState& state, const MonitorRecord& record);
+
     HeldMonitor* held(std::uint32_t id);
+    const HeldMonitor* held(std::uint32_t id) const;
     MonitorRecord recordOf(const HeldMonitor& monitor) const;
     bool isOurs(const MonitorRecord& record, std::uint32_t id) const;
     bool publish(std::vector<MonitorRecord> records, const HeldMonitor& monitor) const;
@@ -81,6 +105,8 @@ private:
     std::unique_ptr<MonitorRegistry> m_registry;
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
+    bool m_usesSpareOutputs = true;
+    std::uint32_t m_edidAtom = 0;
     DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     QSize m_largestScreen; ///< as the server gave it at the last refusal for room
     /// The screen from before Lumbra's monitors, while this backend holds any. Every size set is

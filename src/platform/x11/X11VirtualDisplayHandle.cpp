@@ -4,8 +4,9 @@
 
 namespace lumbra {
 
-X11VirtualDisplayHandle::X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id)
-    : m_backend(std::move(backend)), m_id(id)
+X11VirtualDisplayHandle::X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id,
+                                                 DisplayKind kind)
+    : m_backend(std::move(backend)), m_id(id), m_kind(kind)
 {}
 
 X11VirtualDisplayHandle::~X11VirtualDisplayHandle()

@@ -9,10 +9,10 @@ namespace lumbra {
 
 class X11MonitorBackend;
 
-/// A live virtual display on X11: one RandR monitor, ended with this object.
+/// A live virtual display on X11: a spare output switched on, or a RandR monitor; ended with this object.
 class X11VirtualDisplayHandle final : public VirtualDisplayHandle {
 public:
-    X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id);
+    X11VirtualDisplayHandle(std::shared_ptr<X11MonitorBackend> backend, std::uint32_t id, DisplayKind kind);
     ~X11VirtualDisplayHandle() override;
 
     X11VirtualDisplayHandle(const X11VirtualDisplayHandle&) = delete;
@@ -20,10 +20,12 @@ public:
 
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override;
+    DisplayKind kind() const override { return m_kind; }
 
 private:
     const std::shared_ptr<X11MonitorBackend> m_backend;
     const std::uint32_t m_id;
+    const DisplayKind m_kind;
 };
 
 } // namespace lumbra

@@ -28,7 +28,12 @@ X11VirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
     const std::optional<std::uint32_t> id = m_backend->create(descriptor);
     if (!id)
         return nullptr;
-    return std::make_unique<X11VirtualDisplayHandle>(m_backend, *id);
+    return std::make_unique<X11VirtualDisplayHandle>(m_backend, *id, m_backend->kind(*id));
+}
+
+void X11VirtualDisplayService::setUsesSpareOutputs(bool uses)
+{
+    m_backend->setUsesSpareOutputs(uses);
 }
 
 DisplayRefusal X11VirtualDisplayService::lastRefusal() const

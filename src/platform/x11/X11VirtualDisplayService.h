@@ -8,7 +8,8 @@ namespace lumbra {
 
 class X11MonitorBackend;
 
-/// Virtual displays as RandR 1.5 monitors without outputs on an X server.
+/// Virtual displays on an X server: a spare output switched on where one is free and allowed, else
+/// a RandR 1.5 monitor without outputs.
 class X11VirtualDisplayService final : public VirtualDisplayService {
 public:
     /// Connects to the X server named by \a displayName (nullptr: $DISPLAY) with a connection of
@@ -24,6 +25,8 @@ public:
 
     std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
     DisplayRefusal lastRefusal() const override;
+    bool offersSpareOutputs() const override { return true; }
+    void setUsesSpareOutputs(bool uses) override;
     QSize largestScreen() const override;
 
 private:

@@ -1,0 +1,301 @@
+#include "XorgSession.h"
+#include "XrandrProbe.h"
+
+#include "display/Edid.h"
+#include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/RandrScreen.h"
+#include "platform/x11/SpareOutputs.h"
+#include "platform/x11/X11DisplayQueryService.h"
+#include "platform/x11/X11VirtualDisplayService.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <QProcess>
+
+namespace lumbra {
+namespace {
+
+DisplayDescriptor descriptor(std::uint32_t width, std::uint32_t height, double widthMM, double heightMM)
+{
+    DisplayDescriptor d;
+    d.name = QStringLiteral("Desk %1").arg(width);
+    d.maxPixelsWide = width;
+    d.maxPixelsHigh = height;
+    d.widthMM = widthMM;
+    d.heightMM = heightMM;
+    d.vendorID = 0xA5C1;
+    d.productID = 0xD01;
+    d.serialNum = width;
+    return d;
+}
+
+// What RandR says about one output, read on a connection of the test's own.
+struct OutputView {
+    SpareOutput output;
+    bool on = false;
+    QRect area;
+    QString modeName;
+    QStringList lumbraModes; ///< every mode of ours the server knows
+    std::optional<QByteArray> edid;
+    QSize screen;
+};
+
+class ServerView {
+public:
+    ServerView()
+        : m_connection(XcbConnection::open(nullptr)),
+          m_randr(m_connection ? RandrScreen::attach(*m_connection) : nullptr)
+    {}
+
+    bool ok() const { return m_randr != nullptr; }
+
+    std::optional<SpareOutput> firstSpare()
+    {
+        const std::vector<SpareOutput> spare = SpareOutputs::in(m_randr->state());
+        return spare.empty() ? std::nullopt : std::optional<SpareOutput>(spare.front());
+    }
+
+    OutputView view(const SpareOutput& spare)
+    {
+        const RandrState state = m_randr->state();
+        OutputView v;
+        v.output = spare;
+        v.screen = state.screenSize;
+        const auto nameOf = [&](std::uint32_t id) {
+            const auto it = std::find_if(state.modes.begin(), state.modes.end(),
+                                         [&](const RandrState::Mode& m) { return m.id == id; });
+            return it == state.modes.end() ? QString() : it->name;
+        };
+        for (const RandrState::Mode& m : state.modes) {
+            if (m.name.startsWith(QStringLiteral("LUMBRA-")))
+                v.lumbraModes << m.name;
+        }
+        if (const RandrState::Output* o = state.output(spare.output)) {
+            if (const RandrState::Crtc* crtc = state.crtc(o->crtc); crtc && crtc->mode != 0) {
+                v.on = true;
+                v.area = crtc->area;
+                v.modeName = nameOf(crtc->mode);
+            }
+        }
+        v.edid = m_randr->outputProperty(spare.output, m_connection->intern("EDID"));
+        return v;
+    }
+
+    std::uint32_t atom(const QString& name) { return m_connection->intern(name.toUtf8()); }
+
+    bool dropEdid(const SpareOutput& spare)
+    {
+        return m_randr->deleteOutputProperty(spare.output, m_connection->intern("EDID"));
+    }
+
+    std::vector<MonitorRecord> records() { return MonitorRegistry::attach(*m_connection)->read(); }
+
+    bool putEdid(const SpareOutput& spare, const QByteArray& edid)
+    {
+        return m_randr->setOutputProperty(spare.output, m_connection->intern("EDID"), edid);
+    }
+
+private:
+    std::unique_ptr<XcbConnection> m_connection;
+    std::unique_ptr<RandrScreen> m_randr;
+};
+
+// One fresh Xorg serves all of these: the dummy driver calls an output "connected" once it was on,
+// so each test takes the first output still spare, and no two take the same.
+class SpareOutputDisplaysXorg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_XORG_SESSION();
+        // Made once DISPLAY names the session.
+        m_server = std::make_unique<ServerView>();
+        ASSERT_TRUE(m_server->ok());
+        const std::optional<SpareOutput> spare = m_server->firstSpare();
+        ASSERT_TRUE(spare) << "no spare output left on the test server";
+        m_spare = *spare;
+        m_before = m_server->view(m_spare);
+        ASSERT_FALSE(m_before.on);
+    }
+
+    void expectPutBack()
+    {
+        const OutputView after = m_server->view(m_spare);
+        EXPECT_FALSE(after.on);
+        // A mode still offered by an output would still be listed. What the output offers besides
+        // is the driver's: once probed connected it offers all of its own modes.
+        EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
+        EXPECT_EQ(after.edid, m_before.edid);
+        EXPECT_EQ(after.screen, m_before.screen);
+    }
+
+    std::unique_ptr<ServerView> m_server;
+    SpareOutput m_spare;
+    OutputView m_before;
+};
+
+TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePutsItAllBack)
+{
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        EXPECT_TRUE(service->offersSpareOutputs());
+        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(display);
+        EXPECT_EQ(display->kind(), DisplayKind::Output);
+
+        // The number the rest of the program finds the display's screen by.
+        const auto query = X11DisplayQueryService::connect();
+        ASSERT_TRUE(query);
+        EXPECT_EQ(display->displayID(), m_server->atom(m_spare.name));
+        EXPECT_EQ(query->screenNumber(m_spare.name), display->displayID());
+
+        const auto listed = test::XrandrProbe::monitor(m_spare.name);
+        ASSERT_TRUE(listed) << "the output's automatic monitor";
+        EXPECT_EQ(listed->geometry, QRect(1920, 0, 1280, 720)) << "right of the physical monitor";
+        EXPECT_EQ(listed->outputs, m_spare.name);
+        OutputView on = m_server->view(m_spare);
+        EXPECT_TRUE(on.on);
+        EXPECT_EQ(on.modeName, QStringLiteral("LUMBRA-1280x720@60"));
+        ASSERT_TRUE(on.edid);
+        const std::optional<EdidInfo> edid = Edid::parse(*on.edid);
+        ASSERT_TRUE(edid);
+        EXPECT_EQ(edid->widthMM, 600);
+        EXPECT_EQ(edid->heightMM, 340);
+
+        const std::vector<MonitorRecord> records = m_server->records();
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_TRUE(records[0].output) << "the record names what was changed";
+        EXPECT_EQ(records[0].output->output, m_spare.output);
+        EXPECT_EQ(records[0].output->crtc, m_spare.crtc);
+        EXPECT_TRUE(records[0].output->modeCreated);
+        EXPECT_TRUE(records[0].output->modeAdded);
+        EXPECT_EQ(records[0].output->edidChange, OutputUse::EdidChange::Created);
+
+        ASSERT_TRUE(display->applySettings({0, {{1024, 576, 50}}}));
+        on = m_server->view(m_spare);
+        EXPECT_EQ(on.modeName, QStringLiteral("LUMBRA-1024x576@50"));
+        EXPECT_EQ(on.area, QRect(1920, 0, 1024, 576));
+        EXPECT_EQ(on.lumbraModes.join(u' '), QStringLiteral("LUMBRA-1024x576@50"))
+            << "the first mode is gone";
+    }
+    expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
+{
+    const auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    service->setUsesSpareOutputs(false);
+    const auto display = service->createDisplay(descriptor(800, 600, 200, 150));
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->kind(), DisplayKind::Monitor);
+    EXPECT_NE(display->displayID(), m_server->atom(m_spare.name));
+    EXPECT_FALSE(m_server->view(m_spare).on);
+}
+
+TEST_F(SpareOutputDisplaysXorg, AfterACrashTheNextServicePutsTheOutputBack)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    const QByteArray line = helper.readLine().trimmed();
+    ASSERT_TRUE(line.startsWith("ready")) << line.toStdString();
+    EXPECT_EQ(line, "ready " + QByteArray::number(m_server->atom(m_spare.name)));
+    helper.kill(); // SIGKILL: nothing of the helper puts anything back
+    ASSERT_TRUE(helper.waitForFinished());
+    const OutputView left = m_server->view(m_spare);
+    EXPECT_TRUE(left.on);
+    EXPECT_EQ(left.modeName, QStringLiteral("LUMBRA-800x600@60"));
+
+    const auto sweeper = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(sweeper);
+    expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
+{
+    auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    const auto display = service->createDisplay(descriptor(1024, 768, 300, 225));
+    ASSERT_TRUE(display);
+    ASSERT_EQ(display->kind(), DisplayKind::Output);
+    service.reset(); // as on quit
+    expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.readLine().startsWith("ready"));
+    helper.kill();
+    ASSERT_TRUE(helper.waitForFinished());
+    // The user takes the output over with a mode of the driver's.
+    ASSERT_TRUE(test::XrandrProbe::run({"--addmode", m_spare.name, "1280x720"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--mode", "1280x720"}));
+
+    const auto sweeper = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(sweeper);
+    const OutputView after = m_server->view(m_spare);
+    EXPECT_TRUE(after.on);
+    EXPECT_EQ(after.modeName, QStringLiteral("1280x720"));
+    EXPECT_EQ(after.lumbraModes.join(u' '), QStringLiteral("LUMBRA-800x600@60")) << "left with the output";
+
+    // Leaves the server to later tests as it was.
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "1280x720"}));
+    // What the helper left on the output stays with it: the mode is taken off here.
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "LUMBRA-800x600@60"}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
+    ASSERT_TRUE(m_server->dropEdid(m_spare));
+}
+
+TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWhenBothAreGone)
+{
+    const auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    auto first = service->createDisplay(descriptor(1280, 720, 600, 340));
+    auto second = service->createDisplay(descriptor(1280, 720, 600, 340));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->kind(), DisplayKind::Output);
+    EXPECT_EQ(second->kind(), DisplayKind::Output);
+    EXPECT_NE(first->displayID(), second->displayID());
+    EXPECT_EQ(m_server->view(m_spare).lumbraModes.join(u' '), QStringLiteral("LUMBRA-1280x720@60"));
+    first.reset(); // the one that made the mode goes first
+    second.reset();
+    expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, AnEdidOnTheOutputIsReplacedAndGivenBack)
+{
+    const QByteArray panel = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
+    ASSERT_TRUE(m_server->putEdid(m_spare, panel));
+    m_before = m_server->view(m_spare);
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        const auto display = service->createDisplay(descriptor(800, 600, 200, 150));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        const OutputView on = m_server->view(m_spare);
+        ASSERT_TRUE(on.edid);
+        EXPECT_NE(*on.edid, panel);
+        const std::optional<EdidInfo> edid = Edid::parse(*on.edid);
+        ASSERT_TRUE(edid);
+        EXPECT_EQ(edid->widthMM, 200u);
+    }
+    EXPECT_EQ(m_server->view(m_spare).edid, panel);
+    expectPutBack();
+    // An output switched off again may be spare to a later test.
+    EXPECT_TRUE(m_server->dropEdid(m_spare));
+}
+
+} // namespace
+} // namespace lumbra
