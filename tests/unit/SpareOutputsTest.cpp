@@ -18,7 +18,7 @@ using Connection = RandrState::Output::Connection;
 RandrState::Output output(std::uint32_t id, const char* name, Connection connection, std::uint32_t crtc,
                           std::vector<std::uint32_t> possible)
 {
-    return {id, QString::fromLatin1(name), connection, crtc, std::move(possible)};
+    return {id, QString::fromLatin1(name), connection, crtc, std::move(possible), {}};
 }
 
 RandrState::Crtc freeCrtc(std::uint32_t id)
