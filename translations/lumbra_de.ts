@@ -405,16 +405,32 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Entfernen</translation>
     </message>
     <message>
-        <source>%1 × %2 @ %3 · Display ID %4</source>
-        <translation>%1 × %2 @ %3 · Anzeige-ID %4</translation>
-    </message>
-    <message>
         <source>Retry</source>
         <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>%1 × %2 @ %3 · Not created</source>
         <translation>%1 × %2 @ %3 · Nicht erstellt</translation>
+    </message>
+    <message>
+        <source>For every program</source>
+        <translation>Für jedes Programm</translation>
+    </message>
+    <message>
+        <source>Every program can use this display, and the pointer can enter it.</source>
+        <translation>Jedes Programm kann diese Anzeige nutzen, und der Mauszeiger kann sie erreichen.</translation>
+    </message>
+    <message>
+        <source>Only programs that read the X server&apos;s monitor list use this display, and the pointer stays out of it: no spare output was free for it, or File &gt; Use Spare Outputs is off.</source>
+        <translation>Nur Programme, die die Monitorliste des X-Servers lesen, nutzen diese Anzeige, und der Mauszeiger bleibt draußen: Es war kein freier Ausgang verfügbar, oder Datei &gt; Freie Ausgänge verwenden ist aus.</translation>
+    </message>
+    <message>
+        <source>%1 × %2 @ %3 · Display ID %4</source>
+        <translation>%1 × %2 @ %3 · Anzeige-ID %4</translation>
+    </message>
+    <message>
+        <source>Only for programs that read monitors</source>
+        <translation>Nur für Programme, die Monitore lesen</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@ public:
     const DisplaySettings& settings() const { return m_settings; }
     VirtualDisplayHandle& display() const { return *m_display; }
     std::uint32_t displayID() const { return m_display->displayID(); }
+    DisplayKind kind() const { return m_display->kind(); }
 
 private:
     VirtualDisplay(DisplayConfig config, std::unique_ptr<VirtualDisplayHandle> display,

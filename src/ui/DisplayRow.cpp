@@ -42,6 +42,14 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     detailLine->setWordWrap(false);
     text->addWidget(name);
     text->addWidget(detailLine);
+    // Who can use the display: a line of its own, so the details above keep to one short line.
+    if (m_display) {
+        auto* kindLine = new CaptionLabel(kindText(m_display->kind()), this);
+        kindLine->setObjectName(QStringLiteral("kind"));
+        kindLine->setWordWrap(false);
+        kindLine->setToolTip(kindExplanation(m_display->kind()));
+        text->addWidget(kindLine);
+    }
     if (m_display == nullptr) {
         auto* why = new CaptionLabel(problem, this);
         why->setObjectName(QStringLiteral("problem"));
@@ -81,6 +89,19 @@ QString DisplayRow::details(const VirtualDisplay& display)
         .arg(config.height)
         .arg(DisplaySettingsRules::formatRefreshRate(config.refreshRate))
         .arg(display.displayID());
+}
+
+QString DisplayRow::kindText(DisplayKind kind)
+{
+    return kind == DisplayKind::Output ? tr("For every program") : tr("Only for programs that read monitors");
+}
+
+QString DisplayRow::kindExplanation(DisplayKind kind)
+{
+    return kind == DisplayKind::Output
+               ? tr("Every program can use this display, and the pointer can enter it.")
+               : tr("Only programs that read the X server's monitor list use this display, and the pointer "
+                    "stays out of it: no spare output was free for it, or File > Use Spare Outputs is off.");
 }
 
 QString DisplayRow::unavailableDetails(const DisplayConfig& config)

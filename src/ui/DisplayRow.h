@@ -21,8 +21,12 @@ public:
     /// The row of a display that is not live: \a problem says why.
     DisplayRow(const DisplayConfig& config, const QString& problem, QWidget* parent = nullptr);
 
+    /// What the kind of a display means to the user, as its details' tooltip says it.
+    static QString kindExplanation(DisplayKind kind);
     /// "<w> × <h> @ <rate> · Display ID <n>".
     static QString details(const VirtualDisplay& display);
+    /// Who can use a display of \a kind, in a few words.
+    static QString kindText(DisplayKind kind);
     /// "<w> × <h> @ <rate> · Not created".
     static QString unavailableDetails(const DisplayConfig& config);
 

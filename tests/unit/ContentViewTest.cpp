@@ -155,6 +155,10 @@ TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisp
     EXPECT_TRUE(view.tileButton().isEnabled());
     const QLabel* details = rows[0]->findChild<QLabel*>(QStringLiteral("details"));
     EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · Display ID 7"));
+    const QLabel* kind = rows[0]->findChild<QLabel*>(QStringLiteral("kind"));
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->text(), QStringLiteral("Only for programs that read monitors"));
+    EXPECT_EQ(kind->toolTip(), DisplayRow::kindExplanation(DisplayKind::Monitor));
     // On one line, however little room the row leaves it.
     QCoreApplication::processEvents();
     EXPECT_LT(details->sizeHint().height(), 2 * details->fontMetrics().lineSpacing());
@@ -256,6 +260,19 @@ TEST_F(ContentViewTest, DetailsNameTheRateAndTheLiveDisplayNumber)
     const auto& display = *m_manager->displays()[0];
     EXPECT_EQ(DisplayRow::details(display),
               QStringLiteral("1920 × 1080 @ 59.94 Hz · Display ID %1").arg(display.displayID()));
+}
+
+TEST_F(ContentViewTest, ARowSaysWhoCanUseItsDisplay)
+{
+    ContentView& view = make({record("Plain", 1920, 1080, 60, 1)});
+    m_displays->kindOfNew = DisplayKind::Output;
+    m_manager->addNewDisplay(QStringLiteral("Real"), 1280, 720, 60);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList kinds;
+    for (const DisplayRow* row : view.findChildren<DisplayRow*>())
+        kinds << row->findChild<QLabel*>(QStringLiteral("kind"))->text();
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{"For every program", "Only for programs that read monitors"}));
 }
 
 TEST_F(ContentViewTest, TileMenuListsTheLayoutsAndRemembersTheChoice)

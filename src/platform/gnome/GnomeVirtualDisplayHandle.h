@@ -19,6 +19,8 @@ public:
     GnomeVirtualDisplayHandle& operator=(const GnomeVirtualDisplayHandle&) = delete;
 
     std::uint32_t displayID() const override { return m_id; }
+    /// A compositor monitor: every client and the pointer use it.
+    DisplayKind kind() const override { return DisplayKind::Output; }
     bool applySettings(const DisplaySettings& settings) override;
 
 private:
