@@ -44,6 +44,25 @@ struct OutputView {
     QSize screen;
 };
 
+// Where the pointer is, as another client reads it.
+std::optional<QPoint> pointerPosition()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (!xdotool.waitForFinished(5000))
+        return std::nullopt;
+    std::optional<int> x, y;
+    for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    if (!x || !y)
+        return std::nullopt;
+    return QPoint(*x, *y);
+}
+
 class ServerView {
 public:
     ServerView()
@@ -157,6 +176,13 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         ASSERT_TRUE(listed) << "the output's automatic monitor";
         EXPECT_EQ(listed->geometry, QRect(1920, 0, 1280, 720)) << "right of the physical monitor";
         EXPECT_EQ(listed->outputs, m_spare.name);
+        // The pointer enters it: the server keeps the pointer inside what CRTCs show.
+        const QPoint centre = listed->geometry.center();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                     QString::number(centre.y())}),
+                  0);
+        EXPECT_EQ(pointerPosition(), centre);
         OutputView on = m_server->view(m_spare);
         EXPECT_TRUE(on.on);
         EXPECT_EQ(on.modeName, QStringLiteral("LUMBRA-1280x720@60"));
