@@ -1,3 +1,4 @@
+#include "EventLoop.h"
 #include "XorgSession.h"
 #include "XrandrProbe.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QProcess>
 
 namespace lumbra {
@@ -207,6 +209,34 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         EXPECT_EQ(on.area, QRect(1920, 0, 1024, 576));
         EXPECT_EQ(on.lumbraModes.join(u' '), QStringLiteral("LUMBRA-1024x576@50"))
             << "the first mode is gone";
+    }
+    expectPutBack();
+}
+
+// Another program switching the output off (a desktop re-applying its configuration) gets it
+// switched on again once; the second time it is left off.
+TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnAgainOnce)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the backend follows screen changes on the main loop
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        const auto switchOff = [&] {
+            return QProcess::execute(QStringLiteral("xrandr"),
+                                     {QStringLiteral("--output"), m_spare.name, QStringLiteral("--off")});
+        };
+        ASSERT_EQ(switchOff(), 0);
+        EXPECT_TRUE(test::pollUntil([&] { return m_server->view(m_spare).on; }, std::chrono::seconds(3)))
+            << "switched on again";
+        EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 0, 1280, 720));
+
+        ASSERT_EQ(switchOff(), 0);
+        test::runFor(std::chrono::seconds(2));
+        EXPECT_FALSE(m_server->view(m_spare).on) << "the second time it stays off";
     }
     expectPutBack();
 }

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QThread>
@@ -649,10 +650,11 @@ void X11MonitorBackend::onScreenEvents()
 {
     if (!m_randr->takeScreenChanges() || m_monitors.empty() || m_repairQueued)
         return;
-    // Most changes are our own; the size they report settles them without a round trip.
+    // Most changes are our own; the size they report settles them without a round trip. An output
+    // of ours may have been switched off without the size changing, so those are always looked at.
     const QSize known = m_randr->extent().pixels;
     if (std::all_of(m_monitors.begin(), m_monitors.end(), [&](const HeldMonitor& m) {
-            return FramebufferPlan::grownFor(known, m.geometry) == known;
+            return !m.output && FramebufferPlan::grownFor(known, m.geometry) == known;
         }))
         return;
     const auto now = std::chrono::steady_clock::now();
@@ -681,10 +683,39 @@ void X11MonitorBackend::repairScreen()
     QSize needed = state.screenSize;
     for (const HeldMonitor& m : m_monitors)
         needed = FramebufferPlan::grownFor(needed, m.geometry);
-    if (needed == state.screenSize || !within(needed, state.maximumSize))
-        return;
-    m_lastRepair = std::chrono::steady_clock::now();
-    m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
+    if (needed != state.screenSize && within(needed, state.maximumSize)) {
+        m_lastRepair = std::chrono::steady_clock::now();
+        m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
+    }
+
+    // A desktop's display daemon may switch an output of ours off when it re-applies its own
+    // configuration: it is switched on again once; a second time it is left to the daemon.
+    for (HeldMonitor& m : m_monitors) {
+        if (!m.output)
+            continue;
+        const OutputUse& use = *m.output;
+        const auto crtc = std::find_if(state.crtcs.begin(), state.crtcs.end(),
+                                       [&](const RandrState::Crtc& c) { return c.id == use.crtc; });
+        const bool showsOurs =
+            crtc != state.crtcs.end() && crtc->mode == use.mode &&
+            std::find(crtc->outputs.begin(), crtc->outputs.end(), use.output) != crtc->outputs.end();
+        if (showsOurs)
+            continue;
+        const bool freeAgain = crtc != state.crtcs.end() && crtc->mode == XCB_NONE && crtc->outputs.empty();
+        if (m.outputRepairs == 0 && freeAgain) {
+            ++m.outputRepairs;
+            m_lastRepair = std::chrono::steady_clock::now();
+            qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1”; "
+                                                   "switching it on again")
+                                        .arg(m.descriptor.name);
+            m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output);
+        } else if (m.outputRepairs == 1) {
+            ++m.outputRepairs;
+            qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1” "
+                                                   "again; it stays off")
+                                        .arg(m.descriptor.name);
+        }
+    }
 }
 
 } // namespace lumbra

@@ -65,6 +65,7 @@ private:
         double refreshRate = 0;
         QByteArray edid;
         std::optional<OutputUse> output;
+        int outputRepairs = 0; ///< times its output was found switched off by someone else and put on again
     };
 
     struct ModeChoice {
