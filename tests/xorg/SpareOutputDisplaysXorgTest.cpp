@@ -74,6 +74,8 @@ public:
 
     bool ok() const { return m_randr != nullptr; }
 
+    std::size_t spareCount() { return SpareOutputs::in(m_randr->state()).size(); }
+
     std::optional<SpareOutput> firstSpare()
     {
         const std::vector<SpareOutput> spare = SpareOutputs::in(m_randr->state());
@@ -239,6 +241,23 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
         EXPECT_FALSE(m_server->view(m_spare).on) << "the second time it stays off";
     }
     expectPutBack();
+}
+
+TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonitor)
+{
+    const auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    std::vector<std::unique_ptr<VirtualDisplayHandle>> held;
+    for (std::size_t spare =
+             SpareOutputs::in(RandrScreen::attach(*XcbConnection::open(nullptr))->state()).size();
+         spare > 0; --spare) {
+        held.push_back(service->createDisplay(descriptor(320, 240, 85, 64)));
+        ASSERT_TRUE(held.back());
+        ASSERT_EQ(held.back()->kind(), DisplayKind::Output);
+    }
+    const auto next = service->createDisplay(descriptor(320, 240, 85, 64));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->kind(), DisplayKind::Monitor);
 }
 
 TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
