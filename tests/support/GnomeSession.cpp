@@ -1,5 +1,7 @@
 #include "GnomeSession.h"
 
+#include "X11Session.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -30,7 +32,7 @@ QString useGnomeSession()
 
 bool gnomeSessionRequired()
 {
-    return qgetenv("LUMBRA_REQUIRE_GNOME") == "1" || !qgetenv("CI").isEmpty();
+    return sessionRequired("LUMBRA_REQUIRE_GNOME");
 }
 
 } // namespace lumbra::test

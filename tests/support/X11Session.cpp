@@ -8,9 +8,14 @@ namespace lumbra::test {
 
 QString useX11Session()
 {
-    const QByteArray dir = qgetenv("LUMBRA_X11_SESSION_DIR");
+    return useDisplayOfSession("LUMBRA_X11_SESSION_DIR");
+}
+
+QString useDisplayOfSession(const char* dirVariable)
+{
+    const QByteArray dir = qgetenv(dirVariable);
     if (dir.isEmpty())
-        return QStringLiteral("LUMBRA_X11_SESSION_DIR is not set");
+        return QStringLiteral("%1 is not set").arg(QLatin1String(dirVariable));
     QFile file(QString::fromLocal8Bit(dir) + QStringLiteral("/display"));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("no display file in %1").arg(QString::fromLocal8Bit(dir));
@@ -23,7 +28,12 @@ QString useX11Session()
 
 bool x11SessionRequired()
 {
-    return qgetenv("LUMBRA_REQUIRE_X11") == "1" || !qgetenv("CI").isEmpty();
+    return sessionRequired("LUMBRA_REQUIRE_X11");
+}
+
+bool sessionRequired(const char* requireVariable)
+{
+    return qgetenv(requireVariable) == "1" || !qgetenv("CI").isEmpty();
 }
 
 } // namespace lumbra::test

@@ -8,6 +8,13 @@ namespace lumbra::test {
 /// Returns an empty text on success, otherwise why the session cannot be used.
 QString useX11Session();
 
+/// Points DISPLAY at the X server whose display a session script wrote to <$dirVariable>/display;
+/// an empty text on success, otherwise why not.
+QString useDisplayOfSession(const char* dirVariable);
+
+/// True when \a requireVariable is "1" or CI is set: a missing session then fails the tests.
+bool sessionRequired(const char* requireVariable);
+
 /// True when a missing X11 session must fail the tests rather than skip them
 /// (LUMBRA_REQUIRE_X11=1, or CI set).
 bool x11SessionRequired();
