@@ -389,6 +389,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra cannot save its settings to “%1”: %2. Changes are kept while it runs and saved with the next change.</source>
         <translation>Lumbra kann seine Einstellungen nicht in „%1“ speichern: %2. Änderungen bleiben erhalten, solange es läuft, und werden mit der nächsten Änderung gespeichert.</translation>
     </message>
+    <message>
+        <source>Another program kept switching off the output of “%1”, so Lumbra made the display again without it.</source>
+        <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayRow</name>

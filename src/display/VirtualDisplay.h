@@ -41,6 +41,7 @@ public:
     VirtualDisplayHandle& display() const { return *m_display; }
     std::uint32_t displayID() const { return m_display->displayID(); }
     DisplayKind kind() const { return m_display->kind(); }
+    void setOnLost(std::function<void()> onLost) { m_display->setOnLost(std::move(onLost)); }
 
 private:
     VirtualDisplay(DisplayConfig config, std::unique_ptr<VirtualDisplayHandle> display,

@@ -281,6 +281,49 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
     return QCoreApplication::translate("DisplayManager", "The display server refused it.");
 }
 
+void DisplayManager::watchLoss(const std::shared_ptr<VirtualDisplay>& display)
+{
+    if (!display)
+        return;
+    display->setOnLost(
+        [self = QPointer<DisplayManager>(this), weak = std::weak_ptr<VirtualDisplay>(display)] {
+            if (self)
+                self->displayLost(weak.lock());
+        });
+}
+
+void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
+{
+    if (!display)
+        return;
+    const QUuid id = display->config().id;
+    ListedDisplay* entry = listed(id);
+    if (!entry || entry->live != display)
+        return;
+    qWarning().noquote() << QStringLiteral("Lumbra: the display “%1” was taken away by another program; "
+                                           "making it again")
+                                .arg(display->config().name);
+    m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made the "
+                               "display again without it.")
+                                .arg(display->config().name));
+    emit restoreNoticesChanged();
+    exitAllFullScreen();
+    closePreviewQuietly(id);
+    entry->live.reset();
+    listChanged();
+    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
+        if (!self)
+            return;
+        ListedDisplay* entry = self->listed(id);
+        if (!entry || entry->live)
+            return;
+        entry->live = self->createDisplay(entry->config, entry->problem);
+        if (entry->live)
+            self->openPreview(entry->live);
+        self->listChanged();
+    });
+}
+
 QString DisplayManager::refused(const DisplayConfig& config, DisplayRefusal refusal) const
 {
     const QString why =
@@ -333,6 +376,7 @@ std::shared_ptr<VirtualDisplay> DisplayManager::createDisplay(const DisplayConfi
     DisplayRefusal refusal = DisplayRefusal::Refused;
     std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, &refusal);
     problem = display ? QString() : refused(config, refusal);
+    watchLoss(display);
     return display;
 }
 
@@ -451,6 +495,7 @@ void DisplayManager::restoreSavedDisplays()
         DisplayRefusal refusal = final.value_or(DisplayRefusal::Refused);
         std::shared_ptr<VirtualDisplay> display =
             final ? nullptr : VirtualDisplay::create(config, *m_displayService, &refusal);
+        watchLoss(display);
         // Kept in the list either way, so that the next save writes it as it was read.
         const QString problem = display ? QString() : final ? refusalText(refusal) : refused(config, refusal);
         m_listed.push_back({config, display, problem});

@@ -267,6 +267,10 @@ private:
     /// Why \a config's display was refused, as refusalText() words it with what the service tells;
     /// also logged.
     QString refused(const DisplayConfig& config, DisplayRefusal refusal) const;
+    /// Asks \a display (may be null) to say when another program takes it away.
+    void watchLoss(const std::shared_ptr<VirtualDisplay>& display);
+    /// Ends a display that was taken away and makes it again recreateDelay later, telling the user.
+    void displayLost(const std::shared_ptr<VirtualDisplay>& display);
     void readSwitches();
     /// After every change of m_listed: the live list follows and the change is announced.
     void listChanged();

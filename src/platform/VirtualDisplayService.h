@@ -3,6 +3,7 @@
 #include "platform/DisplayDescriptor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QSize>
@@ -33,6 +34,11 @@ public:
 
     /// What kind of display this is; it stays the same while the display lives.
     virtual DisplayKind kind() const { return DisplayKind::Monitor; }
+
+    /// \a onLost runs on the main thread, on a later turn, when another program has taken the
+    /// display away for good (a desktop's display daemon that keeps switching its output off): the
+    /// display should be ended and made again, which then does not use what was taken.
+    virtual void setOnLost(std::function<void()> onLost) { (void)onLost; }
 };
 
 /// Why a display could not be made.

@@ -11,7 +11,12 @@ public:
     FakeHandle(std::shared_ptr<FakeVirtualDisplayService::State> state, std::uint32_t id)
         : m_state(std::move(state)), m_id(id), m_kind(m_state->kindOfNew)
     {}
-    ~FakeHandle() override { std::erase(m_state->live, m_id); }
+    ~FakeHandle() override
+    {
+        std::erase(m_state->live, m_id);
+        m_state->onLost.erase(m_id);
+    }
+    void setOnLost(std::function<void()> onLost) override { m_state->onLost[m_id] = std::move(onLost); }
 
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override

@@ -3,6 +3,7 @@
 #include "platform/VirtualDisplayService.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
         DisplayRefusal refusal = DisplayRefusal::NoRoom;      // the reason a refusal gives
         QSize largestScreen;                                  // what a refusal for room tells
         bool offersSpareOutputs = false;
-        std::vector<bool> spareOutputChoices;         // every setUsesSpareOutputs() call, in order
-        DisplayKind kindOfNew = DisplayKind::Monitor; // the kind every new display is of
+        std::vector<bool> spareOutputChoices;                  // every setUsesSpareOutputs() call, in order
+        DisplayKind kindOfNew = DisplayKind::Monitor;          // the kind every new display is of
+        std::map<std::uint32_t, std::function<void()>> onLost; // each live display's loss callback
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::uint32_t nextID = 100;
     };

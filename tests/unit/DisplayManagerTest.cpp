@@ -116,6 +116,34 @@ TEST_F(DisplayManagerTest, SpareOutputsPreferenceRecreatesTheLiveDisplays)
     EXPECT_EQ(m_service->created.size(), 4u);
 }
 
+// A display another program takes away is ended, made again in its place and the user told; a
+// loss reported for a display that has gone meanwhile does nothing.
+TEST_F(DisplayManagerTest, ADisplayTakenAwayIsMadeAgainAndTheUserTold)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2)};
+    seedDisplays(saved);
+    DisplayManager& m = makeRestored();
+    ASSERT_EQ(m_service->created.size(), 2u);
+    const std::uint32_t lost = m.displays()[0]->displayID();
+    const std::function<void()> report = m_service->onLost.at(lost);
+    QSignalSpy previews(&m, &DisplayManager::previewRequested);
+
+    report();
+    EXPECT_EQ(std::count(m_service->live.begin(), m_service->live.end(), lost), 0) << "ended at once";
+    ASSERT_EQ(m.restoreNotices().size(), 1);
+    EXPECT_TRUE(m.restoreNotices()[0].contains(QStringLiteral("“One”")));
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    ASSERT_EQ(m_service->created.size(), 3u);
+    EXPECT_EQ(m_service->created[2].name, QStringLiteral("One"));
+    EXPECT_EQ(names(), (std::vector<QString>{"One", "Two"})) << "in its place";
+    EXPECT_EQ(previews.count(), 1);
+
+    report(); // the old display's late report
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    EXPECT_EQ(m_service->created.size(), 3u);
+    EXPECT_EQ(m.restoreNotices().size(), 1);
+}
+
 TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
 {
     const std::vector<DisplayConfig> saved = {record("One", 4), record("Two", 1), record("Three", 2)};

@@ -216,8 +216,8 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
 }
 
 // Another program switching the output off (a desktop re-applying its configuration) gets it
-// switched on again once; the second time it is left off.
-TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnAgainOnce)
+// switched on again once; the second time the display is reported lost and the output not taken again.
+TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnAgainOnceThenGivenUp)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr); // the backend follows screen changes on the main loop
@@ -227,6 +227,8 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
         const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
         ASSERT_TRUE(display);
         ASSERT_EQ(display->kind(), DisplayKind::Output);
+        bool lost = false;
+        display->setOnLost([&] { lost = true; });
         const auto switchOff = [&] {
             return QProcess::execute(QStringLiteral("xrandr"),
                                      {QStringLiteral("--output"), m_spare.name, QStringLiteral("--off")});
@@ -236,9 +238,13 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
             << "switched on again";
         EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 0, 1280, 720));
 
+        EXPECT_FALSE(lost);
         ASSERT_EQ(switchOff(), 0);
-        test::runFor(std::chrono::seconds(2));
-        EXPECT_FALSE(m_server->view(m_spare).on) << "the second time it stays off";
+        EXPECT_TRUE(test::pollUntil([&] { return lost; }, std::chrono::seconds(3))) << "the second time";
+        EXPECT_FALSE(m_server->view(m_spare).on) << "and it stays off";
+        const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(m_server->view(m_spare).on) << "the output taken away is not taken again";
     }
     expectPutBack();
 }

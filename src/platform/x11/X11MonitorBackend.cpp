@@ -173,7 +173,10 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
 
     if (m_usesSpareOutputs) {
         // One try: what the server refused on one spare output it refuses on the next.
-        const std::vector<SpareOutput> spare = SpareOutputs::in(state);
+        std::vector<SpareOutput> spare = SpareOutputs::in(state);
+        std::erase_if(spare, [&](const SpareOutput& s) {
+            return std::find(m_takenAway.begin(), m_takenAway.end(), s.output) != m_takenAway.end();
+        });
         if (!spare.empty()) {
             if (const std::optional<std::uint32_t> id =
                     createOnOutput(state, records, spare.front(), monitor))
@@ -674,6 +677,12 @@ void X11MonitorBackend::onScreenEvents()
     });
 }
 
+void X11MonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLost)
+{
+    if (HeldMonitor* monitor = held(id))
+        monitor->onLost = std::move(onLost);
+}
+
 void X11MonitorBackend::repairScreen()
 {
     if (m_monitors.empty() || !m_connection->isAlive())
@@ -712,8 +721,11 @@ void X11MonitorBackend::repairScreen()
         } else if (m.outputRepairs == 1) {
             ++m.outputRepairs;
             qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1” "
-                                                   "again; it stays off")
+                                                   "again; it is given up")
                                         .arg(m.descriptor.name);
+            m_takenAway.push_back(use.output);
+            if (m.onLost && m_notifier)
+                QTimer::singleShot(0, m_notifier.get(), m.onLost);
         }
     }
 }

@@ -48,6 +48,8 @@ public:
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
+    /// \a onLost runs (posted) when another program keeps switching off the output of \a id.
+    void setOnLost(std::uint32_t id, std::function<void()> onLost);
     void releaseAll();
 
     /// Whether create() tries a spare output first (the default).
@@ -66,6 +68,7 @@ private:
         QByteArray edid;
         std::optional<OutputUse> output;
         int outputRepairs = 0; ///< times its output was found switched off by someone else and put on again
+        std::function<void()> onLost;
     };
 
     struct ModeChoice {
@@ -116,6 +119,8 @@ private:
 
     std::chrono::steady_clock::time_point m_lastRepair;
     bool m_repairQueued = false;
+    /// Outputs another program kept switching off: not taken again while this backend lives.
+    std::vector<std::uint32_t> m_takenAway;
     // Last, so that it is gone before the connection whose socket it watches.
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -19,4 +19,9 @@ bool X11VirtualDisplayHandle::applySettings(const DisplaySettings& settings)
     return m_backend->apply(m_id, settings);
 }
 
+void X11VirtualDisplayHandle::setOnLost(std::function<void()> onLost)
+{
+    m_backend->setOnLost(m_id, std::move(onLost));
+}
+
 } // namespace lumbra

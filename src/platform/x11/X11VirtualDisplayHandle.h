@@ -21,6 +21,7 @@ public:
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override;
     DisplayKind kind() const override { return m_kind; }
+    void setOnLost(std::function<void()> onLost) override;
 
 private:
     const std::shared_ptr<X11MonitorBackend> m_backend;
