@@ -216,7 +216,8 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
 }
 
 // Another program switching the output off (a desktop re-applying its configuration) gets it
-// switched on again once; the second time the display is reported lost and the output not taken again.
+// switched on again once; the second time the display is reported lost, and displays made from then
+// on are monitors.
 TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnAgainOnceThenGivenUp)
 {
     int argc = 0;
@@ -244,7 +245,7 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
         EXPECT_FALSE(m_server->view(m_spare).on) << "and it stays off";
         const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
         ASSERT_TRUE(again);
-        EXPECT_FALSE(m_server->view(m_spare).on) << "the output taken away is not taken again";
+        EXPECT_EQ(again->kind(), DisplayKind::Monitor) << "a desktop that takes outputs away gets monitors";
     }
     expectPutBack();
 }

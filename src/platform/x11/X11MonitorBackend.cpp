@@ -173,10 +173,8 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
 
     if (m_usesSpareOutputs) {
         // One try: what the server refused on one spare output it refuses on the next.
-        std::vector<SpareOutput> spare = SpareOutputs::in(state);
-        std::erase_if(spare, [&](const SpareOutput& s) {
-            return std::find(m_takenAway.begin(), m_takenAway.end(), s.output) != m_takenAway.end();
-        });
+        const std::vector<SpareOutput> spare =
+            m_outputTakenAway ? std::vector<SpareOutput>() : SpareOutputs::in(state);
         if (!spare.empty()) {
             if (const std::optional<std::uint32_t> id =
                     createOnOutput(state, records, spare.front(), monitor))
@@ -723,7 +721,7 @@ void X11MonitorBackend::repairScreen()
             qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1” "
                                                    "again; it is given up")
                                         .arg(m.descriptor.name);
-            m_takenAway.push_back(use.output);
+            m_outputTakenAway = true;
             if (m.onLost && m_notifier)
                 QTimer::singleShot(0, m_notifier.get(), m.onLost);
         }

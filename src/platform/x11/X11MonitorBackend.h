@@ -119,8 +119,9 @@ private:
 
     std::chrono::steady_clock::time_point m_lastRepair;
     bool m_repairQueued = false;
-    /// Outputs another program kept switching off: not taken again while this backend lives.
-    std::vector<std::uint32_t> m_takenAway;
+    /// Another program kept switching an output of ours off: a desktop's display daemon that would do
+    /// the same to any other, so displays made from then on are monitors.
+    bool m_outputTakenAway = false;
     // Last, so that it is gone before the connection whose socket it watches.
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
