@@ -1,3 +1,4 @@
+#include "ColourWindow.h"
 #include "EventLoop.h"
 #include "XorgSession.h"
 #include "XrandrProbe.h"
@@ -6,6 +7,7 @@
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/SpareOutputs.h"
+#include "platform/x11/X11CaptureService.h"
 #include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 #include "platform/x11/XcbConnection.h"
@@ -265,6 +267,47 @@ TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonito
     const auto next = service->createDisplay(descriptor(320, 240, 85, 64));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->kind(), DisplayKind::Monitor);
+}
+
+// The capture finds a display on an output as it finds a monitor: a window drawn there shows.
+TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the capture delivers on the main loop
+    const auto service = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(service);
+    const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+    ASSERT_TRUE(display);
+    ASSERT_EQ(display->kind(), DisplayKind::Output);
+    const auto window = test::ColourWindow::show(QRect(1920, 0, 1280, 720), 0xFF0000);
+    ASSERT_TRUE(window);
+
+    struct Centre final : CaptureStreamOutput {
+        QRgb seen = 0;
+        void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+        {
+            if (buffer.imageSurface) {
+                const QImage& image = buffer.imageSurface->image();
+                seen = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+            }
+        }
+    };
+    const auto capture = X11CaptureService::connect();
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->displayPixelSize(display->displayID()), QSize(1280, 720));
+    StreamConfiguration configuration;
+    configuration.width = 1280;
+    configuration.height = 720;
+    const auto centre = std::make_shared<Centre>();
+    const auto stream = capture->makeStream({display->displayID(), {}}, configuration, {});
+    stream->addStreamOutput(centre, StreamOutputType::Screen);
+    stream->setOutputSize(QSize(320, 180));
+    stream->startCapture([](std::optional<CaptureError>) {});
+    EXPECT_TRUE(test::pollUntil([&] { return centre->seen == 0xFF0000u; }, std::chrono::seconds(2)))
+        << std::hex << centre->seen;
+    bool stopped = false;
+    stream->stopCapture([&] { stopped = true; });
+    test::pollUntil([&] { return stopped; }, std::chrono::seconds(2));
 }
 
 TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
