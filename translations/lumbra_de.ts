@@ -475,16 +475,16 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Anzeige bearbeiten</translation>
     </message>
     <message>
-        <source>Saving recreates the display. If Stagewell loses the output, assign it again.</source>
-        <translation>Beim Speichern wird die Anzeige neu erstellt. Verliert Stagewell die Ausgabe, weisen Sie sie erneut zu.</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Save</source>
         <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Saving recreates the display. If a program loses the display, choose it there again.</source>
+        <translation>Beim Speichern wird die Anzeige neu erstellt. Verliert ein Programm die Anzeige, wählen Sie sie dort erneut aus.</translation>
     </message>
 </context>
 <context>
@@ -512,16 +512,16 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
     </message>
     <message>
-        <source>Lumbra displays work in Stagewell without it — it is only needed for the preview windows. Restart the app after granting permission.</source>
-        <translation>Lumbra-Anzeigen funktionieren in Stagewell auch ohne sie — sie wird nur für die Vorschaufenster benötigt. Starten Sie die App neu, nachdem Sie die Berechtigung erteilt haben.</translation>
-    </message>
-    <message>
         <source>Open System Settings</source>
         <translation>Systemeinstellungen öffnen</translation>
     </message>
     <message>
         <source>Restart App</source>
         <translation>App neu starten</translation>
+    </message>
+    <message>
+        <source>Lumbra displays work in other programs without it — it is only needed for the preview windows. Restart the app after granting permission.</source>
+        <translation>Lumbra-Anzeigen funktionieren in anderen Programmen auch ohne sie — sie wird nur für die Vorschaufenster benötigt. Starten Sie die App neu, nachdem Sie die Berechtigung erteilt haben.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "ui/CaptionLabel.h"
 #include "ui/DisplaySettingsRules.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -30,9 +31,8 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* name = new QLabel(config.name, this);
+    auto* name = new ElidedLabel(config.name, this);
     name->setObjectName(QStringLiteral("name"));
-    name->setTextFormat(Qt::PlainText);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);

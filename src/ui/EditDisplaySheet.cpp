@@ -38,7 +38,7 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
     stack->addWidget(m_fields);
 
     stack->addWidget(new CaptionLabel(
-        tr("Saving recreates the display. If Stagewell loses the output, assign it again."), this));
+        tr("Saving recreates the display. If a program loses the display, choose it there again."), this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -46,7 +46,7 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
     stack->addWidget(headline);
 
     stack->addWidget(
-        new CaptionLabel(tr("Lumbra displays work in Stagewell without it — it is only needed for the "
+        new CaptionLabel(tr("Lumbra displays work in other programs without it — it is only needed for the "
                             "preview windows. Restart the app after granting permission."),
                          this));
 

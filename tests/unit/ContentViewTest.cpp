@@ -16,6 +16,8 @@
 #include "ManualScheduler.h"
 #include "ScriptedCaptureService.h"
 
+#include <map>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -252,6 +254,38 @@ TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
     ASSERT_TRUE(QDir().mkpath(m_dir.path()));
     m_manager->setShowBorders(false);
     EXPECT_FALSE(view.saveProblemPanel().isVisible());
+}
+
+// A name is shown isolated (its direction marks cannot reorder the row), without control characters,
+// and cut with "…" to the room the row has, the whole of it then in the tooltip; it is stored as typed.
+TEST_F(ContentViewTest, NamesAreShownIsolatedAndCutToTheirRoom)
+{
+    const QString reversed =
+        QStringLiteral("abc") + QChar(0x202E) + QStringLiteral("def") + QChar(0) + QStringLiteral("g");
+    const QString tooLong(200, QLatin1Char('W'));
+    ContentView& view = make({record("Plain", 1920, 1080, 60, 1)});
+    m_manager->addNewDisplay(reversed, 1280, 720, 60);
+    m_manager->addNewDisplay(tooLong, 1280, 720, 60);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.resize(460, view.sizeHint().height());
+    view.show();
+    QCoreApplication::processEvents();
+    std::map<QString, const QLabel*> names;
+    for (const DisplayRow* row : view.findChildren<DisplayRow*>()) {
+        const auto* label = row->findChild<QLabel*>(QStringLiteral("name"));
+        names[label->toolTip().isEmpty() ? label->text() : label->toolTip()] = label;
+    }
+    ASSERT_EQ(names.size(), 3u);
+    const QString isolate = QString(QChar(0x2068)), pop = QString(QChar(0x2069));
+    EXPECT_EQ(names.at(isolate + QStringLiteral("Plain") + pop)->text(),
+              isolate + QStringLiteral("Plain") + pop);
+    ASSERT_TRUE(names.count(reversed)) << "the whole name is the tooltip";
+    EXPECT_EQ(names.at(reversed)->text(), isolate + QStringLiteral("abcdefg") + pop);
+    ASSERT_TRUE(names.count(tooLong));
+    const QLabel* cut = names.at(tooLong);
+    EXPECT_TRUE(cut->text().endsWith(QStringLiteral("…") + pop)) << cut->text().toStdString();
+    EXPECT_LE(cut->width(), view.width());
+    EXPECT_EQ(m_manager->displays()[1]->config().name, reversed) << "stored as typed";
 }
 
 TEST_F(ContentViewTest, DetailsNameTheRateAndTheLiveDisplayNumber)
