@@ -27,8 +27,13 @@ int DisplaySettingsRules::matchPreset(int width, int height)
 std::vector<double> DisplaySettingsRules::refreshRateOptions(double current)
 {
     std::vector<double> options(refreshRateChoices.begin(), refreshRateChoices.end());
-    // Exact comparison on purpose: a rate a hair off a standard one is the display's own.
-    if (std::find(options.begin(), options.end(), current) == options.end())
+    // A rate a hair off a standard one (a monitor's 60.0002 Hz) takes that one's place, so the menu
+    // never lists two entries that read the same; the display's own rate is the one kept.
+    const auto near = std::find_if(options.begin(), options.end(),
+                                   [&](double rate) { return std::abs(rate - current) < sameRateTolerance; });
+    if (near != options.end())
+        *near = current;
+    else
         options.push_back(current);
     return options;
 }

@@ -37,6 +37,8 @@ public:
 
     /// The standard refresh rates in Hz, in the order the picker lists them.
     static constexpr std::array<double, 7> refreshRateChoices{60, 59.94, 50, 30, 29.97, 25, 24};
+    /// Rates closer than this are one entry of the menu.
+    static constexpr double sameRateTolerance = 0.01;
 
     /// The size the form describes: the preset's, or the custom one for customPresetIndex.
     /// Not clamped; whoever creates or updates the display does that.

@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"LastPreset", {1280, 800}, 29.97, "1280 × 800 (WXGA)", false, "29.97 Hz", false},
         StartCase{"Rotated", {1080, 1920}, 59.94, "Custom", true, "59.94 Hz", false},
         StartCase{"UnusualRate", {2560, 1440}, 120, "2560 × 1440 (WQHD)", false, "120 Hz", true},
-        StartCase{"RateAHairOffStandard", {3000, 2000}, 59.94 + 0.0001, "Custom", true, "59.94 Hz", true}),
+        // In the place of the standard rate it reads as, one entry, holding the display's own.
+        StartCase{"RateAHairOffStandard", {3000, 2000}, 59.94 + 0.0001, "Custom", true, "59.94 Hz", false}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DisplaySettingsFieldsTest, PickingAStandardRateDropsTheDisplaysOwn)

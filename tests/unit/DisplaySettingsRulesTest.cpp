@@ -118,13 +118,18 @@ TEST(DisplaySettingsRules, AnUnusualRateIsOfferedAfterTheStandardOnes)
     EXPECT_EQ(DisplaySettingsRules::formatRefreshRate(options.back()), QStringLiteral("120 Hz"));
 }
 
-TEST(DisplaySettingsRules, ARateAHairOffAStandardOneIsOfferedAsItsOwnItem)
+// A copied monitor's 60.0001985939548 Hz is one entry with 60 Hz, holding the monitor's own rate.
+TEST(DisplaySettingsRules, ARateAHairOffAStandardOneTakesItsPlace)
 {
-    const double nearlyNtsc = 59.94 + 0.0001;
-    const std::vector<double> options = DisplaySettingsRules::refreshRateOptions(nearlyNtsc);
-    ASSERT_EQ(options.size(), 8u);
-    EXPECT_EQ(options.back(), nearlyNtsc);
-    EXPECT_EQ(labels(options).count(QStringLiteral("59.94 Hz")), 2);
+    for (const double rate : {59.94 + 0.0001, 60.0001985939548, 24 - 0.009}) {
+        const std::vector<double> options = DisplaySettingsRules::refreshRateOptions(rate);
+        ASSERT_EQ(options.size(), standardRates.size()) << rate;
+        EXPECT_EQ(std::count(options.begin(), options.end(), rate), 1) << rate;
+        QStringList shown = labels(options);
+        EXPECT_EQ(shown.removeDuplicates(), 0) << rate;
+    }
+    // Just beyond the tolerance it is an entry of its own.
+    EXPECT_EQ(DisplaySettingsRules::refreshRateOptions(59.94 + 0.011).size(), standardRates.size() + 1);
 }
 
 TEST_P(RateLabel, IsRoundedToAThousandthThenPrintedShortest)
