@@ -184,18 +184,6 @@ std::vector<float> inverseWidths(const std::vector<int>& starts)
 
 } // namespace
 
-QSize FrameScaler::fit(QSize source, QSize wanted)
-{
-    if (source.isEmpty())
-        return {};
-    if (wanted.isEmpty())
-        return source;
-    const double scale =
-        std::min({1.0, double(wanted.width()) / source.width(), double(wanted.height()) / source.height()});
-    return QSize(std::max(1, int(std::lround(source.width() * scale))),
-                 std::max(1, int(std::lround(source.height() * scale))));
-}
-
 void FrameScaler::setGeometry(QSize source, QSize target)
 {
     if (source.isEmpty()) {

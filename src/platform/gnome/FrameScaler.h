@@ -15,10 +15,6 @@ namespace lumbra {
 /// after a change only the target pixels over it are done again.
 class FrameScaler final {
 public:
-    /// The size that fits inside \a wanted with the aspect of \a source, never larger than
-    /// \a source; \a source itself when \a wanted is empty.
-    static QSize fit(QSize source, QSize wanted);
-
     /// Scales pictures of \a source to \a target from now on; \a target is kept within
     /// \a source and at least one pixel in each direction.
     void setGeometry(QSize source, QSize target);

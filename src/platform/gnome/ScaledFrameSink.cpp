@@ -1,5 +1,7 @@
 #include "platform/gnome/ScaledFrameSink.h"
 
+#include "platform/OutputSize.h"
+
 namespace lumbra {
 
 namespace {
@@ -66,7 +68,7 @@ void ScaledFrameSink::applyGeometry(QSize frameSize)
         const std::lock_guard lock(m_wantedLock);
         wanted = m_wanted;
     }
-    const QSize target = FrameScaler::fit(frameSize, wanted);
+    const QSize target = OutputSize::fit(frameSize, wanted);
     if (frameSize == m_scaler.source() && target == m_scaler.target())
         return;
     m_scaler.setGeometry(frameSize, target);

@@ -1,5 +1,6 @@
 #include "platform/x11/MonitorCapture.h"
 
+#include "platform/OutputSize.h"
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/CursorPainter.h"
 #include "platform/x11/DamageWatch.h"
@@ -355,7 +356,7 @@ bool MonitorCapture::pollMonitors()
 
 void MonitorCapture::applyGeometry(const QRect& monitor)
 {
-    const QSize size = RootScaler::fit(monitor.size(), m_settings.outputSize);
+    const QSize size = OutputSize::fit(monitor.size(), m_settings.outputSize);
     if (monitor == m_monitor && size == m_scaler->size())
         return;
     m_monitor = monitor;

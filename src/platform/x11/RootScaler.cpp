@@ -72,18 +72,6 @@ RootScaler::~RootScaler()
     xcb_render_util_disconnect(c);
 }
 
-QSize RootScaler::fit(QSize source, QSize wanted)
-{
-    if (source.isEmpty())
-        return {};
-    if (wanted.isEmpty())
-        return source;
-    const double scale =
-        std::min({1.0, double(wanted.width()) / source.width(), double(wanted.height()) / source.height()});
-    return QSize(std::max(1, int(std::lround(source.width() * scale))),
-                 std::max(1, int(std::lround(source.height() * scale))));
-}
-
 void RootScaler::setGeometry(const QRect& source, QSize size)
 {
     if (source == m_source && size == m_size)

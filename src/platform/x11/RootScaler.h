@@ -27,10 +27,6 @@ public:
     RootScaler(const RootScaler&) = delete;
     RootScaler& operator=(const RootScaler&) = delete;
 
-    /// The size that fits inside \a wanted with the aspect of \a source, never larger than
-    /// \a source; \a source itself when \a wanted is empty.
-    static QSize fit(QSize source, QSize wanted);
-
     /// Scales \a source of the root window to \a size from now on.
     void setGeometry(const QRect& source, QSize size);
     const QRect& source() const { return m_source; }
