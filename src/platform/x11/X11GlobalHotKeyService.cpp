@@ -101,15 +101,7 @@ public:
             return 0;
         combination.id = ++m_lastId;
         m_combinations.push_back(std::move(combination));
-        // Waiting for the grabs' answers may have read events into xcb's queue, which the socket
-        // will not announce again.
-        QMetaObject::invokeMethod(
-            m_notifier.get(),
-            [weak = weak_from_this()] {
-                if (const auto self = weak.lock())
-                    self->dispatch();
-            },
-            Qt::QueuedConnection);
+        dispatchQueuedLater();
         return m_lastId;
     }
 
@@ -123,8 +115,14 @@ public:
             for (const std::uint16_t locks : m_lockStates)
                 xcb_ungrab_key(m_connection->get(), keycode, m_connection->root(), it->modifiers | locks);
         }
-        xcb_flush(m_connection->get());
+        // A round trip, not a flush: once the hot key is gone the combination must be free for
+        // every other client, and the server may otherwise serve a key press from another
+        // connection before it reads the ungrab.
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_input_focus_reply_t> synced(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         m_combinations.erase(it);
+        dispatchQueuedLater();
     }
 
 private:
@@ -175,6 +173,19 @@ private:
             xcb_ungrab_key(c, attempt->keycode, m_connection->root(), attempt->modifiers);
         xcb_flush(c);
         return false;
+    }
+
+    // Waiting for a reply may have read events into xcb's queue, which the socket will not announce
+    // again.
+    void dispatchQueuedLater()
+    {
+        QMetaObject::invokeMethod(
+            m_notifier.get(),
+            [weak = weak_from_this()] {
+                if (const auto self = weak.lock())
+                    self->dispatch();
+            },
+            Qt::QueuedConnection);
     }
 
     void dispatch()
