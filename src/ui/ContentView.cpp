@@ -3,6 +3,7 @@
 #include "manager/DisplayManager.h"
 #include "manager/ScreenChangeWatch.h"
 #include "ui/CaptionLabel.h"
+#include "ui/DisplayListArea.h"
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
@@ -52,7 +53,8 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(16);
-    setFixedWidth(contentWidth);
+    // Wider is fine, narrower would cut the form.
+    setMinimumWidth(contentWidth);
 
     m_banner = new PermissionBanner(this);
     m_banner->setVisible(!m_hasCapturePermission);
@@ -69,7 +71,8 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     });
     stack->addWidget(m_restoreNotices);
     stack->addWidget(makeNewDisplayGroup());
-    stack->addWidget(makeDisplaysGroup());
+    // The list takes what height the window has beyond the rest.
+    stack->addWidget(makeDisplaysGroup(), 1);
 
     m_error = new CaptionLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("error"));
@@ -199,11 +202,15 @@ QWidget* ContentView::makeDisplaysGroup()
     stack->addLayout(controls);
     stack->addWidget(makeDivider(group));
 
-    auto* rows = new QWidget(group);
+    m_list = new DisplayListArea(group);
+    auto* rows = new QWidget(m_list);
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    stack->addWidget(rows);
+    // Rows keep their natural height at the top; spare room stays below them.
+    m_rows->setAlignment(Qt::AlignTop);
+    m_list->setWidget(rows);
+    stack->addWidget(m_list, 1);
     return group;
 }
 

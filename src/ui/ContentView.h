@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace lumbra {
 
 class CaptionLabel;
+class DisplayListArea;
 class DisplayManager;
 class NoticePanel;
 class PermissionBanner;
@@ -58,6 +59,7 @@ public:
     QToolButton& tileButton() const { return *m_tileButton; }
     QToolButton& copyButton() const { return *m_copyButton; }
     EditDisplaySheet* editSheet() const { return m_editSheet; }
+    DisplayListArea& displayList() const { return *m_list; }
     NoticePanel& saveProblemPanel() const { return *m_saveProblem; }
     NoticePanel& restoreNoticesPanel() const { return *m_restoreNotices; }
     /// The line that says which backend serves the displays and what it cannot do.
@@ -103,6 +105,7 @@ private:
     QCheckBox* m_borders = nullptr;
     QToolButton* m_tileButton = nullptr;
     QMenu* m_tileMenu = nullptr;
+    DisplayListArea* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     CaptionLabel* m_error = nullptr;
     CaptionLabel* m_backend = nullptr;

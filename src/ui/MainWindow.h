@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 
 namespace lumbra {
 
@@ -9,26 +10,49 @@ class ContentView;
 class DisplayManager;
 
 /// The program's one main window: the content view under a menu bar with the program's
-/// commands. It is as large as its content and cannot be resized beyond it; closing it only
-/// hides it, the program goes on with its displays.
+/// commands. It opens as tall as its content where the screen has room and scrolls the display
+/// list where it has not; the user may resize it, and its frame is kept for the next start.
+/// Closing it only hides it, the program goes on with its displays.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow(DisplayManager& manager, const AppCommands& commands, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     ContentView& content() const { return *m_content; }
+
+    /// Writes the window's frame to the settings now.
+    void saveFrame();
 
 signals:
     /// The user asked to restart the program (from the permission banner).
     void restartRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void place();
+    // Grows or shrinks the window to its content's height, within the screen it is on, unless the
+    // user chose its height.
+    void fitHeight();
+    // Moves the window wholly onto the screen it shows most of, smaller where it must be.
+    void keepInsideScreen();
+    QRect availableArea() const;
+
+    DisplayManager& m_manager;
     ContentView* m_content = nullptr;
+    QTimer m_saveLater;
     bool m_placed = false;
+    // The height last given by the program; the window follows its content until the user picks
+    // another.
+    int m_requestedHeight = -1;
+    bool m_userSized = false;
 };
 
 } // namespace lumbra
