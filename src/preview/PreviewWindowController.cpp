@@ -2,6 +2,7 @@
 
 #include "capture/DisplayPreviewView.h"
 #include "model/SettingsKeys.h"
+#include "model/ShownText.h"
 #include "preview/FrameText.h"
 #include "preview/PreviewContextMenu.h"
 #include "preview/PreviewWindow.h"
@@ -29,8 +30,8 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
     const double width = static_cast<double>(config.width);
     const double height = static_cast<double>(config.height);
     m_contentSize = QSizeF(contentWidth, contentWidth * height / width);
-    m_title = config.name + QStringLiteral(" \u2014 ") + QString::number(config.width) + QChar(0x00D7) +
-              QString::number(config.height);
+    m_title = ShownText::safe(config.name) + QStringLiteral(" \u2014 ") + QString::number(config.width) +
+              QChar(0x00D7) + QString::number(config.height);
 
     // The program runs on while previews are open and closed; only the main window ends it.
     m_window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,6 +1,7 @@
 #include "ui/DisplaySettingsFields.h"
 
 #include "ui/CaptionLabel.h"
+#include "ui/NameValidator.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,6 +26,7 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(namePlaceholder);
+    m_name->setValidator(new NameValidator(m_name));
     m_form->addRow(tr("Name"), m_name);
 
     m_preset = new QComboBox(this);

@@ -1,37 +1,11 @@
 #include "ui/ElidedLabel.h"
 
+#include "model/ShownText.h"
+
 #include <QFontMetrics>
 #include <QResizeEvent>
 
 namespace lumbra {
-
-namespace {
-
-// First-strong isolate and pop directional isolate: the name's direction stays inside them.
-constexpr char16_t firstStrongIsolate = 0x2068;
-constexpr char16_t popDirectionalIsolate = 0x2069;
-
-// Control characters (a NUL would cut the text) and the explicit direction controls, which an
-// isolate does not neutralise in every renderer.
-bool isHidden(QChar c)
-{
-    const char16_t u = c.unicode();
-    return c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E) ||
-           (u >= 0x2066 && u <= 0x2069);
-}
-
-QString visible(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (!isHidden(c))
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_fullText(text)
 {
@@ -42,8 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent),
 
 QString ElidedLabel::shown(const QString& text, const QFontMetrics& metrics, int width)
 {
-    const QString elided = metrics.elidedText(visible(text), Qt::ElideRight, qMax(0, width));
-    return QChar(firstStrongIsolate) + elided + QChar(popDirectionalIsolate);
+    return ShownText::isolated(metrics.elidedText(ShownText::visible(text), Qt::ElideRight, qMax(0, width)));
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -56,7 +29,7 @@ QSize ElidedLabel::minimumSizeHint() const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(visible(m_fullText)) + 1, QLabel::sizeHint().height());
+    return QSize(metrics.horizontalAdvance(ShownText::visible(m_fullText)) + 1, QLabel::sizeHint().height());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -70,8 +43,8 @@ void ElidedLabel::updateShownText()
     const QFontMetrics metrics(font());
     const QString text = shown(m_fullText, metrics, width() > 0 ? width() : sizeHint().width());
     setText(text);
-    const bool cut = metrics.horizontalAdvance(visible(m_fullText)) > width() && width() > 0;
-    setToolTip(cut || visible(m_fullText) != m_fullText ? m_fullText : QString());
+    const bool cut = metrics.horizontalAdvance(ShownText::visible(m_fullText)) > width() && width() > 0;
+    setToolTip(cut || ShownText::visible(m_fullText) != m_fullText ? m_fullText : QString());
 }
 
 } // namespace lumbra

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -287,3 +288,32 @@ TEST_P(SizeInALocale, UsesTheLocalesDigitsWithoutGrouping)
 INSTANTIATE_TEST_SUITE_P(DisplaySettingsFields, SizeInALocale,
                          testing::Values(LocaleCase{QLocale::German, QLocale::Germany, "3840", "2000"},
                                          LocaleCase{QLocale::Arabic, QLocale::Egypt, "٣٨٤٠", "٢٠٠٠"}));
+
+namespace {
+
+// Typed or pasted, control characters stay out of the name; direction marks and the rest are kept
+// exactly, to be isolated where the name is shown.
+TEST_F(DisplaySettingsFieldsTest, TheNameFieldKeepsEverythingButControlCharacters)
+{
+    QLineEdit& name = *m_fields.findChild<QLineEdit*>(QStringLiteral("name"));
+    struct Case {
+        const char* what;
+        QString entered;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"NUL", QStringLiteral("Left") + QChar(0) + QStringLiteral("Right"), QStringLiteral("LeftRight")},
+        {"line break and tab", QStringLiteral("Two\nlines\there"), QStringLiteral("Twolineshere")},
+        {"right-to-left override", QStringLiteral("abc\u202Edef"), QStringLiteral("abc\u202Edef")},
+        {"Arabic", QStringLiteral("شاشة 2"), QStringLiteral("شاشة 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        name.clear();
+        name.insert(c.entered);
+        EXPECT_EQ(name.text(), c.kept);
+        EXPECT_EQ(m_fields.values().name, c.kept);
+    }
+}
+
+} // namespace

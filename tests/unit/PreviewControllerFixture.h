@@ -32,10 +32,10 @@ public:
     /// is \a storedFrame.
     std::shared_ptr<VirtualDisplay> makeDisplay(std::int64_t width, std::int64_t height,
                                                 std::uint32_t serial = 1,
-                                                std::optional<QString> storedFrame = std::nullopt)
+                                                std::optional<QString> storedFrame = std::nullopt,
+                                                const QString& name = QStringLiteral("Studio"))
     {
-        DisplayConfig config{
-            QUuid::createUuid(), QStringLiteral("Studio"), width, height, 60.0, serial, {}, {}, {}, {}};
+        DisplayConfig config{QUuid::createUuid(), name, width, height, 60.0, serial, {}, {}, {}, {}};
         if (storedFrame)
             m_store.setText(SettingsKeys::previewFrame(config.id), *storedFrame);
         auto display = VirtualDisplay::create(config, m_displays);

@@ -51,25 +51,32 @@ protected:
 
 TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
 {
+    // The name is isolated, and its control characters left out, so it cannot reorder or cut the
+    // rest of the title.
+    const QString isolatedStudio = QStringLiteral("\u2068Studio\u2069");
     const struct {
         std::int64_t width, height;
+        QString name;
         double contentHeight;
         QSize windowSize;
-        const char16_t* titleEnd;
+        QString title;
     } cases[] = {
-        {1920, 1080, 270, QSize(480, 270), u" \u2014 1920\u00D71080"},
+        {1920, 1080, QStringLiteral("Studio"), 270, QSize(480, 270),
+         isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
         // Not rounded: 853.33…; the window, whole points only, is 853 high.
-        {1080, 1920, 480.0 * 1920 / 1080, QSize(480, 853), u" \u2014 1080\u00D71920"},
+        {1080, 1920, QStringLiteral("Studio"), 480.0 * 1920 / 1080, QSize(480, 853),
+         isolatedStudio + QStringLiteral(" \u2014 1080\u00D71920")},
+        {1920, 1080, QStringLiteral("Stu\u202Edio") + QChar(0) + QStringLiteral("\n"), 270, QSize(480, 270),
+         isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
     };
     for (const auto& c : cases) {
-        const auto controller = makeController(makeDisplay(c.width, c.height));
+        const auto controller = makeController(makeDisplay(c.width, c.height, 1, std::nullopt, c.name));
         EXPECT_EQ(controller->contentSize().width(), 480);
         EXPECT_DOUBLE_EQ(controller->contentSize().height(), c.contentHeight);
         EXPECT_EQ(controller->window().size(), c.windowSize);
-        const QString title = QStringLiteral("Studio") + QString::fromUtf16(c.titleEnd);
-        EXPECT_EQ(controller->title(), title);
-        EXPECT_EQ(controller->window().windowTitle(), title);
-        EXPECT_EQ(controller->titleOverlay().title(), title);
+        EXPECT_EQ(controller->title(), c.title);
+        EXPECT_EQ(controller->window().windowTitle(), c.title);
+        EXPECT_EQ(controller->titleOverlay().title(), c.title);
     }
 }
 
