@@ -4,6 +4,7 @@
 #include "app/QtPlatformChoice.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "model/SettingsStore.h"
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
 #include "ui/AppCommands.h"
@@ -99,7 +100,8 @@ int main(int argc, char* argv[])
         lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
         lumbra::AppCommands commands(manager);
         manager.setPreviewWindowActions(commands.keyedActions());
-        lumbra::MainWindow window(manager, commands);
+        lumbra::SettingsStore state(lumbra::SettingsStore::defaultStatePath());
+        lumbra::MainWindow window(manager, commands, state);
         QObject::connect(&window, &lumbra::MainWindow::restartRequested, [&instance] {
             // Released first, so the new process starts on its own instead of handing over here.
             instance.reset();

@@ -11,7 +11,7 @@ inline const QString tileLayout = QStringLiteral("tileLayout");
 inline const QString tileKeepsSize = QStringLiteral("tileKeepsSize");
 inline const QString showBorders = QStringLiteral("showBorders");
 inline const QString useSpareOutputs = QStringLiteral("useSpareOutputs");
-/// The main window's frame, as QWidget::saveGeometry() writes it.
+/// In the state store: the main window's frame, as QWidget::saveGeometry() writes it.
 inline const QString mainWindowFrame = QStringLiteral("mainWindowFrame");
 
 /// "previewFrame." followed by the display's id in upper case.

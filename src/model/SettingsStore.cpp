@@ -109,6 +109,14 @@ QString SettingsStore::defaultFilePath()
     return base + QStringLiteral("/Lumbra/settings.json");
 }
 
+QString SettingsStore::defaultStatePath()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/Lumbra/state.json");
+}
+
 QString SettingsStore::filePath() const
 {
     return m_filePath;

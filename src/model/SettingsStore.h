@@ -30,6 +30,10 @@ public:
 
     /// $XDG_CONFIG_HOME/Lumbra/settings.json, with ~/.config when the variable is unset or empty.
     static QString defaultFilePath();
+    /// $XDG_STATE_HOME/Lumbra/state.json, with ~/.local/state when the variable is unset or empty:
+    /// what the program keeps of how it was left (the main window's frame), apart from the
+    /// settings, which only the user's choices change.
+    static QString defaultStatePath();
 
     QString filePath() const;
 

@@ -1,6 +1,5 @@
 #include "ui/MainWindow.h"
 
-#include "manager/DisplayManager.h"
 #include "model/SettingsKeys.h"
 #include "model/SettingsStore.h"
 #include "ui/AppCommands.h"
@@ -23,8 +22,9 @@ constexpr int saveDelayMs = 1000;
 
 } // namespace
 
-MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, QWidget* parent)
-    : QMainWindow(parent), m_manager(manager)
+MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, SettingsStore& state,
+                       QWidget* parent)
+    : QMainWindow(parent), m_state(state)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(tr("Lumbra!Lumbra!Lumbra!"));
@@ -55,8 +55,11 @@ MainWindow::~MainWindow() = default;
 void MainWindow::saveFrame()
 {
     m_saveLater.stop();
-    if (m_placed)
-        m_manager.store().setData(SettingsKeys::mainWindowFrame, saveGeometry());
+    if (!m_placed)
+        return;
+    const QByteArray frame = saveGeometry();
+    if (m_state.data(SettingsKeys::mainWindowFrame) != frame)
+        m_state.setData(SettingsKeys::mainWindowFrame, frame);
 }
 
 bool MainWindow::event(QEvent* event)
@@ -109,7 +112,7 @@ void MainWindow::place()
 {
     // Qt puts a kept frame back inside the screens that exist now, and makes it smaller where a
     // screen is too small for it.
-    if (const std::optional<QByteArray> kept = m_manager.store().data(SettingsKeys::mainWindowFrame);
+    if (const std::optional<QByteArray> kept = m_state.data(SettingsKeys::mainWindowFrame);
         kept && restoreGeometry(*kept)) {
         keepInsideScreen();
         // A window no taller than its content follows it; one made taller keeps the user's height.

@@ -8,21 +8,24 @@ namespace lumbra {
 class AppCommands;
 class ContentView;
 class DisplayManager;
+class SettingsStore;
 
 /// The program's one main window: the content view under a menu bar with the program's
 /// commands. It opens as tall as its content where the screen has room and scrolls the display
 /// list where it has not; the user may resize it, and its frame is kept for the next start.
-/// Closing it only hides it, the program goes on with its displays.
+/// The frame is kept in \a state, not among the settings. Closing the window only hides it, the
+/// program goes on with its displays.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(DisplayManager& manager, const AppCommands& commands, QWidget* parent = nullptr);
+    MainWindow(DisplayManager& manager, const AppCommands& commands, SettingsStore& state,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ContentView& content() const { return *m_content; }
 
-    /// Writes the window's frame to the settings now.
+    /// Writes the window's frame to the state store now, unless it is there already.
     void saveFrame();
 
 signals:
@@ -45,7 +48,7 @@ private:
     void keepInsideScreen();
     QRect availableArea() const;
 
-    DisplayManager& m_manager;
+    SettingsStore& m_state;
     ContentView* m_content = nullptr;
     QTimer m_saveLater;
     bool m_placed = false;

@@ -69,6 +69,7 @@ QString LumbraApp::start(const QStringList& arguments)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_workDir + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), m_workDir + QStringLiteral("/state"));
     // Its own runtime folder, so the single-instance hand-over never reaches a program outside the test.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     // Only matters for the sanitizer build, whose leak report at exit would turn a clean quit into status 1

@@ -97,7 +97,8 @@ TEST_F(MainWindowTest, AddMakesAMonitorWithItsPreviewAndThePencilOpensTheSheet)
     EXPECT_TRUE(
         pollUntil([] { return XrandrProbe::monitor(QStringLiteral("Virtual_LCD_(1)")).has_value(); }, 10s))
         << app.log().toStdString();
-    const QString preview = D::waitForWindow(QStringLiteral("^Virtual_LCD_\\(1\\) — 1920×1080$"), 10s);
+    const QString preview =
+        D::waitForWindow(QStringLiteral("^\u2068Virtual_LCD_\\(1\\)\u2069 — 1920×1080$"), 10s);
     EXPECT_FALSE(preview.isEmpty());
     EXPECT_TRUE(D::saveShot(preview, artefactPath(QStringLiteral("preview.png"))));
     EXPECT_TRUE(D::saveShot(main, artefactPath(QStringLiteral("main-window.png"))));
@@ -119,7 +120,7 @@ TEST_F(MainWindowTest, CtrlZeroBringsBackOneMainWindow)
     LumbraApp& app = start({{QStringLiteral("Stage"), 1280, 720}});
     const QString main = waitForMain(app);
     ASSERT_FALSE(main.isEmpty());
-    const QString preview = D::waitForWindow(QStringLiteral("^Stage — 1280×720$"), 10s);
+    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Stage\u2069 — 1280×720$"), 10s);
     ASSERT_FALSE(preview.isEmpty());
 
     D::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});

@@ -61,7 +61,8 @@ protected:
         });
         clock.runPending();
         m_commands = std::make_unique<AppCommands>(*m_manager);
-        m_window = std::make_unique<MainWindow>(*m_manager, *m_commands);
+        m_state = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("state.json")));
+        m_window = std::make_unique<MainWindow>(*m_manager, *m_commands, *m_state);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QCoreApplication::processEvents();
@@ -70,6 +71,7 @@ protected:
     void stop()
     {
         m_window.reset();
+        m_state.reset();
         m_commands.reset();
         m_manager.reset();
     }
@@ -80,6 +82,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<DisplayManager> m_manager;
     std::unique_ptr<AppCommands> m_commands;
+    std::unique_ptr<SettingsStore> m_state;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -135,6 +138,8 @@ TEST_F(MainWindowFrameTest, TheFrameComesBackAtTheNextStartWithinTheScreen)
     EXPECT_TRUE(screenArea().contains(m_window->frameGeometry()))
         << ::testing::PrintToString(m_window->frameGeometry());
     EXPECT_EQ(m_window->size(), chosen.size());
+    // How the window was left is no setting: the settings file does not change for it.
+    EXPECT_FALSE(SettingsStore(settingsPath()).contains(SettingsKeys::mainWindowFrame));
 }
 
 } // namespace
