@@ -17,6 +17,8 @@ struct BackendDescription {
     /// The desktop names the displays itself and ignores their vendor, product, serial, physical
     /// size and colours, which are still kept with each display.
     bool ignoresIdentity = false;
+    /// Where new displays appear, in a sentence; empty when the backend makes none.
+    QString placement;
 };
 
 } // namespace lumbra

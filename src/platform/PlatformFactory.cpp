@@ -146,6 +146,7 @@ BackendDescription PlatformFactory::description() const
     switch (m_backend) {
     case Backend::X11:
         description.name = tr("X11");
+        description.placement = tr("Lumbra places its displays to the right of your monitors.");
         break;
     case Backend::Gnome:
         description.name = tr("GNOME (Wayland)");
@@ -155,6 +156,8 @@ BackendDescription PlatformFactory::description() const
                 tr("GNOME names the displays itself and ignores their vendor, product, serial, "
                    "size and colours.");
             description.ignoresIdentity = true;
+            description.placement = tr("GNOME puts new displays to the right of your monitors; its display "
+                                       "settings can move them.");
         } else {
             description.limits =
                 tr("GNOME's screen cast cannot be reached, so no virtual displays can be made.");

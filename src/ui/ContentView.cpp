@@ -86,10 +86,15 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
         new CaptionLabel(tr("If a full-screen preview gets stuck, press Esc, or Ctrl+Alt+Super+Esc from any "
                             "app to reset all previews."),
                          this));
-    stack->addWidget(
-        new CaptionLabel(tr("Lumbra places its displays to the right of your monitors. Lumbra displays "
-                            "disappear when you quit the app and are restored on next launch."),
-                         this));
+    // Only where displays are made: elsewhere neither sentence would be true.
+    if (const QString placement = manager.backendDescription().placement; !placement.isEmpty()) {
+        auto* lifetime = new CaptionLabel(
+            placement + u' ' +
+                tr("Lumbra displays disappear when you quit the app and are restored on next launch."),
+            this);
+        lifetime->setObjectName(QStringLiteral("placement"));
+        stack->addWidget(lifetime);
+    }
     m_backend = new CaptionLabel(backendText(manager.backendDescription()), this);
     m_backend->setObjectName(QStringLiteral("backend"));
     stack->addWidget(m_backend);

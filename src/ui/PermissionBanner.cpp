@@ -1,6 +1,7 @@
 #include "ui/PermissionBanner.h"
 
 #include "ui/CaptionLabel.h"
+#include "ui/SettingsCommand.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TintedPanel.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +52,9 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
 
     auto* buttons = new QHBoxLayout;
     auto* settings = new QPushButton(tr("Open System Settings"), this);
+    settings->setObjectName(QStringLiteral("openSettings"));
+    // A button that would do nothing is not offered.
+    settings->setVisible(SettingsCommand::forThisDesktop().has_value());
     auto* restart = new QPushButton(tr("Restart App"), this);
     connect(settings, &QPushButton::clicked, this, &PermissionBanner::openScreenRecordingSettings);
     connect(restart, &QPushButton::clicked, this, &PermissionBanner::restartRequested);
@@ -68,24 +71,8 @@ void PermissionBanner::paintEvent(QPaintEvent*)
 
 void PermissionBanner::openScreenRecordingSettings()
 {
-    // Only desktops whose settings have a privacy page for screen capture are known here.
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    struct Page {
-        const char* desktop;
-        const char* program;
-        const char* argument;
-    };
-    static constexpr Page pages[] = {
-        {"GNOME", "gnome-control-center", "privacy"},
-    };
-    for (const Page& page : pages) {
-        if (!desktop.contains(QLatin1String(page.desktop), Qt::CaseInsensitive))
-            continue;
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(page.program));
-        if (!program.isEmpty())
-            QProcess::startDetached(program, {QString::fromLatin1(page.argument)});
-        return;
-    }
+    if (const std::optional<SettingsCommand> command = SettingsCommand::forThisDesktop())
+        QProcess::startDetached(command->program, command->arguments);
 }
 
 void PermissionBanner::restartApp()

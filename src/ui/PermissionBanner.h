@@ -12,8 +12,8 @@ class PermissionBanner final : public QWidget {
 public:
     explicit PermissionBanner(QWidget* parent = nullptr);
 
-    /// Opens the desktop's privacy settings where this desktop is known to have a page for
-    /// screen capture; does nothing elsewhere.
+    /// Opens the desktop's settings (on its privacy page where it has one) where the desktop is
+    /// known; the banner offers no button elsewhere.
     static void openScreenRecordingSettings();
     /// Starts this program's own executable again, then quits, also when the start failed.
     static void restartApp();

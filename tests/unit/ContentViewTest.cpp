@@ -411,15 +411,21 @@ TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
     EXPECT_TRUE(noteShown(gnome.editSheet()->fields()));
     gnome.editSheet()->close();
 
-    m_backend = {QStringLiteral("X11"), {}, {}, false};
+    m_backend = {QStringLiteral("X11"), {}, {}, false, QStringLiteral("Placed to the right.")};
     ContentView& x11 = make({record("Wide", 2560, 1440, 120, 1)});
     EXPECT_EQ(x11.backendLine().text(), QStringLiteral("Displays: X11."));
+    const auto* placement = x11.findChild<QLabel*>(QStringLiteral("placement"));
+    ASSERT_TRUE(placement);
+    EXPECT_TRUE(placement->text().startsWith(QStringLiteral("Placed to the right. ")));
     EXPECT_FALSE(noteShown(x11.fields()));
     x11.edit(m_manager->displays()[0]->config());
     ASSERT_TRUE(x11.editSheet());
     EXPECT_FALSE(noteShown(x11.editSheet()->fields()));
 
-    // Where nothing serves the displays, the line is only what cannot be done.
+    // Where nothing serves the displays, the line is only what cannot be done, and nothing is said
+    // of where displays go.
+    m_backend = {{}, QStringLiteral("No display server can be reached."), {}, false, {}};
+    EXPECT_FALSE(make().findChild<QLabel*>(QStringLiteral("placement")));
     EXPECT_EQ(ContentView::backendText(
                   {{}, QStringLiteral("This desktop cannot get virtual displays yet."), {}, false}),
               QStringLiteral("This desktop cannot get virtual displays yet."));
