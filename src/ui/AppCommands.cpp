@@ -3,7 +3,11 @@
 #include "manager/DisplayManager.h"
 #include "model/TileLayout.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -11,7 +15,7 @@ namespace lumbra {
 
 AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(parent), m_manager(&manager)
 {
-    m_showMainWindow = makeAction(tr("Show Main Window"));
+    m_showMainWindow = makeAction(tr("Show &Main Window"));
     m_showMainWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(m_showMainWindow, &QAction::triggered, this, [this] {
         if (m_manager)
@@ -19,29 +23,41 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     });
 
     // The combination in the title is the global hot key's; the item itself has no key.
-    m_resetAllPreviews = makeAction(tr("Reset All Previews (Ctrl+Alt+Super+Esc)"));
+    m_resetAllPreviews = makeAction(tr("&Reset All Previews (Ctrl+Alt+Super+Esc)"));
     connect(m_resetAllPreviews, &QAction::triggered, this, [this] {
         if (m_manager)
             m_manager->resetAllPreviews();
     });
 
-    m_tilePreviews = makeAction(tr("Tile Previews"));
+    m_tilePreviews = makeAction(tr("&Tile Previews"));
     m_tilePreviews->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
     connect(m_tilePreviews, &QAction::triggered, this, [this] {
         if (m_manager)
             m_manager->tilePreviews();
     });
 
+    // The layout in use is marked; choosing one tiles with it.
+    auto* layouts = new QActionGroup(this);
     for (TileLayout layout : allTileLayouts) {
         QAction* action = makeAction(title(layout));
+        action->setCheckable(true);
+        action->setChecked(layout == manager.tileLayout());
+        layouts->addAction(action);
         connect(action, &QAction::triggered, this, [this, layout] {
             if (m_manager)
                 m_manager->tilePreviews(layout);
         });
         m_layouts.append(action);
     }
+    connect(&manager, &DisplayManager::tileLayoutChanged, this, [this](TileLayout layout) {
+        const auto index =
+            static_cast<qsizetype>(std::find(std::begin(allTileLayouts), std::end(allTileLayouts), layout) -
+                                   std::begin(allTileLayouts));
+        if (index < m_layouts.size())
+            m_layouts[index]->setChecked(true);
+    });
 
-    m_keepCurrentSize = makeAction(tr("Keep Current Size"));
+    m_keepCurrentSize = makeAction(tr("&Keep Current Size"));
     m_keepCurrentSize->setCheckable(true);
     m_keepCurrentSize->setChecked(manager.tileKeepsSize());
     connect(m_keepCurrentSize, &QAction::toggled, this, [this](bool on) {
@@ -51,7 +67,7 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     connect(&manager, &DisplayManager::tileKeepsSizeChanged, m_keepCurrentSize, &QAction::setChecked);
 
     // Only where the display server has spare outputs to offer; changing it recreates the displays.
-    m_useSpareOutputs = makeAction(tr("Use Spare Outputs"));
+    m_useSpareOutputs = makeAction(tr("Use &Spare Outputs"));
     m_useSpareOutputs->setCheckable(true);
     m_useSpareOutputs->setChecked(manager.usesSpareOutputs());
     m_useSpareOutputs->setVisible(manager.offersSpareOutputs());
@@ -64,7 +80,7 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     });
     connect(&manager, &DisplayManager::usesSpareOutputsChanged, m_useSpareOutputs, &QAction::setChecked);
 
-    m_quit = makeAction(tr("Quit"));
+    m_quit = makeAction(tr("&Quit"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
@@ -85,7 +101,7 @@ QMenu* AppCommands::makeWindowMenu(QWidget* parent) const
     menu->addAction(m_resetAllPreviews);
     menu->addSeparator();
     menu->addAction(m_tilePreviews);
-    QMenu* layouts = menu->addMenu(tr("Tile Layout"));
+    QMenu* layouts = menu->addMenu(tr("Tile &Layout"));
     layouts->addActions(m_layouts);
     layouts->addSeparator();
     layouts->addAction(m_keepCurrentSize);

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -250,12 +251,17 @@ void ContentView::reloadMonitors()
 
 void ContentView::fillTileMenu()
 {
+    // The layout in use is marked (updateTileButton keeps the mark).
+    auto* layouts = new QActionGroup(m_tileMenu);
     for (TileLayout layout : allTileLayouts) {
-        m_tileMenu->addAction(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(layout)), title(layout), this,
-                              [this, layout] {
-                                  if (m_manager)
-                                      m_manager->tilePreviews(layout);
-                              });
+        QAction* action = m_tileMenu->addAction(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(layout)),
+                                                title(layout), this, [this, layout] {
+                                                    if (m_manager)
+                                                        m_manager->tilePreviews(layout);
+                                                });
+        action->setCheckable(true);
+        layouts->addAction(action);
+        m_layoutActions.push_back(action);
     }
     m_tileMenu->addSeparator();
     QAction* keep = m_tileMenu->addAction(tr("Keep Current Size"));
@@ -368,7 +374,10 @@ void ContentView::updateTileButton()
 {
     if (!m_manager)
         return;
-    m_tileButton->setIcon(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(m_manager->tileLayout())));
+    const TileLayout current = m_manager->tileLayout();
+    m_tileButton->setIcon(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(current)));
+    for (std::size_t i = 0; i < m_layoutActions.size(); ++i)
+        m_layoutActions[i]->setChecked(allTileLayouts[i] == current);
     m_tileButton->setEnabled(!m_manager->displays().empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -105,6 +106,7 @@ private:
     QCheckBox* m_borders = nullptr;
     QToolButton* m_tileButton = nullptr;
     QMenu* m_tileMenu = nullptr;
+    std::vector<QAction*> m_layoutActions;
     DisplayListArea* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     CaptionLabel* m_error = nullptr;

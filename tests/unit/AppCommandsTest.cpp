@@ -37,11 +37,11 @@ TEST_F(AppCommandsTest, TheWindowMenuHoldsTheCommandsWithTheirKeys)
     QWidget host;
     QMenu* menu = commands.makeWindowMenu(&host);
     EXPECT_EQ(describe(*menu),
-              (QStringList{"Show Main Window [Ctrl+0]", "Reset All Previews (Ctrl+Alt+Super+Esc)", "—",
-                           "Tile Previews [Ctrl+Alt+T]", "Tile Layout ▸"}));
+              (QStringList{"Show &Main Window [Ctrl+0]", "&Reset All Previews (Ctrl+Alt+Super+Esc)", "—",
+                           "&Tile Previews [Ctrl+Alt+T]", "Tile &Layout ▸"}));
     EXPECT_EQ(describe(*menu->actions().last()->menu()),
               (QStringList{"Auto", "Side by Side (1 Row)", "Stacked (1 Column)", "Grid: 2 Columns",
-                           "Grid: 3 Columns", "Grid: 4 Columns", "—", "Keep Current Size"}));
+                           "Grid: 3 Columns", "Grid: 4 Columns", "—", "&Keep Current Size"}));
     for (const QAction* action : commands.keyedActions())
         EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
 }
@@ -50,9 +50,21 @@ TEST_F(AppCommandsTest, LayoutsBecomeCurrentAndKeepCurrentSizeFollowsTheSetting)
 {
     DisplayManager& manager = makeRestored();
     AppCommands commands(manager);
+    const auto checked = [&] {
+        QList<int> marked;
+        for (int i = 0; i < commands.layoutActions().size(); ++i) {
+            if (commands.layoutActions()[i]->isChecked())
+                marked << i;
+        }
+        return marked;
+    };
+    EXPECT_EQ(checked(), QList<int>{static_cast<int>(manager.tileLayout())});
     commands.layoutActions()[3]->trigger();
     EXPECT_EQ(manager.tileLayout(), TileLayout::Grid2);
     EXPECT_EQ(manager.store().text(SettingsKeys::tileLayout), QStringLiteral("grid2"));
+    EXPECT_EQ(checked(), QList<int>{3});
+    manager.tilePreviews(TileLayout::Horizontal);
+    EXPECT_EQ(checked(), QList<int>{1});
 
     EXPECT_FALSE(commands.keepCurrentSize()->isChecked());
     commands.keepCurrentSize()->trigger();
