@@ -4,11 +4,13 @@
 #include "model/SettingsStore.h"
 #include "ui/AppCommands.h"
 #include "ui/ContentView.h"
+#include "ui/HelpDialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
@@ -34,6 +36,10 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, Set
     file->addSeparator();
     file->addAction(commands.quit());
     menuBar()->addMenu(commands.makeWindowMenu(this));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* guide = help->addAction(tr("Lumbra &Help"), this, &MainWindow::showHelp);
+    guide->setShortcut(QKeySequence::HelpContents);
+    help->addAction(tr("&About Lumbra"), this, &MainWindow::showAbout);
     addActions(commands.keyedActions());
 
     m_content = new ContentView(manager, this);
@@ -51,6 +57,26 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, Set
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::showHelp()
+{
+    if (!m_help) {
+        m_help = new HelpDialog(this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox::about(this, tr("About Lumbra"),
+                       tr("<h3>Lumbra %1</h3>"
+                          "<p>Virtual displays for the Linux desktop, each with a live preview window.</p>"
+                          "<p>Released under the MIT licence.</p>")
+                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
+}
 
 void MainWindow::saveFrame()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 namespace lumbra {
@@ -8,6 +9,7 @@ namespace lumbra {
 class AppCommands;
 class ContentView;
 class DisplayManager;
+class HelpDialog;
 class SettingsStore;
 
 /// The program's one main window: the content view under a menu bar with the program's
@@ -24,6 +26,11 @@ public:
     ~MainWindow() override;
 
     ContentView& content() const { return *m_content; }
+
+    /// Help > Lumbra Help: the user guide, in a window of its own.
+    void showHelp();
+    /// Help > About Lumbra: the version and the licence.
+    void showAbout();
 
     /// Writes the window's frame to the state store now, unless it is there already.
     void saveFrame();
@@ -50,6 +57,7 @@ private:
 
     SettingsStore& m_state;
     ContentView* m_content = nullptr;
+    QPointer<HelpDialog> m_help;
     QTimer m_saveLater;
     bool m_placed = false;
     // The height last given by the program; the window follows its content until the user picks
