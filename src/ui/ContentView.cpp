@@ -131,6 +131,7 @@ ContentView::~ContentView() = default;
 QWidget* ContentView::makeNewDisplayGroup()
 {
     auto* group = new QGroupBox(tr("New Lumbra Display"), this);
+    m_newDisplayGroup = group;
     auto* stack = new QVBoxLayout(group);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(10);
@@ -409,6 +410,9 @@ void ContentView::edit(const DisplayConfig& config)
     if (m_manager)
         sheet->fields().setIdentityUnused(m_manager->backendDescription().ignoresIdentity);
     m_editSheet = sheet;
+    // Off the form, so that the focus the sheet gives back on closing is not where Return adds.
+    if (QWidget* focused = focusWidget(); focused && m_newDisplayGroup->isAncestorOf(focused))
+        m_list->setFocus(Qt::OtherFocusReason);
     sheet->open();
 }
 
@@ -460,11 +464,18 @@ void ContentView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    // Elsewhere (the list, the switches) it adds nothing: a Return meant for a sheet that has just
+    // closed must not make a display.
+    QWidget* focused = focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focused);
         button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
         button->click();
-    else
+    else if (focused && m_newDisplayGroup->isAncestorOf(focused) && !event->isAutoRepeat())
         m_addButton->click();
+    else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
 }
 

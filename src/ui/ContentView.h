@@ -107,6 +107,7 @@ private:
     QToolButton* m_tileButton = nullptr;
     QMenu* m_tileMenu = nullptr;
     std::vector<QAction*> m_layoutActions;
+    QWidget* m_newDisplayGroup = nullptr;
     DisplayListArea* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
     CaptionLabel* m_error = nullptr;

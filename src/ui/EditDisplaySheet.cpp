@@ -44,13 +44,15 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
     buttons->addStretch(1);
     auto* cancel = new QPushButton(tr("Cancel"), this);
     auto* saveButton = new QPushButton(tr("Save"), this);
-    cancel->setAutoDefault(false);
+    // Return presses the focused button, Save when the focus is in a field.
+    cancel->setAutoDefault(true);
+    saveButton->setAutoDefault(true);
     saveButton->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
     stack->addLayout(buttons);
 
-    // Esc rejects a dialog already; Return presses the default button.
+    // Esc rejects a dialog already.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &EditDisplaySheet::save);
 }

@@ -430,3 +430,52 @@ TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
                   {{}, QStringLiteral("This desktop cannot get virtual displays yet."), {}, false}),
               QStringLiteral("This desktop cannot get virtual displays yet."));
 }
+
+// In the edit sheet Return saves once from a field, presses a focused button, and Esc cancels;
+// a Return after the sheet closed adds nothing, though the form had the focus before.
+TEST_F(ContentViewTest, ReturnAndEscapeInTheEditSheetDoWhatTheFocusSays)
+{
+    struct Case {
+        const char* focus; // "field", "Save" or "Cancel"
+        Qt::Key key;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"field", Qt::Key_Return, true},  {"Save", Qt::Key_Return, true},  {"Cancel", Qt::Key_Return, false},
+        {"field", Qt::Key_Escape, false}, {"Save", Qt::Key_Escape, false}, {"field", Qt::Key_Enter, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focus << " " << c.key);
+        ContentView& view = make({record("Wide", 2560, 1440, 120, 1)});
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        nameField().setFocus();
+        view.edit(m_manager->displays()[0]->config());
+        EditDisplaySheet* sheet = view.editSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        auto* sheetName = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
+        sheetName->setText(QStringLiteral("Renamed"));
+        QWidget* target = sheetName;
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String(c.focus))
+                target = button;
+        }
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        EXPECT_FALSE(sheet->isVisible());
+        m_scheduler->advance(DisplayManager::recreateDelay);
+        ASSERT_EQ(m_manager->listedDisplays().size(), 1u);
+        EXPECT_EQ(m_manager->listedDisplays()[0].config.name,
+                  c.saves ? QStringLiteral("Renamed") : QStringLiteral("Wide"));
+
+        // Where the focus goes back to once the window is active again.
+        QCoreApplication::processEvents();
+        QWidget* focused = view.focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        m_scheduler->advance(DisplayManager::recreateDelay);
+        EXPECT_EQ(m_manager->listedDisplays().size(), 1u) << "a second Return added a display";
+        EXPECT_FALSE(view.editSheet() && view.editSheet()->isVisible());
+    }
+}
