@@ -7,6 +7,7 @@
 #include "manager/TileGeometry.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
+#include "model/ShownText.h"
 #include "platform/PlatformFactory.h"
 #include "platform/QtScheduler.h"
 #include "preview/PreviewWindow.h"
@@ -241,9 +242,13 @@ QString DisplayManager::defaultDisplayName() const
     return QStringLiteral("Virtual_LCD_(%1)").arg(nextSerial());
 }
 
-QString DisplayManager::failureMessage(const QString& name)
+QString DisplayManager::failureMessage(const QString& name, const QString& problem)
 {
-    return QCoreApplication::translate("DisplayManager", "Failed to create virtual display “%1”.").arg(name);
+    // One substitution each, so that a "%1" in the name stays text.
+    const QString failed =
+        QCoreApplication::translate("DisplayManager", "Failed to create virtual display “%1”.")
+            .arg(ShownText::safe(name));
+    return problem.isEmpty() ? failed : failed + u' ' + problem;
 }
 
 QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
@@ -385,7 +390,7 @@ void DisplayManager::addDisplay(const DisplayConfig& config)
     QString problem;
     std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
     if (!display) {
-        setLastError(failureMessage(config.name));
+        setLastError(failureMessage(config.name, problem));
         return;
     }
     m_listed.push_back({config, display, {}});
@@ -503,7 +508,7 @@ void DisplayManager::restoreSavedDisplays()
             if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer ||
                 refusal == DisplayRefusal::UnsupportedDesktop)
                 final = refusal;
-            lastFailure = failureMessage(config.name);
+            lastFailure = failureMessage(config.name, problem);
             // Announced with the next live one or at the end: the list is redrawn once, not per record.
             unannounced = true;
             continue;
@@ -584,7 +589,7 @@ void DisplayManager::retryDisplay(const QUuid& id)
     if (display)
         openPreview(display);
     else
-        setLastError(failureMessage(name));
+        setLastError(failureMessage(name, problem));
 }
 
 void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
@@ -613,7 +618,7 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
         if (!display) {
             entry->problem = problem;
             listChanged();
-            setLastError(failureMessage(next.name));
+            setLastError(failureMessage(next.name, problem));
             return;
         }
         *entry = {next, display, {}};
@@ -644,7 +649,7 @@ void DisplayManager::recreateDisplay(const DisplayConfig& config, const DisplayC
     if (!display) {
         // The new values were refused: the display comes back as it was, and the list saved is the
         // one saved before the edit.
-        setLastError(failureMessage(config.name));
+        setLastError(failureMessage(config.name, problem));
         entry.config = previous;
         entry.live = createDisplay(previous, entry.problem);
     }

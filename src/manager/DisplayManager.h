@@ -191,8 +191,9 @@ public:
     /// given name), else Qt's.
     QString screenName(const QScreen* screen) const;
 
-    /// "Failed to create virtual display “<name>”."
-    static QString failureMessage(const QString& name);
+    /// "Failed to create virtual display “<name>”." and then \a problem, the reason; the name
+    /// isolated and without control characters.
+    static QString failureMessage(const QString& name, const QString& problem = {});
     /// Why a display could not be created, as a sentence; \a largestScreen (when known) names the
     /// limit of a screen that cannot grow.
     static QString refusalText(DisplayRefusal refusal, QSize largestScreen = {});

@@ -81,6 +81,8 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, QColor(215, 0, 21));
     m_error->setPalette(red);
+    // The reason is worth keeping: it can be selected and copied.
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(m_error);
 
     stack->addWidget(

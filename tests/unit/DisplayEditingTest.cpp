@@ -111,7 +111,8 @@ TEST_F(DisplayEditingTest, RefusedEditBringsTheDisplayBackAsItWasAndSavesNothing
     EXPECT_EQ(names(), (std::vector<QString>{"One", "Two", "Three"}));
     EXPECT_EQ(m.displays()[0]->config(), m_saved[0]);
     EXPECT_TRUE(m.preview(m_saved[0].id) || !m.captureContext()); // opened again where previews can open
-    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Renamed”."));
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “\u2068Renamed\u2069”. The "
+                                            "screen has no room left for it and cannot grow."));
     EXPECT_EQ(storedDisplays(), m_saved);
 
     // When even the old values are refused now, the display stays listed with them and the reason.
@@ -138,7 +139,8 @@ TEST_F(DisplayEditingTest, AnUnavailableDisplayTakesNewValuesOnlyWhenTheyGiveADi
     m.updateDisplay(m_saved[1], QStringLiteral("Huge"), 7680, 1080, 60); // refused too: nothing changes
     EXPECT_EQ(m.listedDisplays()[1].config, m_saved[1]);
     EXPECT_FALSE(m.listedDisplays()[1].live);
-    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Huge”."));
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “\u2068Huge\u2069”. The screen "
+                                            "has no room left for it and cannot grow."));
 
     m.updateDisplay(m_saved[1], QStringLiteral("Smaller"), 2560, 1080, 60); // at once, without the delay
     ASSERT_TRUE(m.listedDisplays()[1].live);
@@ -242,7 +244,8 @@ TEST_F(DisplayEditingTest, RefusedCopySavesTheUnchangedList)
     DisplayManager& m = withThree();
     m_service->refuse = [](const DisplayDescriptor&) { return true; };
     m.copyFromMonitor(profile(2560, 1440, 600, 340));
-    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “  DELL U2720Q ”."));
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “\u2068  DELL U2720Q \u2069”. "
+                                            "The screen has no room left for it and cannot grow."));
     EXPECT_EQ(*storedDisplays(), m_saved);
 }
 

@@ -174,7 +174,8 @@ TEST_F(DisplayManagerTest, RefusedDisplayDuringRestoreStaysListedIsSavedAsItWasA
 
     EXPECT_EQ(names(), (std::vector<QString>{"One", "Three"}));
     EXPECT_EQ(previews.count(), 2);
-    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Two”."));
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “\u2068Two\u2069”. The screen "
+                                            "has no room left for it and cannot grow."));
     EXPECT_EQ(fileBytes(), before); // the restore does not save
     ASSERT_EQ(m.listedDisplays().size(), 3u);
     EXPECT_EQ(m.listedDisplays()[1].config, saved[1]);
@@ -431,7 +432,8 @@ TEST_F(DisplayManagerTest, RefusedAddReportsTheNameSavesTheUnchangedListAndTheNe
     m.addNewDisplay(QStringLiteral("Kept"), 1920, 1080, 60);
     m_service->refuse = [](const DisplayDescriptor&) { return true; };
     m.addNewDisplay(QStringLiteral("Studio"), 1920, 1080, 60);
-    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “Studio”."));
+    EXPECT_EQ(m.lastError(), QStringLiteral("Failed to create virtual display “\u2068Studio\u2069”. The "
+                                            "screen has no room left for it and cannot grow."));
     ASSERT_TRUE(storedDisplays());
     EXPECT_EQ(storedDisplays()->size(), 1u);
 

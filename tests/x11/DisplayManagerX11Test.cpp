@@ -92,7 +92,8 @@ TEST_F(DisplayManagerX11Test, SizeTheServerCannotHoldIsReportedInLastError)
     auto manager = make({});
     m_scheduler->runPending();
     manager->addNewDisplay(QStringLiteral("Huge"), 8192, 8192, 60);
-    EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to create virtual display “Huge”."));
+    EXPECT_EQ(manager->lastError(), QStringLiteral("Failed to create virtual display “\u2068Huge\u2069”. The "
+                                                   "display server cannot hold a display of this size."));
     EXPECT_TRUE(manager->displays().empty());
     EXPECT_EQ(listedMonitors().size(), m_before.size());
 }
