@@ -46,6 +46,18 @@ QString ElidedLabel::shown(const QString& text, const QFontMetrics& metrics, int
     return QChar(firstStrongIsolate) + elided + QChar(popDirectionalIsolate);
 }
 
+QString ElidedLabel::isolated(const QString& text, qsizetype maximumLength)
+{
+    QString clean = visible(text);
+    if (maximumLength >= 0 && clean.size() > maximumLength) {
+        qsizetype cut = maximumLength;
+        if (cut > 0 && clean.at(cut - 1).isHighSurrogate())
+            --cut;
+        clean = clean.left(cut) + QStringLiteral("…");
+    }
+    return QChar(firstStrongIsolate) + clean + QChar(popDirectionalIsolate);
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     // As narrow as "…": the row gives the name what is left, not the other way round.

@@ -17,6 +17,9 @@ public:
     const QString& fullText() const { return m_fullText; }
     /// \a text as this label shows it in \a width pixels of \a metrics.
     static QString shown(const QString& text, const QFontMetrics& metrics, int width);
+    /// \a text as this label shows it, isolated and without control characters, for a line of
+    /// other text; cut with "…" after \a maximumLength characters when that is not negative.
+    static QString isolated(const QString& text, qsizetype maximumLength = -1);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
