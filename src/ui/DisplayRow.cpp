@@ -100,9 +100,9 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     row->addWidget(edit, 0, Qt::AlignVCenter);
     row->addWidget(remove, 0, Qt::AlignVCenter);
     // The display comes back in a moment, as a new row; until then there is nothing to act on.
-    for (QWidget* button :
-         {static_cast<QWidget*>(primary), static_cast<QWidget*>(edit), static_cast<QWidget*>(remove)})
-        button->setEnabled(!m_applying);
+    primary->setEnabled(!m_applying);
+    edit->setEnabled(!m_applying);
+    remove->setEnabled(!m_applying);
 
     connect(primary, &QPushButton::clicked, this,
             canPreview ? &DisplayRow::previewClicked : &DisplayRow::retryClicked);
