@@ -429,12 +429,28 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Nur Programme, die die Monitorliste des X-Servers lesen, nutzen diese Anzeige, und der Mauszeiger bleibt draußen: Es war kein freier Ausgang verfügbar, oder Datei &gt; Freie Ausgänge verwenden ist aus.</translation>
     </message>
     <message>
-        <source>%1 × %2 @ %3 · Display ID %4</source>
-        <translation>%1 × %2 @ %3 · Anzeige-ID %4</translation>
-    </message>
-    <message>
         <source>Only for programs that read monitors</source>
         <translation>Nur für Programme, die Monitore lesen</translation>
+    </message>
+    <message>
+        <source>Applying the new settings…</source>
+        <translation>Die neuen Einstellungen werden angewendet…</translation>
+    </message>
+    <message>
+        <source>%1 × %2 @ %3</source>
+        <translation>%1 × %2 @ %3</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>%1 · %2 at %3, %4</source>
+        <translation>%1 · %2 bei %3, %4</translation>
+    </message>
+    <message>
+        <source>%1 · At %2, %3</source>
+        <translation>%1 · Bei %2, %3</translation>
     </message>
 </context>
 <context>

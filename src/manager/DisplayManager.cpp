@@ -393,7 +393,7 @@ void DisplayManager::addDisplay(const DisplayConfig& config)
         setLastError(failureMessage(config.name, problem));
         return;
     }
-    m_listed.push_back({config, display, {}});
+    m_listed.push_back({config, display, {}, {}});
     listChanged();
     openPreview(display);
 }
@@ -503,7 +503,7 @@ void DisplayManager::restoreSavedDisplays()
         watchLoss(display);
         // Kept in the list either way, so that the next save writes it as it was read.
         const QString problem = display ? QString() : final ? refusalText(refusal) : refused(config, refusal);
-        m_listed.push_back({config, display, problem});
+        m_listed.push_back({config, display, problem, {}});
         if (!display) {
             if (refusal == DisplayRefusal::TooMany || refusal == DisplayRefusal::NoServer ||
                 refusal == DisplayRefusal::UnsupportedDesktop)
@@ -577,7 +577,7 @@ void DisplayManager::updateSaveProblem()
 void DisplayManager::retryDisplay(const QUuid& id)
 {
     ListedDisplay* entry = listed(id);
-    if (!entry || entry->live)
+    if (!entry || entry->live || entry->applying)
         return;
     setLastError(std::nullopt);
     QString problem;
@@ -600,7 +600,7 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
         return;
     setLastError(std::nullopt);
 
-    const DisplayConfig current = entry->config;
+    const DisplayConfig current = entry->applying.value_or(entry->config);
     DisplayConfig next = current;
     if (const QString trimmed = trimmedName(name); !trimmed.isEmpty())
         next.name = trimmed;
@@ -610,6 +610,12 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
     if (next == current)
         return;
 
+    if (entry->applying) {
+        // The delay already running makes it with these.
+        entry->applying = next;
+        listChanged();
+        return;
+    }
     if (!entry->live) {
         // Nothing runs that must end first: the new values are tried at once, and kept only when they
         // give a display.
@@ -621,7 +627,7 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
             setLastError(failureMessage(next.name, problem));
             return;
         }
-        *entry = {next, display, {}};
+        *entry = {next, display, {}, {}};
         listChanged();
         openPreview(display);
         saveDisplays();
@@ -630,35 +636,41 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
 
     exitAllFullScreen();
     closePreviewQuietly(current.id);
-    const auto index = static_cast<std::size_t>(entry - m_listed.data());
-    m_listed.erase(m_listed.begin() + static_cast<std::ptrdiff_t>(index));
+    // Listed all along, so the list never shows it gone, and a save meanwhile keeps its old values.
+    entry->live.reset();
+    entry->applying = next;
     listChanged();
 
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), next, current, index] {
+    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id = current.id] {
         if (self)
-            self->recreateDisplay(next, current, index);
+            self->recreateDisplay(id);
     });
 }
 
-void DisplayManager::recreateDisplay(const DisplayConfig& config, const DisplayConfig& previous,
-                                     std::size_t index)
+void DisplayManager::recreateDisplay(const QUuid& id)
 {
+    // Removed meanwhile, or made again some other way: nothing is left to apply.
+    ListedDisplay* entry = listed(id);
+    if (!entry || !entry->applying || entry->live)
+        return;
+    const DisplayConfig config = *std::exchange(entry->applying, std::nullopt);
     QString problem;
     std::shared_ptr<VirtualDisplay> display = createDisplay(config, problem);
-    ListedDisplay entry{config, display, {}};
-    if (!display) {
+    const bool refused = !display;
+    if (display) {
+        entry->config = config;
+        entry->problem.clear();
+    } else {
         // The new values were refused: the display comes back as it was, and the list saved is the
         // one saved before the edit.
-        setLastError(failureMessage(config.name, problem));
-        entry.config = previous;
-        entry.live = createDisplay(previous, entry.problem);
+        display = createDisplay(entry->config, entry->problem);
     }
-    // Its old place, unless the list has shrunk meanwhile.
-    const std::size_t at = std::min(index, m_listed.size());
-    m_listed.insert(m_listed.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    entry->live = display;
     listChanged();
-    if (entry.live)
-        openPreview(entry.live);
+    if (refused)
+        setLastError(failureMessage(config.name, problem));
+    if (display)
+        openPreview(display);
     saveDisplays();
 }
 

@@ -54,6 +54,9 @@ public:
         std::shared_ptr<VirtualDisplay> live;
         /// Why it could not be created, in words; empty while it is live.
         QString problem;
+        /// The values it is being made again with after an edit, for recreateDelay: meanwhile it is
+        /// not live, and config stays the one saved until these are live.
+        std::optional<DisplayConfig> applying;
     };
 
     struct Services {
@@ -169,9 +172,10 @@ public:
     void retryDisplay(const QUuid& id);
 
     /// Gives the display of \a config's id a new name (when the trimmed \a name is not empty),
-    /// size and rate: it is ended, and created again recreateDelay later at its old place, then
-    /// saved; when the new values are refused it comes back with its old ones. One that is not
-    /// live is tried with the new values at once and keeps its old ones when they are refused.
+    /// size and rate: it is ended, and created again recreateDelay later, then saved; it stays
+    /// listed in its place meanwhile, applying the new values. When they are refused it comes back
+    /// with its old ones. One that is not live is tried with the new values at once and keeps its
+    /// old ones when they are refused. An edit while one is applied replaces the values applied.
     /// An unchanged record leaves it as it is; an unknown id does nothing.
     void updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
                        std::int64_t height, double refreshRate);
@@ -277,7 +281,8 @@ private:
     void listChanged();
     /// A display of \a config, or nothing with \a problem set to why not.
     std::shared_ptr<VirtualDisplay> createDisplay(const DisplayConfig& config, QString& problem);
-    void recreateDisplay(const DisplayConfig& config, const DisplayConfig& previous, std::size_t index);
+    /// The end of an edit's delay: the display of \a id is made with the values it applies.
+    void recreateDisplay(const QUuid& id);
     ListedDisplay* listed(const QUuid& id);
     /// The saved records as read: the unreadable ones kept aside and told, duplicate ids renewed.
     std::optional<std::vector<DisplayConfig>> readSavedRecords();

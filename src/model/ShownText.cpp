@@ -40,6 +40,19 @@ QString ShownText::isolated(const QString& text)
     return QChar(firstStrongIsolate) + text + QChar(popDirectionalIsolate);
 }
 
+QString ShownText::safe(const QString& text, qsizetype maximumLength)
+{
+    QString clean = visible(text);
+    if (maximumLength >= 0 && clean.size() > maximumLength) {
+        qsizetype cut = maximumLength;
+        // Never half a character.
+        if (cut > 0 && clean.at(cut - 1).isHighSurrogate())
+            --cut;
+        clean = clean.left(cut) + QStringLiteral("…");
+    }
+    return isolated(clean);
+}
+
 QString ShownText::withoutControlCharacters(const QString& text)
 {
     return filtered(text, [](QChar c) { return c.category() != QChar::Other_Control; });

@@ -13,8 +13,9 @@ public:
     static QString visible(const QString& text);
     /// \a text wrapped in a first-strong isolate; its direction stays inside.
     static QString isolated(const QString& text);
-    /// visible() of \a text, isolated().
-    static QString safe(const QString& text) { return isolated(visible(text)); }
+    /// visible() of \a text, isolated(); cut with "…" after \a maximumLength characters when that
+    /// is not negative.
+    static QString safe(const QString& text, qsizetype maximumLength = -1);
     /// \a text without control characters (category Cc), the rest exactly as typed: what a name
     /// field keeps of its input.
     static QString withoutControlCharacters(const QString& text);

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace lumbra {
 
@@ -39,6 +42,14 @@ public:
     /// display away for good (a desktop's display daemon that keeps switching its output off): the
     /// display should be ended and made again, which then does not use what was taken.
     virtual void setOnLost(std::function<void()> onLost) { (void)onLost; }
+
+    /// The name the display server knows the display by, as its own tools list it (an X
+    /// monitor's or output's name, a compositor's connector); empty when it has none. It comes
+    /// from the server: shown to the user, it needs the care of any outside text.
+    virtual QString serverName() const { return {}; }
+    /// Where the display lies on the desktop now, in the server's pixels; asked of the server
+    /// at each call. Nothing when it cannot be told.
+    virtual std::optional<QRect> geometry() const { return std::nullopt; }
 };
 
 /// Why a display could not be made.

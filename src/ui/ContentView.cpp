@@ -39,6 +39,15 @@ QFrame* makeDivider(QWidget* parent)
     return line;
 }
 
+// Each row asks again where its display is: the screens were rearranged, or it was moved.
+void refreshRowDetails(QLayout& rows)
+{
+    for (int i = 0; i < rows.count(); ++i) {
+        if (auto* row = qobject_cast<DisplayRow*>(rows.itemAt(i)->widget()))
+            row->refreshDetails();
+    }
+}
+
 // The form's starting values: the 1920 × 1080 preset at 60 Hz, a custom size kept in reserve.
 DisplaySettingsFields::Values startingValues()
 {
@@ -304,18 +313,21 @@ void ContentView::rebuildRows()
     std::size_t hidden = 0;
     std::size_t unavailableShown = 0;
     for (const DisplayManager::ListedDisplay& entry : displays) {
-        if (!entry.live && unavailableShown == maximumUnavailableRows)
+        const bool unavailable = !entry.live && !entry.applying;
+        if (unavailable && unavailableShown == maximumUnavailableRows)
             ++hidden;
         else
             shown.push_back(&entry);
-        if (!entry.live && unavailableShown < maximumUnavailableRows)
+        if (unavailable && unavailableShown < maximumUnavailableRows)
             ++unavailableShown;
     }
     const QUuid lastID = shown.back()->config.id;
     for (const DisplayManager::ListedDisplay* shownEntry : shown) {
         const DisplayManager::ListedDisplay& entry = *shownEntry;
         const DisplayConfig config = entry.config;
-        auto* row = entry.live ? new DisplayRow(entry.live) : new DisplayRow(config, entry.problem);
+        auto* row = entry.applying ? DisplayRow::applying(*entry.applying)
+                    : entry.live   ? new DisplayRow(entry.live)
+                                   : new DisplayRow(config, entry.problem);
         const std::weak_ptr<VirtualDisplay> weak = entry.live;
         connect(row, &DisplayRow::previewClicked, this, [this, weak] {
             if (const auto shown = weak.lock(); shown && m_manager)
@@ -438,6 +450,7 @@ void ContentView::showEvent(QShowEvent* event)
     if (!m_manager)
         return;
     reloadMonitors();
+    refreshRowDetails(*m_rows);
     const QPointer<QWidget> shownWindow = window();
     m_manager->setOpenMainWindow([shownWindow] {
         if (shownWindow)
@@ -451,8 +464,10 @@ void ContentView::showEvent(QShowEvent* event)
     if (!m_screenChanges) {
         const QPointer<ContentView> self(this);
         m_screenChanges = std::make_unique<ScreenChangeWatch>(m_manager->scheduler(), [self] {
-            if (self)
-                self->reloadMonitors();
+            if (!self)
+                return;
+            self->reloadMonitors();
+            refreshRowDetails(*self->m_rows);
         });
     }
 }

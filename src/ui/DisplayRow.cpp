@@ -1,5 +1,6 @@
 #include "ui/DisplayRow.h"
 
+#include "model/ShownText.h"
 #include "ui/CaptionLabel.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/ElidedLabel.h"
@@ -13,6 +14,14 @@
 
 namespace lumbra {
 
+namespace {
+
+// Connectors and output names are a few letters; a monitor named after a long display name is cut,
+// so the details keep to their one line.
+constexpr qsizetype longestServerName = 24;
+
+} // namespace
+
 DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
     : QWidget(parent), m_display(std::move(display))
 {
@@ -22,6 +31,22 @@ DisplayRow::DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent)
 DisplayRow::DisplayRow(const DisplayConfig& config, const QString& problem, QWidget* parent) : QWidget(parent)
 {
     build(config, unavailableDetails(config), problem);
+}
+
+DisplayRow::DisplayRow(const DisplayConfig& config, QWidget* parent) : QWidget(parent), m_applying(true)
+{
+    build(config, tr("Applying the new settings…"), QString());
+}
+
+DisplayRow* DisplayRow::applying(const DisplayConfig& config, QWidget* parent)
+{
+    return new DisplayRow(config, parent);
+}
+
+void DisplayRow::refreshDetails()
+{
+    if (m_display)
+        m_details->setText(details(*m_display));
 }
 
 void DisplayRow::build(const DisplayConfig& config, const QString& detailText, const QString& problem)
@@ -36,12 +61,12 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* detailLine = new CaptionLabel(detailText, this);
-    detailLine->setObjectName(QStringLiteral("details"));
+    m_details = new CaptionLabel(detailText, this);
+    m_details->setObjectName(QStringLiteral("details"));
     // One line: a wrapping label would give in first when the row is short of room.
-    detailLine->setWordWrap(false);
+    m_details->setWordWrap(false);
     text->addWidget(name);
-    text->addWidget(detailLine);
+    text->addWidget(m_details);
     // Who can use the display: a line of its own, so the details above keep to one short line.
     if (m_display) {
         auto* kindLine = new CaptionLabel(kindText(m_display->kind()), this);
@@ -50,7 +75,7 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
         kindLine->setToolTip(kindExplanation(m_display->kind()));
         text->addWidget(kindLine);
     }
-    if (m_display == nullptr) {
+    if (m_display == nullptr && !m_applying) {
         auto* why = new CaptionLabel(problem, this);
         why->setObjectName(QStringLiteral("problem"));
         QPalette red = why->palette();
@@ -61,8 +86,9 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     }
     row->addLayout(text, 1);
 
-    auto* primary = new QPushButton(m_display ? tr("Preview") : tr("Retry"), this);
-    primary->setObjectName(m_display ? QStringLiteral("preview") : QStringLiteral("retry"));
+    const bool canPreview = m_display || m_applying;
+    auto* primary = new QPushButton(canPreview ? tr("Preview") : tr("Retry"), this);
+    primary->setObjectName(canPreview ? QStringLiteral("preview") : QStringLiteral("retry"));
     auto* edit = new QToolButton(this);
     edit->setIcon(SymbolIcons::icon(QStringLiteral("pencil")));
     edit->setToolTip(tr("Edit"));
@@ -74,21 +100,37 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     row->addWidget(primary, 0, Qt::AlignVCenter);
     row->addWidget(edit, 0, Qt::AlignVCenter);
     row->addWidget(remove, 0, Qt::AlignVCenter);
+    // The display comes back in a moment, as a new row; until then there is nothing to act on.
+    primary->setEnabled(!m_applying);
+    edit->setEnabled(!m_applying);
+    remove->setEnabled(!m_applying);
 
     connect(primary, &QPushButton::clicked, this,
-            m_display ? &DisplayRow::previewClicked : &DisplayRow::retryClicked);
+            canPreview ? &DisplayRow::previewClicked : &DisplayRow::retryClicked);
     connect(edit, &QToolButton::clicked, this, &DisplayRow::editClicked);
     connect(remove, &QToolButton::clicked, this, &DisplayRow::removeClicked);
 }
 
 QString DisplayRow::details(const VirtualDisplay& display)
 {
-    const DisplayConfig& config = display.config();
-    return tr("%1 × %2 @ %3 · Display ID %4")
-        .arg(config.width)
-        .arg(config.height)
-        .arg(DisplaySettingsRules::formatRefreshRate(config.refreshRate))
-        .arg(display.displayID());
+    return details(display.config(), display.serverName(), display.geometry());
+}
+
+QString DisplayRow::details(const DisplayConfig& config, const QString& serverName,
+                            const std::optional<QRect>& geometry)
+{
+    const QString size = tr("%1 × %2 @ %3")
+                             .arg(config.width)
+                             .arg(config.height)
+                             .arg(DisplaySettingsRules::formatRefreshRate(config.refreshRate));
+    // The server's name is outside text: one substitution, so a "%1" in it stays text.
+    const QString name = ShownText::safe(serverName, longestServerName);
+    const bool named = name.size() > 2; // more than the isolate and its end
+    if (!geometry)
+        return named ? tr("%1 · %2").arg(size, name) : size;
+    const QString x = QString::number(geometry->x());
+    const QString y = QString::number(geometry->y());
+    return named ? tr("%1 · %2 at %3, %4").arg(size, name, x, y) : tr("%1 · At %2, %3").arg(size, x, y);
 }
 
 QString DisplayRow::kindText(DisplayKind kind)

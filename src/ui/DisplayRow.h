@@ -5,14 +5,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QRect>
 #include <QWidget>
+
+class QLabel;
 
 namespace lumbra {
 
-/// One display in the main window's list: its name, its size, rate and display number, and the
-/// buttons that preview, edit and remove it. A saved display that could not be created shows why,
-/// with a button that tries again in place of the preview.
+/// One display in the main window's list: its name, its size, rate and where the display server
+/// has it, and the buttons that preview, edit and remove it. A saved display that could not be
+/// created shows why, with a button that tries again in place of the preview; one being made
+/// again with new settings says so, its buttons waiting meanwhile.
 class DisplayRow final : public QWidget {
     Q_OBJECT
 
@@ -20,11 +25,16 @@ public:
     explicit DisplayRow(std::shared_ptr<VirtualDisplay> display, QWidget* parent = nullptr);
     /// The row of a display that is not live: \a problem says why.
     DisplayRow(const DisplayConfig& config, const QString& problem, QWidget* parent = nullptr);
+    /// The row of a display that is being made again with the values of \a config.
+    static DisplayRow* applying(const DisplayConfig& config, QWidget* parent = nullptr);
 
     /// What the kind of a display means to the user, as its details' tooltip says it.
     static QString kindExplanation(DisplayKind kind);
-    /// "<w> × <h> @ <rate> · Display ID <n>".
+    /// details() of the display's config, name and place as the server tells them now.
     static QString details(const VirtualDisplay& display);
+    /// "<w> × <h> @ <rate> · <server name> at <x>, <y>", leaving out what is not known.
+    static QString details(const DisplayConfig& config, const QString& serverName,
+                           const std::optional<QRect>& geometry);
     /// Who can use a display of \a kind, in a few words.
     static QString kindText(DisplayKind kind);
     /// "<w> × <h> @ <rate> · Not created".
@@ -32,6 +42,9 @@ public:
 
     /// Null for a display that is not live.
     const std::shared_ptr<VirtualDisplay>& display() const { return m_display; }
+    bool isApplying() const { return m_applying; }
+    /// Asks the server again where the display is, as after the screens changed.
+    void refreshDetails();
 
 signals:
     void previewClicked();
@@ -40,9 +53,12 @@ signals:
     void removeClicked();
 
 private:
+    DisplayRow(const DisplayConfig& config, QWidget* parent);
     void build(const DisplayConfig& config, const QString& detailText, const QString& problem);
 
     const std::shared_ptr<VirtualDisplay> m_display;
+    const bool m_applying = false;
+    QLabel* m_details = nullptr;
 };
 
 } // namespace lumbra

@@ -93,6 +93,16 @@ TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSi
     EXPECT_EQ(currentSize(added[1]), QSize(1024, 1024));
     EXPECT_EQ(m_registry->numberOf(added[0].key), wide->displayID());
     EXPECT_EQ(m_registry->numberOf(added[1].key), square->displayID());
+    // What the display's row shows: the connector and the place the compositor lists.
+    const std::optional<MutterDisplayState> state = m_probe->state();
+    ASSERT_TRUE(state);
+    for (const auto& [display, monitor] :
+         {std::pair(wide.get(), added[0]), std::pair(square.get(), added[1])}) {
+        EXPECT_EQ(display->serverName(), monitor.key.connector);
+        const MutterLogicalMonitor* logical = state->logicalMonitorOf(monitor.key);
+        ASSERT_TRUE(logical);
+        EXPECT_EQ(display->geometry(), QRect(QPoint(logical->x, logical->y), currentSize(monitor)));
+    }
     EXPECT_EQ(m_service->pixelSize(wide->displayID()), QSize(1920, 1080));
     EXPECT_EQ(m_service->pixelSize(square->displayID()), QSize(1024, 1024));
     const std::shared_ptr<PipeWireStream> stream = m_service->streamOf(square->displayID()).lock();

@@ -25,6 +25,16 @@ public:
         return !(m_state->rejectSettings && m_state->rejectSettings(settings));
     }
     DisplayKind kind() const override { return m_kind; }
+    QString serverName() const override
+    {
+        const auto it = m_state->serverNames.find(m_id);
+        return it == m_state->serverNames.end() ? QString() : it->second;
+    }
+    std::optional<QRect> geometry() const override
+    {
+        const auto it = m_state->geometries.find(m_id);
+        return it == m_state->geometries.end() ? std::nullopt : std::optional<QRect>(it->second);
+    }
 
 private:
     std::shared_ptr<FakeVirtualDisplayService::State> m_state;

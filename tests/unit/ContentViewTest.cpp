@@ -18,14 +18,17 @@
 
 #include <map>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -146,6 +149,8 @@ TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisp
     EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("empty")));
 
     m_displays->nextID = 7;
+    m_displays->serverNames[7] = QStringLiteral("VIRTUAL-7");
+    m_displays->geometries[7] = QRect(1920, 0, 1920, 1080);
     for (int i = 0; i < 3; ++i)
         clickAdd();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -156,7 +161,7 @@ TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisp
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("empty")));
     EXPECT_TRUE(view.tileButton().isEnabled());
     const QLabel* details = rows[0]->findChild<QLabel*>(QStringLiteral("details"));
-    EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · Display ID 7"));
+    EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · \u2068VIRTUAL-7\u2069 at 1920, 0"));
     const QLabel* kind = rows[0]->findChild<QLabel*>(QStringLiteral("kind"));
     ASSERT_TRUE(kind);
     EXPECT_EQ(kind->text(), QStringLiteral("Only for programs that read monitors"));
@@ -288,12 +293,51 @@ TEST_F(ContentViewTest, NamesAreShownIsolatedAndCutToTheirRoom)
     EXPECT_EQ(m_manager->displays()[1]->config().name, reversed) << "stored as typed";
 }
 
-TEST_F(ContentViewTest, DetailsNameTheRateAndTheLiveDisplayNumber)
+// The details name the display as the server does and say where the server has it, leaving out
+// what it does not tell; the name is outside text, shown isolated, cut and without control characters.
+TEST_F(ContentViewTest, DetailsNameTheRateAndWhereTheServerHasTheDisplay)
 {
-    make({record("Odd", 1920, 1080, 59.94, 1)});
-    const auto& display = *m_manager->displays()[0];
-    EXPECT_EQ(DisplayRow::details(display),
-              QStringLiteral("1920 × 1080 @ 59.94 Hz · Display ID %1").arg(display.displayID()));
+    const DisplayConfig odd = record("Odd", 1920, 1080, 59.94, 1);
+    const QString size = QStringLiteral("1920 × 1080 @ 59.94 Hz");
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    struct Case {
+        QString serverName;
+        std::optional<QRect> geometry;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"DP-1", QRect(1920, 0, 1920, 1080), size + " · " + isolated("DP-1") + " at 1920, 0"},
+        {"Meta-2", QRect(-1280, 360, 1280, 720), size + " · " + isolated("Meta-2") + " at -1280, 360"},
+        {"DP-1", std::nullopt, size + " · " + isolated("DP-1")},
+        {"", QRect(0, 1080, 1920, 1080), size + " · At 0, 1080"},
+        {"", std::nullopt, size},
+        {QStringLiteral("A\u202E%1\nB"), QRect(5, 6, 7, 8), size + " · " + isolated("A%1B") + " at 5, 6"},
+        {QStringLiteral("\n\t"), std::nullopt, size},
+        {QString(40, u'W'), std::nullopt, size + " · " + isolated(QString(24, u'W') + "…")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayRow::details(odd, c.serverName, c.geometry), c.expected) << c.expected.toStdString();
+}
+
+// A row asks again where its display is when the screens change, and stays the same row.
+TEST_F(ContentViewTest, ARowFollowsItsDisplayWhenTheScreensChange)
+{
+    ContentView& view = make({record("Side", 1920, 1080, 60, 1)});
+    const std::uint32_t id = m_manager->displays()[0]->displayID();
+    m_displays->serverNames[id] = QStringLiteral("VIRTUAL-1");
+    const DisplayRow* row = view.findChild<DisplayRow*>();
+    ASSERT_TRUE(row);
+    const QLabel* details = row->findChild<QLabel*>(QStringLiteral("details"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (const QPoint place : {QPoint(1920, 0), QPoint(0, 1080)}) {
+        m_displays->geometries[id] = QRect(place, QSize(1920, 1080));
+        emit screen->geometryChanged(screen->geometry());
+        m_scheduler->runPending();
+        EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · \u2068VIRTUAL-1\u2069 at %1, %2")
+                                       .arg(place.x())
+                                       .arg(place.y()));
+    }
+    EXPECT_EQ(view.findChildren<DisplayRow*>(), QList<DisplayRow*>{const_cast<DisplayRow*>(row)});
 }
 
 TEST_F(ContentViewTest, ARowSaysWhoCanUseItsDisplay)
@@ -384,6 +428,16 @@ TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManage
     sheet->fields().setValues(edited);
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_TRUE(m_manager->displays().empty()); // ended, made again shortly
+    // Meanwhile its row stays, saying so, with nothing to click.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("empty")));
+    const QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->isApplying());
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
+              QStringLiteral("Applying the new settings…"));
+    for (const QAbstractButton* button : rows[0]->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(button->isEnabled()) << button->toolTip().toStdString();
     m_scheduler->advance(DisplayManager::recreateDelay);
     ASSERT_EQ(m_manager->displays().size(), 1u);
     const DisplayConfig& config = m_manager->displays()[0]->config();

@@ -152,24 +152,58 @@ TEST_F(DisplayEditingTest, AnUnavailableDisplayTakesNewValuesOnlyWhenTheyGiveADi
     EXPECT_EQ((*stored)[1], m.listedDisplays()[1].config);
 }
 
+// While an edit makes its display again, the display stays listed in its place with the values it
+// applies, and a save meanwhile writes the old ones: they are the saved ones until the new are live.
+TEST_F(DisplayEditingTest, AnEditedDisplayStaysListedUntilItIsMadeAgain)
+{
+    m_saved = {record("Only", 1)};
+    seedDisplays(m_saved);
+    DisplayManager& m = makeRestored();
+    std::vector<std::size_t> listedSizes;
+    QObject::connect(&m, &DisplayManager::displaysChanged,
+                     [&] { listedSizes.push_back(m.listedDisplays().size()); });
+
+    m.updateDisplay(m_saved[0], QStringLiteral("Renamed"), 1280, 720, 60);
+    ASSERT_EQ(m.listedDisplays().size(), 1u);
+    const DisplayManager::ListedDisplay& entry = m.listedDisplays()[0];
+    EXPECT_FALSE(entry.live);
+    EXPECT_EQ(entry.config, m_saved[0]);
+    ASSERT_TRUE(entry.applying);
+    EXPECT_EQ(entry.applying->name, QStringLiteral("Renamed"));
+    m.retryDisplay(m_saved[0].id); // not one that failed: it is on its way
+    EXPECT_TRUE(m_service->live.empty());
+    m.addNewDisplay(QStringLiteral("Other"), 1920, 1080, 60); // saves the list
+    EXPECT_EQ(storedDisplays()->at(0), m_saved[0]);
+    EXPECT_EQ(m.listedDisplays()[1].config.serial, 2u) << "the edited one keeps its serial";
+
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    EXPECT_EQ(listedSizes, (std::vector<std::size_t>{1, 2, 2})) << "never an empty list";
+    EXPECT_FALSE(m.listedDisplays()[0].applying);
+    EXPECT_EQ(names(), (std::vector<QString>{"Renamed", "Other"}));
+    EXPECT_EQ(storedDisplays()->at(0), m.listedDisplays()[0].config);
+    EXPECT_EQ(storedDisplays()->at(0).width, 1280);
+}
+
 TEST_F(DisplayEditingTest, ListChangesDuringTheDelay)
 {
     DisplayManager& m = withThree();
-    // A display added meanwhile takes the free serial and goes after the others.
-    m.updateDisplay(m_saved[0], QStringLiteral("One"), 1280, 720, 60);
-    m.addNewDisplay(QStringLiteral("Added"), 1920, 1080, 60);
-    EXPECT_EQ(m.displays().back()->config().serial, 1u);
-    m_scheduler->advance(400ms);
-    EXPECT_EQ(names(), (std::vector<QString>{"One", "Two", "Three", "Added"}));
-    EXPECT_EQ(m.displays()[0]->config().serial, 1u); // two displays share it now
-
-    // A list that has shrunk puts the display at its end.
+    // Others removed meanwhile leave it in its place, and a second edit meanwhile is the one made.
     m.updateDisplay(m_saved[2], QStringLiteral("Three"), 1280, 720, 60);
-    m.removeDisplay(*m.displays()[1]);
-    m.removeDisplay(*m.displays()[1]);
+    m.updateDisplay(m_saved[2], QStringLiteral("Third"), 1280, 720, 60);
+    m.removeDisplay(m_saved[0].id);
+    m.removeDisplay(m_saved[1].id);
     m_scheduler->advance(400ms);
-    EXPECT_EQ(names(), (std::vector<QString>{"One", "Three"}));
-    EXPECT_EQ(storedDisplays()->size(), 2u);
+    EXPECT_EQ(names(), (std::vector<QString>{"Third"}));
+    EXPECT_EQ(m_service->created.size(), 4u) << "made once";
+    EXPECT_EQ(storedDisplays()->size(), 1u);
+
+    // One removed meanwhile is not made again.
+    m.updateDisplay(m_saved[2], QStringLiteral("Gone"), 1920, 1080, 60);
+    m.removeDisplay(m_saved[2].id);
+    m_scheduler->advance(400ms);
+    EXPECT_TRUE(m.listedDisplays().empty());
+    EXPECT_EQ(m_service->created.size(), 4u);
+    EXPECT_EQ(storedDisplays()->size(), 0u);
 }
 
 TEST_F(DisplayEditingTest, UnknownIdChangesNothing)

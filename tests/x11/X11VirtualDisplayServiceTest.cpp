@@ -173,6 +173,9 @@ TEST_F(X11VirtualDisplayServiceTest, DisplaysAppearInXrandrAndQtUntilReleased)
         EXPECT_EQ(m->outputs, QString()) << "a monitor without outputs";
         EXPECT_EQ(displays[i]->kind(), DisplayKind::Monitor) << "Xvfb has no spare output";
         EXPECT_EQ(displays[i]->displayID(), m_probe->atomOf(w.descriptor.name));
+        // What the row shows, as xrandr lists it.
+        EXPECT_EQ(displays[i]->serverName(), m->name);
+        EXPECT_EQ(displays[i]->geometry(), m->geometry);
 
         ASSERT_TRUE(pollUntil([&] { return qtScreen(w.descriptor.name) != nullptr; }))
             << w.descriptor.name.toStdString() << " never became a QScreen";
@@ -262,6 +265,7 @@ TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepubli
     const std::optional<ListedMonitor> resized = XrandrProbe::monitor("Resized");
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->geometry, QRect(created->geometry.topLeft(), QSize(1920, 1080)));
+    EXPECT_EQ(display->geometry(), resized->geometry);
     // Qt 6.4 does not pass on a later size change of a monitor it already lists, but one that
     // is resized before Qt's next look at the monitors shows at its final size.
     ASSERT_TRUE(pollUntil([] { return qtScreen("Resized") != nullptr; }));
@@ -366,6 +370,7 @@ TEST_F(X11VirtualDisplayServiceTest, NamesTakenByMonitorsOrOutputsGetANumber)
     EXPECT_EQ(first->displayID(), m_probe->atomOf(firstName));
     EXPECT_EQ(second->displayID(), m_probe->atomOf(secondName));
     EXPECT_EQ(third->displayID(), m_probe->atomOf(thirdName));
+    EXPECT_EQ(second->serverName(), secondName) << "the name the server knows, not the one asked for";
     EXPECT_EQ(XrandrProbe::monitor(physical.name), physical) << "the existing monitor is untouched";
 }
 

@@ -182,6 +182,8 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         ASSERT_TRUE(listed) << "the output's automatic monitor";
         EXPECT_EQ(listed->geometry, QRect(1920, 0, 1280, 720)) << "right of the physical monitor";
         EXPECT_EQ(listed->outputs, m_spare.name);
+        EXPECT_EQ(display->serverName(), m_spare.name);
+        EXPECT_EQ(display->geometry(), listed->geometry);
         // The pointer enters it: the server keeps the pointer inside what CRTCs show.
         const QPoint centre = listed->geometry.center();
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
@@ -213,6 +215,11 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         EXPECT_EQ(on.area, QRect(1920, 0, 1024, 576));
         EXPECT_EQ(on.lumbraModes.join(u' '), QStringLiteral("LUMBRA-1024x576@50"))
             << "the first mode is gone";
+
+        // Moved by the user, as a desktop's display settings would: the display says where it is now.
+        ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--pos", "1920x300"}));
+        EXPECT_EQ(display->geometry(), QRect(1920, 300, 1024, 576));
+        EXPECT_EQ(test::XrandrProbe::monitor(m_spare.name)->geometry, display->geometry());
     }
     expectPutBack();
 }

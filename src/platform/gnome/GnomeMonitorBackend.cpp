@@ -111,6 +111,22 @@ void GnomeMonitorBackend::releaseAll()
     m_closed = true;
 }
 
+QString GnomeMonitorBackend::connector(std::uint32_t id) const
+{
+    const auto it = m_monitors.find(id);
+    return it == m_monitors.end() ? QString() : it->second->monitor().connector;
+}
+
+std::optional<QRect> GnomeMonitorBackend::geometry(std::uint32_t id) const
+{
+    const auto it = m_monitors.find(id);
+    if (it == m_monitors.end())
+        return std::nullopt;
+    const std::optional<MutterDisplayState> state = m_maker->currentState();
+    const MutterLogicalMonitor* logical = state ? state->logicalMonitorOf(it->second->monitor()) : nullptr;
+    return logical ? state->geometryOf(*logical) : std::nullopt;
+}
+
 void GnomeMonitorBackend::publish(std::uint32_t id, const VirtualMonitor& monitor)
 {
     const std::optional<GnomeDisplayRegistry::Display> known = m_registry->find(id);

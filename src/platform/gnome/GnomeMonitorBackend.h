@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include <QRect>
+#include <QString>
+
 namespace lumbra {
 
 class GnomeDisplayRegistry;
@@ -38,6 +41,10 @@ public:
     void releaseAll();
 
     DisplayRefusal lastRefusal() const { return m_lastRefusal; }
+    /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held.
+    QString connector(std::uint32_t id) const;
+    /// Where the compositor's layout has \a id's monitor now; one round trip.
+    std::optional<QRect> geometry(std::uint32_t id) const;
 
 private:
     void publish(std::uint32_t id, const VirtualMonitor& monitor);

@@ -19,4 +19,14 @@ bool GnomeVirtualDisplayHandle::applySettings(const DisplaySettings& settings)
     return m_backend->apply(m_id, settings);
 }
 
+QString GnomeVirtualDisplayHandle::serverName() const
+{
+    return m_backend->connector(m_id);
+}
+
+std::optional<QRect> GnomeVirtualDisplayHandle::geometry() const
+{
+    return m_backend->geometry(m_id);
+}
+
 } // namespace lumbra

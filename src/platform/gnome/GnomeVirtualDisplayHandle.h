@@ -22,6 +22,9 @@ public:
     /// A compositor monitor: every client and the pointer use it.
     DisplayKind kind() const override { return DisplayKind::Output; }
     bool applySettings(const DisplaySettings& settings) override;
+    /// The compositor's connector, which its display settings and tools list.
+    QString serverName() const override;
+    std::optional<QRect> geometry() const override;
 
 private:
     const std::shared_ptr<GnomeMonitorBackend> m_backend;

@@ -133,6 +133,13 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
     return true;
 }
 
+std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const
+{
+    if (m_bus->isClosed())
+        return std::nullopt;
+    return m_config.currentState();
+}
+
 void VirtualMonitorMaker::close()
 {
     m_bus->close();

@@ -5,6 +5,7 @@
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -36,6 +37,10 @@ public:
     /// that mode; false when it does not (the stream may have taken the format all the same)
     /// or cannot (a new rate at the same size).
     bool resize(VirtualMonitor& monitor, const Format& format);
+
+    /// The compositor's monitors and their arrangement now; nothing once closed or when it
+    /// cannot be asked.
+    std::optional<MutterDisplayState> currentState() const;
 
     /// Ends every session now; later monitors are refused.
     void close();

@@ -192,6 +192,22 @@ RandrState RandrScreen::state()
     return state;
 }
 
+std::optional<QRect> RandrScreen::monitorGeometry(std::uint32_t atom)
+{
+    xcb_connection_t* c = m_connection.get();
+    const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, m_connection.root(), 1), nullptr));
+    absorb(false);
+    if (!monitors)
+        return std::nullopt;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        if (it.data->name == atom)
+            return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+    }
+    return std::nullopt;
+}
+
 bool RandrScreen::setScreenSize(QSize size, const ScreenExtent& density)
 {
     const ScreenExtent from = density.pixels.isEmpty() || density.millimetres.isEmpty() ? extent() : density;

@@ -27,6 +27,9 @@ public:
     RandrScreen& operator=(const RandrScreen&) = delete;
 
     RandrState state();
+    /// Where the monitor named \a atom lies now (one request); nothing when no active monitor has
+    /// that name.
+    std::optional<QRect> monitorGeometry(std::uint32_t atom);
 
     /// The screen as last reported; current after state().
     ScreenExtent extent() const { return {m_pixels, m_millimetres}; }

@@ -334,6 +334,20 @@ DisplayKind X11MonitorBackend::kind(std::uint32_t id) const
     return monitor && monitor->output ? DisplayKind::Output : DisplayKind::Monitor;
 }
 
+QString X11MonitorBackend::serverName(std::uint32_t id) const
+{
+    const HeldMonitor* monitor = held(id);
+    return monitor ? monitor->name : QString();
+}
+
+std::optional<QRect> X11MonitorBackend::geometry(std::uint32_t id)
+{
+    if (!held(id) || !m_connection->isAlive())
+        return std::nullopt;
+    // The server lists an output's monitor under the output's name, which is the display's ID.
+    return m_randr->monitorGeometry(id);
+}
+
 std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState& state,
                                                                const std::vector<MonitorRecord>& records,
                                                                const SpareOutput& spare, HeldMonitor monitor)

@@ -55,6 +55,10 @@ public:
     /// Whether create() tries a spare output first (the default).
     void setUsesSpareOutputs(bool uses) { m_usesSpareOutputs = uses; }
     DisplayKind kind(std::uint32_t id) const;
+    /// The X name of \a id's monitor: its output's name on a spare output.
+    QString serverName(std::uint32_t id) const;
+    /// Where the server has \a id's monitor now, which follows a user who moved its output.
+    std::optional<QRect> geometry(std::uint32_t id);
 
 private:
     struct HeldMonitor {

@@ -24,4 +24,14 @@ void X11VirtualDisplayHandle::setOnLost(std::function<void()> onLost)
     m_backend->setOnLost(m_id, std::move(onLost));
 }
 
+QString X11VirtualDisplayHandle::serverName() const
+{
+    return m_backend->serverName(m_id);
+}
+
+std::optional<QRect> X11VirtualDisplayHandle::geometry() const
+{
+    return m_backend->geometry(m_id);
+}
+
 } // namespace lumbra

@@ -22,6 +22,8 @@ public:
     bool applySettings(const DisplaySettings& settings) override;
     DisplayKind kind() const override { return m_kind; }
     void setOnLost(std::function<void()> onLost) override;
+    QString serverName() const override;
+    std::optional<QRect> geometry() const override;
 
 private:
     const std::shared_ptr<X11MonitorBackend> m_backend;
