@@ -295,40 +295,20 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Neue Lumbra-Anzeige</translation>
     </message>
     <message>
-        <source>Copy from Monitor</source>
-        <translation>Von Monitor übernehmen</translation>
-    </message>
-    <message>
         <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
         <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
-    </message>
-    <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
     </message>
     <message>
         <source>Displays</source>
         <translation>Anzeigen</translation>
     </message>
     <message>
-        <source>Link Previews</source>
-        <translation>Vorschauen koppeln</translation>
-    </message>
-    <message>
         <source>Resizing or moving one preview does the same to the others</source>
         <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
     </message>
     <message>
-        <source>Borders</source>
-        <translation>Rahmen</translation>
-    </message>
-    <message>
         <source>Draw a thin border around each preview so black images are easy to tell apart</source>
         <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
-    </message>
-    <message>
-        <source>Tile Previews</source>
-        <translation>Vorschauen kacheln</translation>
     </message>
     <message>
         <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
@@ -357,6 +337,26 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Displays: %1.</source>
         <translation>Anzeigen: %1.</translation>
+    </message>
+    <message>
+        <source>Copy from &amp;Monitor</source>
+        <translation>Von &amp;Monitor übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Link Previews</source>
+        <translation>Vorschauen k&amp;oppeln</translation>
+    </message>
+    <message>
+        <source>&amp;Borders</source>
+        <translation>R&amp;ahmen</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
     </message>
 </context>
 <context>
@@ -397,20 +397,12 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>lumbra::DisplayRow</name>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>%1 × %2 @ %3 · Not created</source>
@@ -435,6 +427,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Only for programs that read monitors</source>
         <translation>Nur für Programme, die Monitore lesen</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Erneut versuchen</translation>
     </message>
 </context>
 <context>
@@ -501,8 +501,8 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>lumbra::NoticePanel</name>
     <message>
-        <source>Dismiss</source>
-        <translation>Ausblenden</translation>
+        <source>&amp;Dismiss</source>
+        <translation>A&amp;usblenden</translation>
     </message>
 </context>
 <context>
@@ -512,16 +512,27 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
     </message>
     <message>
-        <source>Open System Settings</source>
-        <translation>Systemeinstellungen öffnen</translation>
-    </message>
-    <message>
-        <source>Restart App</source>
-        <translation>App neu starten</translation>
-    </message>
-    <message>
         <source>Lumbra displays work in other programs without it — it is only needed for the preview windows. Restart the app after granting permission.</source>
         <translation>Lumbra-Anzeigen funktionieren in anderen Programmen auch ohne sie — sie wird nur für die Vorschaufenster benötigt. Starten Sie die App neu, nachdem Sie die Berechtigung erteilt haben.</translation>
+    </message>
+    <message>
+        <source>Open &amp;System Settings</source>
+        <translation>&amp;Systemeinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>R&amp;estart App</source>
+        <translation>App neu s&amp;tarten</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::UndoBar</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>“%1” removed.</source>
+        <translation>„%1“ entfernt.</translation>
     </message>
 </context>
 <context>

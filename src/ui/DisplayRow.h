@@ -6,13 +6,18 @@
 #include <functional>
 #include <memory>
 
+#include <QList>
+#include <QUuid>
 #include <QWidget>
+
+class QAbstractButton;
 
 namespace lumbra {
 
 /// One display in the main window's list: its name, its size, rate and display number, and the
 /// buttons that preview, edit and remove it. A saved display that could not be created shows why,
-/// with a button that tries again in place of the preview.
+/// with a button that tries again in place of the preview. While the focus is in it the row is
+/// marked, and Delete removes, F2 edits and Up and Down ask for the next row.
 class DisplayRow final : public QWidget {
     Q_OBJECT
 
@@ -32,17 +37,34 @@ public:
 
     /// Null for a display that is not live.
     const std::shared_ptr<VirtualDisplay>& display() const { return m_display; }
+    const QUuid& id() const { return m_id; }
+    /// Preview (or Retry), Edit and Remove, in tab order.
+    const QList<QAbstractButton*>& buttons() const { return m_buttons; }
+    /// Which of buttons() has the focus; -1 for none.
+    int focusedButton() const;
+    /// Whether the focus is on the row or one of its buttons, which marks it.
+    bool hasFocusWithin() const;
 
 signals:
     void previewClicked();
     void retryClicked();
     void editClicked();
     void removeClicked();
+    /// Up (-1) or Down (+1) was pressed in the row.
+    void stepRequested(int step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void build(const DisplayConfig& config, const QString& detailText, const QString& problem);
+    /// An action answered while the focus is in the row.
+    void addKey(const QKeySequence& key, const std::function<void()>& action);
 
     const std::shared_ptr<VirtualDisplay> m_display;
+    QUuid m_id;
+    QList<QAbstractButton*> m_buttons;
+    bool m_marked = false;
 };
 
 } // namespace lumbra
