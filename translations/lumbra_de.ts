@@ -534,6 +534,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>“%1” removed.</source>
         <translation>„%1“ entfernt.</translation>
     </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Rückgängig (%1)</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

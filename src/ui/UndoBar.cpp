@@ -3,6 +3,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/TintedPanel.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -22,6 +23,14 @@ UndoBar::UndoBar(QWidget* parent) : QWidget(parent)
     m_undo = new QPushButton(tr("&Undo"), this);
     m_undo->setObjectName(QStringLiteral("undo"));
     connect(m_undo, &QPushButton::clicked, this, &UndoBar::undoClicked);
+    // The usual key for undo, wherever the focus is in the window, while the bar is shown; a text
+    // field with the focus keeps it for its own undo.
+    auto* key = new QAction(this);
+    key->setShortcut(QKeySequence::Undo);
+    key->setShortcutContext(Qt::WindowShortcut);
+    connect(key, &QAction::triggered, this, &UndoBar::undoClicked);
+    addAction(key);
+    m_undo->setToolTip(tr("Undo (%1)").arg(key->shortcut().toString(QKeySequence::NativeText)));
     row->addWidget(m_label, 1);
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     setVisible(false);

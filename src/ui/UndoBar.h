@@ -12,7 +12,7 @@ namespace lumbra {
 
 /// The bar under the list that says which display was removed last and offers to undo it; hidden
 /// while no removal can be undone. The name is shown as ElidedLabel shows names, cut to the room
-/// the sentence leaves it.
+/// the sentence leaves it. Ctrl+Z (the platform's undo key) undoes as well.
 class UndoBar final : public QWidget {
     Q_OBJECT
 

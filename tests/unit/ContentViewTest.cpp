@@ -512,6 +512,14 @@ TEST_F(ContentViewTest, TheUndoBarNamesTheRemovedDisplayAndBringsItsRowBack)
     EXPECT_EQ(rows()[0]->id(), id);
     EXPECT_FALSE(view.undoBar().isVisible());
 
+    // The undo key does the same from anywhere in the window.
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    rows()[1]->buttons()[2]->click();
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    QTest::keySequence(&view, QKeySequence::Undo);
+    ASSERT_EQ(rows().size(), 2);
+
     rows()[1]->buttons()[2]->click();
     m_scheduler->advance(DisplayManager::undoPeriod);
     EXPECT_FALSE(view.undoBar().isVisible());
