@@ -175,6 +175,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>GNOME&apos;s shortcuts could not be changed.</source>
         <translation>Die Tastenkürzel von GNOME konnten nicht geändert werden.</translation>
     </message>
+    <message>
+        <source>Lumbra places its displays to the right of your monitors.</source>
+        <translation>Lumbra platziert seine Anzeigen rechts neben Ihren Monitoren.</translation>
+    </message>
+    <message>
+        <source>GNOME puts new displays to the right of your monitors; its display settings can move them.</source>
+        <translation>GNOME platziert neue Anzeigen rechts neben Ihren Monitoren; in den Anzeigeeinstellungen von GNOME lassen sie sich verschieben.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindowController</name>
@@ -287,10 +295,6 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Bleibt eine Vollbildvorschau hängen, drücken Sie Esc oder in einer beliebigen App Strg+Alt+Super+Esc, um alle Vorschauen zurückzusetzen.</translation>
     </message>
     <message>
-        <source>Lumbra places its displays to the right of your monitors. Lumbra displays disappear when you quit the app and are restored on next launch.</source>
-        <translation>Lumbra platziert seine Anzeigen rechts neben Ihren Monitoren. Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
-    </message>
-    <message>
         <source>New Lumbra Display</source>
         <translation>Neue Lumbra-Anzeige</translation>
     </message>
@@ -357,6 +361,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>&amp;Tile Previews</source>
         <translation>Vorschauen &amp;kacheln</translation>
+    </message>
+    <message>
+        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
+        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
 </context>
 <context>

@@ -384,8 +384,13 @@ void ContentView::removeRow(DisplayRow* row)
     if (left.isEmpty())
         m_undoBar->undoButton().setFocus(Qt::OtherFocusReason);
     else
-        left[std::min(place, static_cast<int>(left.size()) - 1)]->buttons()[button]->setFocus(
-            Qt::OtherFocusReason);
+        focusRowButton(left[std::min(place, static_cast<int>(left.size()) - 1)], button);
+}
+
+void ContentView::focusRowButton(DisplayRow* row, int button)
+{
+    row->buttons()[button]->setFocus(Qt::OtherFocusReason);
+    m_list->ensureWidgetVisible(row, 0, 0);
 }
 
 void ContentView::stepFrom(DisplayRow* row, int step)
@@ -394,7 +399,7 @@ void ContentView::stepFrom(DisplayRow* row, int step)
     const qsizetype to = all.indexOf(row) + step;
     if (to < 0 || to >= all.size())
         return;
-    all[to]->buttons()[std::max(0, row->focusedButton())]->setFocus(Qt::TabFocusReason);
+    focusRowButton(all[to], std::max(0, row->focusedButton()));
 }
 
 void ContentView::undoRemoval()
@@ -407,7 +412,7 @@ void ContentView::undoRemoval()
     // The focus goes with the bar to the row that is back, when it is back at once.
     for (DisplayRow* row : rows()) {
         if (focused && removed && row->id() == removed->id)
-            row->buttons().front()->setFocus(Qt::OtherFocusReason);
+            focusRowButton(row, 0);
     }
 }
 

@@ -95,6 +95,8 @@ private:
     void removeRow(DisplayRow* row);
     /// Moves the focus from \a row by \a step rows, to the button in the same place.
     void stepFrom(DisplayRow* row, int step);
+    /// Gives the focus to \a row's button at \a button and scrolls the row into view.
+    void focusRowButton(DisplayRow* row, int button);
     void undoRemoval();
     void updateUndoBar();
     void updateError();

@@ -619,7 +619,8 @@ TEST_F(ContentViewTest, NoTwoControlsOfTheMainWindowShareAMnemonic)
         m_manager->removeDisplay(m_manager->displays()[0]->config().id); // the bar and its Undo
         m_manager->addNewDisplay(QStringLiteral("Live"), 1920, 1080, 60);
         AppCommands commands(*m_manager);
-        MainWindow window(*m_manager, commands);
+        SettingsStore state(m_dir.filePath(QStringLiteral("state.json")));
+        MainWindow window(*m_manager, commands, state);
         QStringList texts;
         for (const QAction* menu : window.menuBar()->actions())
             texts << menu->text();
