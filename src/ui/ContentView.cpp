@@ -220,6 +220,8 @@ QWidget* ContentView::makeDisplaysGroup()
     stack->addWidget(makeDivider(group));
 
     m_list = new DisplayListArea(group);
+    // Its rows' buttons take the focus; the area itself would be a Tab stop that shows nothing.
+    m_list->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget(m_list);
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);

@@ -547,6 +547,9 @@ TEST_F(ContentViewTest, TabGoesThroughEachRowsButtonsInOrder)
         reached.push_back(QApplication::focusWidget());
     }
     EXPECT_EQ(reached, expected);
+    // The scrolling area around the rows is no stop of its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &nameField());
 }
 
 struct RowKeyCase {
