@@ -252,40 +252,40 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>lumbra::AppCommands</name>
     <message>
-        <source>Show Main Window</source>
-        <translation>Hauptfenster anzeigen</translation>
-    </message>
-    <message>
-        <source>Reset All Previews (Ctrl+Alt+Super+Esc)</source>
-        <translation>Alle Vorschauen zurücksetzen (Strg+Alt+Super+Esc)</translation>
-    </message>
-    <message>
-        <source>Tile Previews</source>
-        <translation>Vorschauen kacheln</translation>
-    </message>
-    <message>
-        <source>Keep Current Size</source>
-        <translation>Aktuelle Größe beibehalten</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
         <source>&amp;Window</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>
-        <source>Tile Layout</source>
-        <translation>Kachelanordnung</translation>
-    </message>
-    <message>
-        <source>Use Spare Outputs</source>
-        <translation>Freie Ausgänge verwenden</translation>
-    </message>
-    <message>
         <source>Give each display an unused connector of the X server when one is free, so that every program and the pointer can use it</source>
         <translation>Jeder Anzeige einen unbenutzten Anschluss des X-Servers geben, wenn einer frei ist, damit jedes Programm und der Mauszeiger sie nutzen können</translation>
+    </message>
+    <message>
+        <source>Show &amp;Main Window</source>
+        <translation>&amp;Hauptfenster anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset All Previews (Ctrl+Alt+Super+Esc)</source>
+        <translation>Alle Vorschauen &amp;zurücksetzen (Strg+Alt+Super+Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Current Size</source>
+        <translation>Aktuelle Größe &amp;beibehalten</translation>
+    </message>
+    <message>
+        <source>Use &amp;Spare Outputs</source>
+        <translation>Freie &amp;Ausgänge verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Layout</source>
+        <translation>Kachel&amp;anordnung</translation>
     </message>
 </context>
 <context>
@@ -348,7 +348,7 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
     <message>
         <source>&amp;Add</source>
-        <translation>&amp;Hinzufügen</translation>
+        <translation>Hin&amp;zufügen</translation>
     </message>
     <message>
         <source>&amp;Link Previews</source>
@@ -496,6 +496,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::HelpDialog</name>
+    <message>
+        <source>Lumbra Help</source>
+        <translation>Lumbra-Hilfe</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::MainWindow</name>
     <message>
         <source>Lumbra!Lumbra!Lumbra!</source>
@@ -504,6 +511,26 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Lumbra &amp;Help</source>
+        <translation>Lumbra-&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About Lumbra</source>
+        <translation>Ü&amp;ber Lumbra</translation>
+    </message>
+    <message>
+        <source>About Lumbra</source>
+        <translation>Über Lumbra</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtual displays for the Linux desktop, each with a live preview window.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtuelle Anzeigen für den Linux-Desktop, jede mit einem Live-Vorschaufenster.&lt;/p&gt;&lt;p&gt;Veröffentlicht unter der MIT-Lizenz.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>

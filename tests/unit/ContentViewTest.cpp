@@ -624,20 +624,29 @@ TEST_F(ContentViewTest, NoTwoControlsOfTheMainWindowShareAMnemonic)
         AppCommands commands(*m_manager);
         SettingsStore state(m_dir.filePath(QStringLiteral("state.json")));
         MainWindow window(*m_manager, commands, state);
-        QStringList texts;
+        // The window's letters, then each menu's, which count only while it is open.
+        std::vector<QStringList> scopes(1);
         for (const QAction* menu : window.menuBar()->actions())
-            texts << menu->text();
+            scopes[0] << menu->text();
         for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
-            texts << button->text();
-        std::map<QKeySequence, QString> seen;
-        for (const QString& text : texts) {
-            const QKeySequence key = QKeySequence::mnemonic(text);
-            if (key.isEmpty())
-                continue;
-            const auto [it, added] = seen.emplace(key, text);
-            EXPECT_TRUE(added) << locale << ": " << text.toStdString() << " and " << it->second.toStdString();
+            scopes[0] << button->text();
+        for (const QMenu* menu : window.findChildren<QMenu*>()) {
+            scopes.emplace_back();
+            for (const QAction* item : menu->actions())
+                scopes.back() << item->text();
         }
-        EXPECT_GE(seen.size(), 12u) << locale; // the menus, the forms' buttons, the rows', the bar's
+        for (const QStringList& texts : scopes) {
+            std::map<QKeySequence, QString> seen;
+            for (const QString& text : texts) {
+                const QKeySequence key = QKeySequence::mnemonic(text);
+                if (key.isEmpty())
+                    continue;
+                const auto [it, added] = seen.emplace(key, text);
+                EXPECT_TRUE(added) << locale << ": " << text.toStdString() << " and "
+                                   << it->second.toStdString();
+            }
+        }
+        EXPECT_GE(scopes[0].filter(QStringLiteral("&")).size(), 14) << locale; // menus, forms, rows, bar
     }
     Translations::uninstall(*qApp);
 }

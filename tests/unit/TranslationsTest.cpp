@@ -68,9 +68,9 @@ TEST_P(TranslationsLocaleTest, InstallsTheCatalogueOfTheLocaleAndReportsWhetherT
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, TranslationsLocaleTest,
-    ::testing::Values(LocaleCase{"de_DE", true, "&Hinzufügen", "Verbindung wird hergestellt…", "Automatisch"},
+    ::testing::Values(LocaleCase{"de_DE", true, "Hin&zufügen", "Verbindung wird hergestellt…", "Automatisch"},
                       // A region without a catalogue of its own gets its language's.
-                      LocaleCase{"de_AT", true, "&Hinzufügen", "Verbindung wird hergestellt…", "Automatisch"},
+                      LocaleCase{"de_AT", true, "Hin&zufügen", "Verbindung wird hergestellt…", "Automatisch"},
                       LocaleCase{"fr_FR", false, "&Add", "Connecting…", "Auto"},
                       LocaleCase{"en_US", false, "&Add", "Connecting…", "Auto"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.locale); });
@@ -114,7 +114,7 @@ TEST_F(TranslationsTest, LeavesTranslatorsItDidNotInstall)
     Translations::install(*qApp, QLocale(QStringLiteral("fr_FR")));
     Translations::uninstall(*qApp);
 
-    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("&Hinzufügen"));
+    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("Hin&zufügen"));
 }
 
 TEST_F(TranslationsTest, StandardButtonsFollowInQtsTranslationAndGoWithTheProgramsOwn)
