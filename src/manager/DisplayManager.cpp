@@ -745,7 +745,7 @@ void DisplayManager::restoreRemoved(const Removal& removal)
     m_listed.insert(m_listed.begin() + static_cast<std::ptrdiff_t>(at), entry);
     listChanged();
     if (!entry.live)
-        setLastError(failureMessage(entry.config.name));
+        setLastError(failureMessage(entry.config.name, entry.problem));
     else if (removal.hadPreview)
         openPreview(entry.live);
     saveDisplays();
