@@ -175,6 +175,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>GNOME&apos;s shortcuts could not be changed.</source>
         <translation>Die Tastenkürzel von GNOME konnten nicht geändert werden.</translation>
     </message>
+    <message>
+        <source>Lumbra places its displays to the right of your monitors.</source>
+        <translation>Lumbra platziert seine Anzeigen rechts neben Ihren Monitoren.</translation>
+    </message>
+    <message>
+        <source>GNOME puts new displays to the right of your monitors; its display settings can move them.</source>
+        <translation>GNOME platziert neue Anzeigen rechts neben Ihren Monitoren; in den Anzeigeeinstellungen von GNOME lassen sie sich verschieben.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindowController</name>
@@ -244,40 +252,40 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>lumbra::AppCommands</name>
     <message>
-        <source>Show Main Window</source>
-        <translation>Hauptfenster anzeigen</translation>
-    </message>
-    <message>
-        <source>Reset All Previews (Ctrl+Alt+Super+Esc)</source>
-        <translation>Alle Vorschauen zurücksetzen (Strg+Alt+Super+Esc)</translation>
-    </message>
-    <message>
-        <source>Tile Previews</source>
-        <translation>Vorschauen kacheln</translation>
-    </message>
-    <message>
-        <source>Keep Current Size</source>
-        <translation>Aktuelle Größe beibehalten</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
         <source>&amp;Window</source>
         <translation>&amp;Fenster</translation>
     </message>
     <message>
-        <source>Tile Layout</source>
-        <translation>Kachelanordnung</translation>
-    </message>
-    <message>
-        <source>Use Spare Outputs</source>
-        <translation>Freie Ausgänge verwenden</translation>
-    </message>
-    <message>
         <source>Give each display an unused connector of the X server when one is free, so that every program and the pointer can use it</source>
         <translation>Jeder Anzeige einen unbenutzten Anschluss des X-Servers geben, wenn einer frei ist, damit jedes Programm und der Mauszeiger sie nutzen können</translation>
+    </message>
+    <message>
+        <source>Show &amp;Main Window</source>
+        <translation>&amp;Hauptfenster anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset All Previews (Ctrl+Alt+Super+Esc)</source>
+        <translation>Alle Vorschauen &amp;zurücksetzen (Strg+Alt+Super+Esc)</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Current Size</source>
+        <translation>Aktuelle Größe &amp;beibehalten</translation>
+    </message>
+    <message>
+        <source>Use &amp;Spare Outputs</source>
+        <translation>Freie &amp;Ausgänge verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Tile &amp;Layout</source>
+        <translation>Kachel&amp;anordnung</translation>
     </message>
 </context>
 <context>
@@ -287,48 +295,24 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Bleibt eine Vollbildvorschau hängen, drücken Sie Esc oder in einer beliebigen App Strg+Alt+Super+Esc, um alle Vorschauen zurückzusetzen.</translation>
     </message>
     <message>
-        <source>Lumbra places its displays to the right of your monitors. Lumbra displays disappear when you quit the app and are restored on next launch.</source>
-        <translation>Lumbra platziert seine Anzeigen rechts neben Ihren Monitoren. Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
-    </message>
-    <message>
         <source>New Lumbra Display</source>
         <translation>Neue Lumbra-Anzeige</translation>
-    </message>
-    <message>
-        <source>Copy from Monitor</source>
-        <translation>Von Monitor übernehmen</translation>
     </message>
     <message>
         <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
         <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
     </message>
     <message>
-        <source>Add</source>
-        <translation>Hinzufügen</translation>
-    </message>
-    <message>
         <source>Displays</source>
         <translation>Anzeigen</translation>
-    </message>
-    <message>
-        <source>Link Previews</source>
-        <translation>Vorschauen koppeln</translation>
     </message>
     <message>
         <source>Resizing or moving one preview does the same to the others</source>
         <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
     </message>
     <message>
-        <source>Borders</source>
-        <translation>Rahmen</translation>
-    </message>
-    <message>
         <source>Draw a thin border around each preview so black images are easy to tell apart</source>
         <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
-    </message>
-    <message>
-        <source>Tile Previews</source>
-        <translation>Vorschauen kacheln</translation>
     </message>
     <message>
         <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
@@ -357,6 +341,30 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Displays: %1.</source>
         <translation>Anzeigen: %1.</translation>
+    </message>
+    <message>
+        <source>Copy from &amp;Monitor</source>
+        <translation>Von &amp;Monitor übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>Hin&amp;zufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Link Previews</source>
+        <translation>Vorschauen k&amp;oppeln</translation>
+    </message>
+    <message>
+        <source>&amp;Borders</source>
+        <translation>R&amp;ahmen</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
+    </message>
+    <message>
+        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
+        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
 </context>
 <context>
@@ -397,20 +405,12 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>lumbra::DisplayRow</name>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>%1 × %2 @ %3 · Not created</source>
@@ -451,6 +451,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>%1 · At %2, %3</source>
         <translation>%1 · Bei %2, %3</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Erneut versuchen</translation>
     </message>
 </context>
 <context>
@@ -504,6 +512,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::HelpDialog</name>
+    <message>
+        <source>Lumbra Help</source>
+        <translation>Lumbra-Hilfe</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::MainWindow</name>
     <message>
         <source>Lumbra!Lumbra!Lumbra!</source>
@@ -513,12 +528,32 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Lumbra &amp;Help</source>
+        <translation>Lumbra-&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About Lumbra</source>
+        <translation>Ü&amp;ber Lumbra</translation>
+    </message>
+    <message>
+        <source>About Lumbra</source>
+        <translation>Über Lumbra</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtual displays for the Linux desktop, each with a live preview window.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtuelle Anzeigen für den Linux-Desktop, jede mit einem Live-Vorschaufenster.&lt;/p&gt;&lt;p&gt;Veröffentlicht unter der MIT-Lizenz.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::NoticePanel</name>
     <message>
-        <source>Dismiss</source>
-        <translation>Ausblenden</translation>
+        <source>&amp;Dismiss</source>
+        <translation>A&amp;usblenden</translation>
     </message>
 </context>
 <context>
@@ -528,16 +563,31 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
     </message>
     <message>
-        <source>Open System Settings</source>
-        <translation>Systemeinstellungen öffnen</translation>
-    </message>
-    <message>
-        <source>Restart App</source>
-        <translation>App neu starten</translation>
-    </message>
-    <message>
         <source>Lumbra displays work in other programs without it — it is only needed for the preview windows. Restart the app after granting permission.</source>
         <translation>Lumbra-Anzeigen funktionieren in anderen Programmen auch ohne sie — sie wird nur für die Vorschaufenster benötigt. Starten Sie die App neu, nachdem Sie die Berechtigung erteilt haben.</translation>
+    </message>
+    <message>
+        <source>Open &amp;System Settings</source>
+        <translation>&amp;Systemeinstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>R&amp;estart App</source>
+        <translation>App neu s&amp;tarten</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::UndoBar</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>“%1” removed.</source>
+        <translation>„%1“ entfernt.</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Rückgängig (%1)</translation>
     </message>
 </context>
 <context>

@@ -684,13 +684,82 @@ void DisplayManager::removeDisplay(const VirtualDisplay& display)
 void DisplayManager::removeDisplay(const QUuid& id)
 {
     exitAllFullScreen();
+    const bool hadPreview = preview(id) != nullptr;
     closePreviewQuietly(id);
-    const auto removed =
-        std::erase_if(m_listed, [&](const ListedDisplay& entry) { return entry.config.id == id; });
-    if (removed > 0)
+    const QString frameKey = SettingsKeys::previewFrame(id);
+    ListedDisplay* entry = listed(id);
+    if (entry) {
+        // One removal can be undone at a time: the one the user just made. Earlier ones are final.
+        forgetRemoval();
+        // After the preview has closed, which stores its frame once more.
+        m_removal = Removal{entry->config,      static_cast<std::size_t>(entry - m_listed.data()),
+                            hadPreview,         m_store->text(frameKey),
+                            m_scheduler->now(), nullptr};
+        m_removal->expiry = m_scheduler->postAfter(undoPeriod, [self = QPointer<DisplayManager>(this)] {
+            if (self)
+                self->forgetRemoval();
+        });
+        m_listed.erase(m_listed.begin() + static_cast<std::ptrdiff_t>(m_removal->index));
         listChanged();
-    // After the preview has closed, which stores its frame once more.
-    m_store->remove(SettingsKeys::previewFrame(id));
+    }
+    // The saved list never holds a removed display: quitting now leaves it removed.
+    m_store->remove(frameKey);
+    saveDisplays();
+    if (entry)
+        emit undoableRemovalChanged();
+}
+
+std::optional<DisplayConfig> DisplayManager::undoableRemoval() const
+{
+    return m_removal ? std::optional(m_removal->config) : std::nullopt;
+}
+
+void DisplayManager::forgetRemoval()
+{
+    if (!m_removal)
+        return;
+    if (m_removal->expiry)
+        m_removal->expiry->cancel();
+    m_removal.reset();
+    emit undoableRemovalChanged();
+}
+
+void DisplayManager::undoRemoval()
+{
+    if (!m_removal)
+        return;
+    const Removal removal = *m_removal;
+    forgetRemoval();
+    // A display made again at once may meet the server still taking the old one down, as an edit
+    // would; the same wait applies.
+    const auto waited =
+        std::chrono::duration_cast<Scheduler::Duration>(m_scheduler->now() - removal.removedAt);
+    if (waited >= recreateDelay) {
+        restoreRemoved(removal);
+        return;
+    }
+    m_scheduler->postAfter(recreateDelay - waited, [self = QPointer<DisplayManager>(this), removal] {
+        if (self)
+            self->restoreRemoved(removal);
+    });
+}
+
+void DisplayManager::restoreRemoved(const Removal& removal)
+{
+    if (listed(removal.config.id))
+        return;
+    setLastError(std::nullopt);
+    ListedDisplay entry{removal.config, nullptr, {}};
+    entry.live = createDisplay(entry.config, entry.problem);
+    if (removal.frame)
+        m_store->setText(SettingsKeys::previewFrame(entry.config.id), *removal.frame);
+    const std::size_t at = std::min(removal.index, m_listed.size());
+    m_listed.insert(m_listed.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    listChanged();
+    if (!entry.live)
+        setLastError(failureMessage(entry.config.name, entry.problem));
+    else if (removal.hadPreview)
+        openPreview(entry.live);
     saveDisplays();
 }
 

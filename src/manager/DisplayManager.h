@@ -82,6 +82,8 @@ public:
 
     /// How long an edited display stays gone before it is created again with its new values.
     static constexpr Scheduler::Duration recreateDelay{400};
+    /// How long the last removal can be undone.
+    static constexpr Scheduler::Duration undoPeriod{8000};
 
     static constexpr std::int64_t minimumWidth = 320;
     static constexpr std::int64_t maximumWidth = 8192;
@@ -182,8 +184,15 @@ public:
     /// Ends \a display, closes its preview and saves the list without it and its remembered
     /// frame; lastError stays.
     void removeDisplay(const VirtualDisplay& display);
-    /// removeDisplay() of the listed display of \a id, live or not.
+    /// removeDisplay() of the listed display of \a id, live or not. Its removal can be undone for
+    /// undoPeriod, until the next removal.
     void removeDisplay(const QUuid& id);
+    /// The display removed last, while its removal can be undone.
+    std::optional<DisplayConfig> undoableRemoval() const;
+    /// Lists the display removed last again at its old place, with its preview when one was open,
+    /// and saves; nothing once undoPeriod is over. Within recreateDelay of the removal it comes
+    /// back when that has passed.
+    void undoRemoval();
     /// A new display with the identity, native mode and physical size of \a profile, saved.
     void copyFromMonitor(const MonitorProfile& profile);
 
@@ -261,6 +270,8 @@ signals:
     void tileKeepsSizeChanged(bool value);
     void showBordersChanged(bool value);
     void usesSpareOutputsChanged(bool value);
+    /// undoableRemoval() changed: a display was removed, or its removal was undone or is final.
+    void undoableRemovalChanged();
     /// A display's preview should open (emitted by openPreview).
     void previewRequested(QUuid id);
     /// Every full-screen preview should leave full screen (emitted by exitAllFullScreen).
@@ -283,6 +294,18 @@ private:
     std::shared_ptr<VirtualDisplay> createDisplay(const DisplayConfig& config, QString& problem);
     /// The end of an edit's delay: the display of \a id is made with the values it applies.
     void recreateDisplay(const QUuid& id);
+    /// What undoRemoval() needs of a removed display.
+    struct Removal {
+        DisplayConfig config;
+        std::size_t index = 0;
+        bool hadPreview = false;
+        /// The preview's remembered frame, taken out of the store with the display.
+        std::optional<QString> frame;
+        Scheduler::Clock::time_point removedAt;
+        std::shared_ptr<WorkItem> expiry;
+    };
+    void restoreRemoved(const Removal& removal);
+    void forgetRemoval();
     ListedDisplay* listed(const QUuid& id);
     /// The saved records as read: the unreadable ones kept aside and told, duplicate ids renewed.
     std::optional<std::vector<DisplayConfig>> readSavedRecords();
@@ -324,6 +347,7 @@ private:
     bool m_usesSpareOutputs = true;
     bool m_isPropagatingResize = false;
     std::optional<QUuid> m_lastActivePreviewID;
+    std::optional<Removal> m_removal;
     // After the displays and the services, so that previews go first.
     std::map<QUuid, std::unique_ptr<PreviewWindowController>> m_previews;
     // After the previews, so that no event reaches a half-destroyed registry.

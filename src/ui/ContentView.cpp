@@ -10,6 +10,9 @@
 #include "ui/NoticePanel.h"
 #include "ui/PermissionBanner.h"
 #include "ui/SymbolIcons.h"
+#include "ui/UndoBar.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,6 +86,9 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     stack->addWidget(makeNewDisplayGroup());
     // The list takes what height the window has beyond the rest.
     stack->addWidget(makeDisplaysGroup(), 1);
+    m_undoBar = new UndoBar(this);
+    connect(m_undoBar, &UndoBar::undoClicked, this, &ContentView::undoRemoval);
+    stack->addWidget(m_undoBar);
 
     m_error = new CaptionLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("error"));
@@ -121,6 +127,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     connect(&manager, &DisplayManager::saveProblemChanged, this, &ContentView::updateNotices);
     connect(&manager, &DisplayManager::restoreNoticesChanged, this, &ContentView::updateNotices);
     connect(&manager, &DisplayManager::tileLayoutChanged, this, &ContentView::updateTileButton);
+    connect(&manager, &DisplayManager::undoableRemovalChanged, this, &ContentView::updateUndoBar);
     connect(&manager, &DisplayManager::linkSizesChanged, m_link, &QCheckBox::setChecked);
     connect(&manager, &DisplayManager::showBordersChanged, m_borders, &QCheckBox::setChecked);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -153,7 +160,7 @@ QWidget* ContentView::makeNewDisplayGroup()
 
     auto* row = new QHBoxLayout;
     m_copyButton = new QToolButton(group);
-    m_copyButton->setText(tr("Copy from Monitor"));
+    m_copyButton->setText(tr("Copy from &Monitor"));
     m_copyButton->setIcon(SymbolIcons::icon(QStringLiteral("display.2")));
     m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_copyButton->setPopupMode(QToolButton::InstantPopup);
@@ -163,7 +170,8 @@ QWidget* ContentView::makeNewDisplayGroup()
     m_copyButton->setMenu(m_monitorMenu);
     fillMonitorMenu();
 
-    m_addButton = new QPushButton(tr("Add"), group);
+    m_addButton = new QPushButton(tr("&Add"), group);
+    m_addButton->setObjectName(QStringLiteral("add"));
     m_addButton->setDefault(true);
     connect(m_addButton, &QPushButton::clicked, this, &ContentView::add);
     row->addWidget(m_copyButton, 0, Qt::AlignVCenter);
@@ -182,10 +190,10 @@ QWidget* ContentView::makeDisplaysGroup()
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 8);
-    m_link = new QCheckBox(tr("Link Previews"), group);
+    m_link = new QCheckBox(tr("&Link Previews"), group);
     m_link->setToolTip(tr("Resizing or moving one preview does the same to the others"));
     m_link->setChecked(m_manager->linkSizes());
-    m_borders = new QCheckBox(tr("Borders"), group);
+    m_borders = new QCheckBox(tr("&Borders"), group);
     m_borders->setToolTip(
         tr("Draw a thin border around each preview so black images are easy to tell apart"));
     m_borders->setChecked(m_manager->showBorders());
@@ -200,7 +208,7 @@ QWidget* ContentView::makeDisplaysGroup()
 
     m_tileButton = new QToolButton(group);
     m_tileButton->setObjectName(QStringLiteral("tile"));
-    m_tileButton->setText(tr("Tile Previews"));
+    m_tileButton->setText(tr("&Tile Previews"));
     m_tileButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_tileButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_tileButton->setToolTip(
@@ -221,6 +229,8 @@ QWidget* ContentView::makeDisplaysGroup()
     stack->addWidget(makeDivider(group));
 
     m_list = new DisplayListArea(group);
+    // Its rows' buttons take the focus; the area itself would be a Tab stop that shows nothing.
+    m_list->setFocusPolicy(Qt::NoFocus);
     auto* rows = new QWidget(m_list);
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -322,6 +332,7 @@ void ContentView::rebuildRows()
             ++unavailableShown;
     }
     const QUuid lastID = shown.back()->config.id;
+    QWidget* previous = m_tileButton;
     for (const DisplayManager::ListedDisplay* shownEntry : shown) {
         const DisplayManager::ListedDisplay& entry = *shownEntry;
         const DisplayConfig config = entry.config;
@@ -339,14 +350,19 @@ void ContentView::rebuildRows()
                 m_manager->retryDisplay(id);
         });
         connect(row, &DisplayRow::editClicked, this, [this, config] { edit(config); });
-        connect(row, &DisplayRow::removeClicked, this, [this, id = config.id] {
-            if (m_manager)
-                m_manager->removeDisplay(id);
-        });
+        connect(row, &DisplayRow::removeClicked, this, [this, row] { removeRow(row); });
+        connect(row, &DisplayRow::stepRequested, this, [this, row](int step) { stepFrom(row, step); });
         m_rows->addWidget(row);
+        // The rows are made after the controls above and the bar below; Tab goes through them in
+        // the order they are shown.
+        for (QAbstractButton* button : row->buttons()) {
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
         if (config.id != lastID)
             m_rows->addWidget(makeDivider(nullptr));
     }
+    QWidget::setTabOrder(previous, &m_undoBar->undoButton());
     if (hidden > 0) {
         auto* more =
             new CaptionLabel(tr("%1 more saved displays could not be created either. They are kept and "
@@ -355,6 +371,69 @@ void ContentView::rebuildRows()
         more->setObjectName(QStringLiteral("moreUnavailable"));
         m_rows->addWidget(more);
     }
+}
+
+QList<DisplayRow*> ContentView::rows() const
+{
+    QList<DisplayRow*> found;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto* row = qobject_cast<DisplayRow*>(m_rows->itemAt(i)->widget()))
+            found.append(row);
+    }
+    return found;
+}
+
+void ContentView::removeRow(DisplayRow* row)
+{
+    if (!m_manager)
+        return;
+    const bool focused = row->hasFocusWithin();
+    const int place = static_cast<int>(rows().indexOf(row));
+    const int button = std::max(0, row->focusedButton());
+    // The list is rebuilt within: row is gone from it, though not yet deleted.
+    m_manager->removeDisplay(row->id());
+    if (!focused)
+        return;
+    const QList<DisplayRow*> left = rows();
+    if (left.isEmpty())
+        m_undoBar->undoButton().setFocus(Qt::OtherFocusReason);
+    else
+        focusRowButton(left[std::min(place, static_cast<int>(left.size()) - 1)], button);
+}
+
+void ContentView::focusRowButton(DisplayRow* row, int button)
+{
+    row->buttons()[button]->setFocus(Qt::OtherFocusReason);
+    m_list->ensureWidgetVisible(row, 0, 0);
+}
+
+void ContentView::stepFrom(DisplayRow* row, int step)
+{
+    const QList<DisplayRow*> all = rows();
+    const qsizetype to = all.indexOf(row) + step;
+    if (to < 0 || to >= all.size())
+        return;
+    focusRowButton(all[to], std::max(0, row->focusedButton()));
+}
+
+void ContentView::undoRemoval()
+{
+    if (!m_manager)
+        return;
+    const std::optional<DisplayConfig> removed = m_manager->undoableRemoval();
+    const bool focused = m_undoBar->undoButton().hasFocus();
+    m_manager->undoRemoval();
+    // The focus goes with the bar to the row that is back, when it is back at once.
+    for (DisplayRow* row : rows()) {
+        if (focused && removed && row->id() == removed->id)
+            focusRowButton(row, 0);
+    }
+}
+
+void ContentView::updateUndoBar()
+{
+    const std::optional<DisplayConfig> removed = m_manager ? m_manager->undoableRemoval() : std::nullopt;
+    m_undoBar->setRemovedName(removed ? std::optional(removed->name) : std::nullopt);
 }
 
 QString ContentView::backendText(const BackendDescription& description)

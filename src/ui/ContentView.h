@@ -26,9 +26,11 @@ namespace lumbra {
 class CaptionLabel;
 class DisplayListArea;
 class DisplayManager;
+class DisplayRow;
 class NoticePanel;
 class PermissionBanner;
 class ScreenChangeWatch;
+class UndoBar;
 
 /// What the main window shows: what went wrong with the settings, the form for a new display with
 /// its Copy from Monitor menu, the list of displays (also those that could not be created), the
@@ -63,6 +65,7 @@ public:
     DisplayListArea& displayList() const { return *m_list; }
     NoticePanel& saveProblemPanel() const { return *m_saveProblem; }
     NoticePanel& restoreNoticesPanel() const { return *m_restoreNotices; }
+    UndoBar& undoBar() const { return *m_undoBar; }
     /// The line that says which backend serves the displays and what it cannot do.
     const CaptionLabel& backendLine() const { return *m_backend; }
 
@@ -86,6 +89,16 @@ private:
     void reloadMonitors();
     void fillTileMenu();
     void rebuildRows();
+    /// The rows as listed.
+    QList<DisplayRow*> rows() const;
+    /// Removes \a row's display; when the focus was in it, the row that takes its place gets it.
+    void removeRow(DisplayRow* row);
+    /// Moves the focus from \a row by \a step rows, to the button in the same place.
+    void stepFrom(DisplayRow* row, int step);
+    /// Gives the focus to \a row's button at \a button and scrolls the row into view.
+    void focusRowButton(DisplayRow* row, int button);
+    void undoRemoval();
+    void updateUndoBar();
     void updateError();
     void updateNotices();
     void updateTileButton();
@@ -110,6 +123,7 @@ private:
     QWidget* m_newDisplayGroup = nullptr;
     DisplayListArea* m_list = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    UndoBar* m_undoBar = nullptr;
     CaptionLabel* m_error = nullptr;
     CaptionLabel* m_backend = nullptr;
     QPointer<EditDisplaySheet> m_editSheet;

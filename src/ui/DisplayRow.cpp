@@ -6,8 +6,11 @@
 #include "ui/ElidedLabel.h"
 #include "ui/SymbolIcons.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,8 +54,10 @@ void DisplayRow::refreshDetails()
 
 void DisplayRow::build(const DisplayConfig& config, const QString& detailText, const QString& problem)
 {
+    m_id = config.id;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 6);
+    // Room at the sides for the mark of the focused row.
+    row->setContentsMargins(6, 6, 6, 6);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
@@ -87,14 +92,15 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     row->addLayout(text, 1);
 
     const bool canPreview = m_display || m_applying;
-    auto* primary = new QPushButton(canPreview ? tr("Preview") : tr("Retry"), this);
+    auto* primary = new QPushButton(canPreview ? tr("&Preview") : tr("&Retry"), this);
     primary->setObjectName(canPreview ? QStringLiteral("preview") : QStringLiteral("retry"));
     auto* edit = new QToolButton(this);
     edit->setIcon(SymbolIcons::icon(QStringLiteral("pencil")));
     edit->setToolTip(tr("Edit"));
     edit->setAccessibleName(tr("Edit"));
     auto* remove = new QToolButton(this);
-    remove->setIcon(SymbolIcons::icon(QStringLiteral("trash")));
+    // Red, as the one button that takes something away.
+    remove->setIcon(SymbolIcons::glyph(QStringLiteral("trash"), SymbolIcons::destructiveColour()));
     remove->setToolTip(tr("Remove"));
     remove->setAccessibleName(tr("Remove"));
     row->addWidget(primary, 0, Qt::AlignVCenter);
@@ -109,6 +115,57 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
             canPreview ? &DisplayRow::previewClicked : &DisplayRow::retryClicked);
     connect(edit, &QToolButton::clicked, this, &DisplayRow::editClicked);
     connect(remove, &QToolButton::clicked, this, &DisplayRow::removeClicked);
+    m_buttons = {primary, edit, remove};
+
+    // A click on the row's text marks it too, so that Delete and F2 can act on it.
+    setFocusPolicy(Qt::ClickFocus);
+    addKey(QKeySequence::Delete, [this] { emit removeClicked(); });
+    addKey(QKeySequence(Qt::Key_F2), [this] { emit editClicked(); });
+    addKey(QKeySequence(Qt::Key_Up), [this] { emit stepRequested(-1); });
+    addKey(QKeySequence(Qt::Key_Down), [this] { emit stepRequested(1); });
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (const bool marked = hasFocusWithin(); marked != m_marked) {
+            m_marked = marked;
+            update();
+        }
+    });
+}
+
+void DisplayRow::addKey(const QKeySequence& key, const std::function<void()>& action)
+{
+    auto* shortcut = new QAction(this);
+    shortcut->setShortcut(key);
+    shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QAction::triggered, this, action);
+    addAction(shortcut);
+}
+
+int DisplayRow::focusedButton() const
+{
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons[i]->hasFocus())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool DisplayRow::hasFocusWithin() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
+void DisplayRow::paintEvent(QPaintEvent*)
+{
+    if (!m_marked)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor highlight = palette().color(QPalette::Highlight);
+    highlight.setAlphaF(0.18);
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.setBrush(highlight);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 QString DisplayRow::details(const VirtualDisplay& display)

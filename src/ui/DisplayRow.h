@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include <QList>
 #include <QRect>
+#include <QUuid>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 
 namespace lumbra {
@@ -17,7 +20,8 @@ namespace lumbra {
 /// One display in the main window's list: its name, its size, rate and where the display server
 /// has it, and the buttons that preview, edit and remove it. A saved display that could not be
 /// created shows why, with a button that tries again in place of the preview; one being made
-/// again with new settings says so, its buttons waiting meanwhile.
+/// again with new settings says so, its buttons waiting meanwhile. While the focus is in it the
+/// row is marked, and Delete removes, F2 edits and Up and Down ask for the next row.
 class DisplayRow final : public QWidget {
     Q_OBJECT
 
@@ -45,20 +49,37 @@ public:
     bool isApplying() const { return m_applying; }
     /// Asks the server again where the display is, as after the screens changed.
     void refreshDetails();
+    const QUuid& id() const { return m_id; }
+    /// Preview (or Retry), Edit and Remove, in tab order.
+    const QList<QAbstractButton*>& buttons() const { return m_buttons; }
+    /// Which of buttons() has the focus; -1 for none.
+    int focusedButton() const;
+    /// Whether the focus is on the row or one of its buttons, which marks it.
+    bool hasFocusWithin() const;
 
 signals:
     void previewClicked();
     void retryClicked();
     void editClicked();
     void removeClicked();
+    /// Up (-1) or Down (+1) was pressed in the row.
+    void stepRequested(int step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     DisplayRow(const DisplayConfig& config, QWidget* parent);
     void build(const DisplayConfig& config, const QString& detailText, const QString& problem);
+    /// An action answered while the focus is in the row.
+    void addKey(const QKeySequence& key, const std::function<void()>& action);
 
     const std::shared_ptr<VirtualDisplay> m_display;
     const bool m_applying = false;
     QLabel* m_details = nullptr;
+    QUuid m_id;
+    QList<QAbstractButton*> m_buttons;
+    bool m_marked = false;
 };
 
 } // namespace lumbra

@@ -10,7 +10,9 @@
 
 namespace lumbra {
 
-GlyphIconEngine::GlyphIconEngine(GlyphPainter painter) : m_painter(painter) {}
+GlyphIconEngine::GlyphIconEngine(GlyphPainter painter, std::optional<QColor> colour)
+    : m_painter(painter), m_colour(std::move(colour))
+{}
 
 void GlyphIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State)
 {
@@ -41,7 +43,7 @@ QString GlyphIconEngine::key() const
 
 QIconEngine* GlyphIconEngine::clone() const
 {
-    return new GlyphIconEngine(m_painter);
+    return new GlyphIconEngine(m_painter, m_colour);
 }
 
 QColor GlyphIconEngine::color(QIcon::Mode mode)
@@ -69,7 +71,8 @@ QImage GlyphIconEngine::render(const QSize& size, QIcon::Mode mode) const
     QPainter painter(&image);
     painter.translate((size.width() - side) / 2, (size.height() - side) / 2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color(mode));
+    const bool ownColour = m_colour && (mode == QIcon::Normal || mode == QIcon::Active);
+    painter.setBrush(ownColour ? *m_colour : color(mode));
     m_painter(painter, side);
     return image;
 }

@@ -33,7 +33,7 @@ NoticePanel::NoticePanel(bool dismissable, QWidget* parent) : QWidget(parent)
     m_paragraphs->setSpacing(6);
     column->addLayout(m_paragraphs);
     if (dismissable) {
-        auto* dismiss = new QPushButton(tr("Dismiss"), this);
+        auto* dismiss = new QPushButton(tr("&Dismiss"), this);
         dismiss->setObjectName(QStringLiteral("dismiss"));
         connect(dismiss, &QPushButton::clicked, this, &NoticePanel::dismissed);
         column->addWidget(dismiss, 0, Qt::AlignLeft);

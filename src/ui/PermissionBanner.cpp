@@ -51,11 +51,11 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
                          this));
 
     auto* buttons = new QHBoxLayout;
-    auto* settings = new QPushButton(tr("Open System Settings"), this);
+    auto* settings = new QPushButton(tr("Open &System Settings"), this);
     settings->setObjectName(QStringLiteral("openSettings"));
     // A button that would do nothing is not offered.
     settings->setVisible(SettingsCommand::forThisDesktop().has_value());
-    auto* restart = new QPushButton(tr("Restart App"), this);
+    auto* restart = new QPushButton(tr("R&estart App"), this);
     connect(settings, &QPushButton::clicked, this, &PermissionBanner::openScreenRecordingSettings);
     connect(restart, &QPushButton::clicked, this, &PermissionBanner::restartRequested);
     buttons->addWidget(settings);

@@ -61,6 +61,12 @@ QIcon SymbolIcons::glyph(const QString& name)
     return symbol ? QIcon(new GlyphIconEngine(symbol->glyph)) : QIcon();
 }
 
+QIcon SymbolIcons::glyph(const QString& name, const QColor& colour)
+{
+    const Symbol* symbol = find(name);
+    return symbol ? QIcon(new GlyphIconEngine(symbol->glyph, colour)) : QIcon();
+}
+
 QString SymbolIcons::tileLayoutSymbol(TileLayout layout)
 {
     switch (layout) {

@@ -2,6 +2,7 @@
 
 #include "model/TileLayout.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -18,6 +19,10 @@ public:
     static QIcon icon(const QString& symbol);
     /// The glyph drawn in code for \a symbol, whatever the theme has; null for an unknown symbol.
     static QIcon glyph(const QString& symbol);
+    /// The glyph for \a symbol in \a colour where it is enabled, rather than the text colour.
+    static QIcon glyph(const QString& symbol, const QColor& colour);
+    /// The colour of a button that takes something away, and of errors.
+    static QColor destructiveColour() { return {215, 0, 21}; }
     /// The symbol that pictures \a layout.
     static QString tileLayoutSymbol(TileLayout layout);
 };

@@ -3,12 +3,16 @@
 #include "manager/DisplayManager.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
+#include "ui/AppCommands.h"
 #include "ui/CaptionLabel.h"
 #include "ui/DisplayRow.h"
 #include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
+#include "ui/MainWindow.h"
 #include "ui/NoticePanel.h"
 #include "ui/PermissionBanner.h"
+#include "ui/Translations.h"
+#include "ui/UndoBar.h"
 
 #include "FakeDisplayQueryService.h"
 #include "FakeVirtualDisplayService.h"
@@ -16,10 +20,13 @@
 #include "ManualScheduler.h"
 #include "ScriptedCaptureService.h"
 
+#include <algorithm>
 #include <map>
+#include <ostream>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -27,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -74,12 +82,15 @@ protected:
 
     QLineEdit& nameField() const { return *m_view->findChild<QLineEdit*>(QStringLiteral("name")); }
 
-    void clickAdd() const
+    void clickAdd() const { m_view->findChild<QPushButton*>(QStringLiteral("add"))->click(); }
+
+    /// The rows as the list shows them, once the replaced ones are gone.
+    QList<DisplayRow*> rows() const
     {
-        for (QPushButton* button : m_view->findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("Add"))
-                button->click();
-        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<DisplayRow*> found = m_view->findChildren<DisplayRow*>();
+        std::sort(found.begin(), found.end(), [](DisplayRow* a, DisplayRow* b) { return a->y() < b->y(); });
+        return found;
     }
 
     QStringList menuTexts(QMenu* menu) const
@@ -532,4 +543,163 @@ TEST_F(ContentViewTest, ReturnAndEscapeInTheEditSheetDoWhatTheFocusSays)
         EXPECT_EQ(m_manager->listedDisplays().size(), 1u) << "a second Return added a display";
         EXPECT_FALSE(view.editSheet() && view.editSheet()->isVisible());
     }
+}
+
+// Remove offers Undo for a while in a bar that names the display as names are shown elsewhere.
+TEST_F(ContentViewTest, TheUndoBarNamesTheRemovedDisplayAndBringsItsRowBack)
+{
+    const QString name = QStringLiteral("ab") + QChar(0x202E) + QStringLiteral("c");
+    ContentView& view = make({record(name, 1920, 1080, 60, 1), record("Desk", 1280, 720, 60, 2)});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.undoBar().isVisible());
+    const QUuid id = rows()[0]->id();
+
+    rows()[0]->buttons()[2]->click();
+    ASSERT_EQ(rows().size(), 1);
+    ASSERT_TRUE(view.undoBar().isVisible());
+    EXPECT_EQ(view.undoBar().text(), QStringLiteral("“") + QChar(0x2068) + QStringLiteral("abc") +
+                                         QChar(0x2069) + QStringLiteral("” removed."));
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    view.undoBar().undoButton().click();
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows()[0]->id(), id);
+    EXPECT_FALSE(view.undoBar().isVisible());
+
+    // The undo key does the same from anywhere in the window.
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    rows()[1]->buttons()[2]->click();
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    QTest::keySequence(&view, QKeySequence::Undo);
+    ASSERT_EQ(rows().size(), 2);
+
+    rows()[1]->buttons()[2]->click();
+    m_scheduler->advance(DisplayManager::undoPeriod);
+    EXPECT_FALSE(view.undoBar().isVisible());
+    EXPECT_EQ(rows().size(), 1);
+}
+
+// Tab reaches the rows' buttons after the controls above them, row after row, and then the bar
+// below them, though the rows are made after the bar.
+TEST_F(ContentViewTest, TabGoesThroughEachRowsButtonsInOrder)
+{
+    ContentView& view =
+        make({record("A", 1920, 1080, 60, 1), record("B", 1280, 720, 60, 2), record("C", 1280, 720, 60, 3)});
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    m_manager->removeDisplay(m_manager->displays()[2]->config().id);
+    QCoreApplication::processEvents(); // the new rows are shown on the next turn
+    std::vector<QWidget*> expected;
+    for (DisplayRow* row : rows())
+        expected.insert(expected.end(), row->buttons().begin(), row->buttons().end());
+    expected.push_back(&view.undoBar().undoButton());
+    view.tileButton().setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached, expected);
+    // The scrolling area around the rows is no stop of its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &nameField());
+}
+
+struct RowKeyCase {
+    int button; // 0 Preview, 1 Edit, 2 Remove
+    Qt::Key key;
+};
+
+void PrintTo(const RowKeyCase& c, std::ostream* os)
+{
+    *os << "button " << c.button << (c.key == Qt::Key_Delete ? ", Delete" : ", F2");
+}
+
+class ContentViewRowKeyTest : public ContentViewTest, public ::testing::WithParamInterface<RowKeyCase> {};
+
+// Delete and F2 act on the row the focus is in, which is marked, whichever of its buttons has it.
+TEST_P(ContentViewRowKeyTest, DeleteRemovesAndF2EditsTheFocusedRow)
+{
+    const RowKeyCase& c = GetParam();
+    ContentView& view = make({record("A", 1920, 1080, 60, 1), record("B", 1280, 720, 60, 2)});
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QList<DisplayRow*> before = rows();
+    before[1]->buttons()[c.button]->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(before[1]->hasFocusWithin());
+    EXPECT_FALSE(before[0]->hasFocusWithin());
+    const DisplayConfig focused = m_manager->displays()[1]->config();
+
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    if (c.key == Qt::Key_Delete) {
+        ASSERT_EQ(m_manager->displays().size(), 1u);
+        EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("A"));
+        EXPECT_EQ(m_manager->undoableRemoval(), focused);
+        // The focus stays in the list, on the row that took the removed one's place.
+        EXPECT_EQ(QApplication::focusWidget(), rows()[0]->buttons()[c.button]);
+    } else {
+        ASSERT_TRUE(view.editSheet());
+        EXPECT_EQ(view.editSheet()->config(), focused);
+        EXPECT_EQ(m_manager->displays().size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ContentViewRowKeyTest,
+                         ::testing::Values(RowKeyCase{0, Qt::Key_Delete}, RowKeyCase{1, Qt::Key_Delete},
+                                           RowKeyCase{2, Qt::Key_Delete}, RowKeyCase{0, Qt::Key_F2},
+                                           RowKeyCase{1, Qt::Key_F2}, RowKeyCase{2, Qt::Key_F2}));
+
+TEST_F(ContentViewTest, UpAndDownMoveBetweenRowsToTheSameButton)
+{
+    ContentView& view = make({record("A", 1920, 1080, 60, 1), record("B", 1280, 720, 60, 2)});
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const QList<DisplayRow*> list = rows();
+    list[0]->buttons()[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list[1]->buttons()[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the last row stays
+    EXPECT_EQ(QApplication::focusWidget(), list[1]->buttons()[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), list[0]->buttons()[1]);
+}
+
+// Each letter leads to one control of the main window, in English and in each catalogue; a row's
+// buttons repeat from row to row, where the letter moves the focus from one to the next.
+TEST_F(ContentViewTest, NoTwoControlsOfTheMainWindowShareAMnemonic)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        Translations::install(*qApp, QLocale(QString::fromLatin1(locale)));
+        make({record("Live", 1920, 1080, 60, 1), record("Wall", 8192, 8192, 60, 2)}, false,
+             [](const DisplayDescriptor& d) { return d.name == QStringLiteral("Wall"); });
+        m_manager->removeDisplay(m_manager->displays()[0]->config().id); // the bar and its Undo
+        m_manager->addNewDisplay(QStringLiteral("Live"), 1920, 1080, 60);
+        AppCommands commands(*m_manager);
+        SettingsStore state(m_dir.filePath(QStringLiteral("state.json")));
+        MainWindow window(*m_manager, commands, state);
+        // The window's letters, then each menu's, which count only while it is open.
+        std::vector<QStringList> scopes(1);
+        for (const QAction* menu : window.menuBar()->actions())
+            scopes[0] << menu->text();
+        for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            scopes[0] << button->text();
+        for (const QMenu* menu : window.findChildren<QMenu*>()) {
+            scopes.emplace_back();
+            for (const QAction* item : menu->actions())
+                scopes.back() << item->text();
+        }
+        for (const QStringList& texts : scopes) {
+            std::map<QKeySequence, QString> seen;
+            for (const QString& text : texts) {
+                const QKeySequence key = QKeySequence::mnemonic(text);
+                if (key.isEmpty())
+                    continue;
+                const auto [it, added] = seen.emplace(key, text);
+                EXPECT_TRUE(added) << locale << ": " << text.toStdString() << " and "
+                                   << it->second.toStdString();
+            }
+        }
+        EXPECT_GE(scopes[0].filter(QStringLiteral("&")).size(), 14) << locale; // menus, forms, rows, bar
+    }
+    Translations::uninstall(*qApp);
 }

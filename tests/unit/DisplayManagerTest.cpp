@@ -265,6 +265,65 @@ TEST_F(DisplayManagerTest, RemovingADisplayRemovesItsRecordAndFrameLiveOrNot)
     EXPECT_FALSE(stored.contains(SettingsKeys::previewFrame(saved[1].id)));
 }
 
+// The file only ever holds what the list holds: a removal is saved at once, and so is its undo.
+TEST_F(DisplayManagerTest, ARemovalUndoneComesBackAsItWasWithItsFrame)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2, 2560), record("Three", 3)};
+    const std::string frame = "{{10, 20}, {480, 270}}";
+    seed({{"savedDisplays.v1", {{"base64", DisplayConfigCodec::encodeList(saved)->toBase64().toStdString()}}},
+          {SettingsKeys::previewFrame(saved[1].id).toStdString(), frame}});
+    DisplayManager& m = makeRestored();
+    QSignalSpy offers(&m, &DisplayManager::undoableRemovalChanged);
+
+    m.removeDisplay(saved[1].id);
+    EXPECT_EQ(storedDisplays(), (std::vector<DisplayConfig>{saved[0], saved[2]}));
+    EXPECT_FALSE(SettingsStore(settingsPath()).contains(SettingsKeys::previewFrame(saved[1].id)));
+    EXPECT_EQ(m.undoableRemoval(), saved[1]);
+    EXPECT_EQ(offers.count(), 1);
+
+    // At once after the removal it waits, as an edit's recreation does.
+    m.undoRemoval();
+    EXPECT_FALSE(m.undoableRemoval());
+    EXPECT_EQ(m.listedDisplays().size(), 2u);
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    ASSERT_EQ(m.displays().size(), 3u);
+    EXPECT_EQ(m.displays()[1]->config(), saved[1]);
+    EXPECT_EQ(storedDisplays(), saved);
+    EXPECT_EQ(SettingsStore(settingsPath()).text(SettingsKeys::previewFrame(saved[1].id)),
+              QString::fromStdString(frame));
+}
+
+TEST_F(DisplayManagerTest, OnlyTheLastRemovalCanBeUndoneAndOnlyForAWhile)
+{
+    const std::vector<DisplayConfig> saved = {record("One", 1), record("Two", 2), record("Three", 3)};
+    seedDisplays(saved);
+    DisplayManager& m = makeRestored();
+    QSignalSpy offers(&m, &DisplayManager::undoableRemovalChanged);
+
+    m.removeDisplay(saved[0].id);
+    m_scheduler->advance(DisplayManager::undoPeriod / 2);
+    m.removeDisplay(saved[1].id);
+    EXPECT_EQ(m.undoableRemoval(), saved[1]);
+    // The second removal's time counts from the second removal.
+    m_scheduler->advance(DisplayManager::undoPeriod / 2);
+    m.undoRemoval();
+    EXPECT_EQ(names(), (std::vector<QString>{"Two", "Three"}));
+    EXPECT_EQ(storedDisplays(), (std::vector<DisplayConfig>{saved[1], saved[2]}));
+
+    m.removeDisplay(saved[2].id);
+    const int before = offers.count();
+    m_scheduler->advance(DisplayManager::undoPeriod);
+    EXPECT_FALSE(m.undoableRemoval());
+    EXPECT_EQ(offers.count(), before + 1);
+    m.undoRemoval();
+    EXPECT_EQ(names(), (std::vector<QString>{"Two"}));
+
+    // Quitting while a removal could still be undone keeps it removed.
+    m.removeDisplay(saved[1].id);
+    m_manager.reset();
+    EXPECT_EQ(storedDisplays(), std::vector<DisplayConfig>{});
+}
+
 // A folder that cannot be made stands for every failed write here; the store's own tests meet a
 // full disk and a read-only folder.
 TEST_F(DisplayManagerTest, AFailedSaveIsToldOnceWithThePathAndTheNextChangeSavesEverything)

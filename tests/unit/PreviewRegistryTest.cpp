@@ -61,3 +61,24 @@ TEST_F(PreviewRegistryTest, ClosingLeavesTheRegistryButNotTheLastActiveID)
     EXPECT_EQ(m.previewCount(), 0u);
     EXPECT_TRUE(m.displays().empty());
 }
+
+// Undo brings a preview back where it was when one was open, and leaves a closed one closed.
+TEST_F(PreviewRegistryTest, AnUndoneRemovalReopensThePreviewThatWasOpen)
+{
+    DisplayManager& m = make({record("A", 1), record("B", 2)});
+    const QUuid a = m.displays()[0]->config().id;
+    const QUuid b = m.displays()[1]->config().id;
+    m.preview(a)->window().move(40, 50);
+    const QRect frame = m.preview(a)->window().geometry();
+    m.preview(b)->window().close();
+
+    for (const QUuid& id : {a, b}) {
+        m.removeDisplay(id);
+        m_scheduler->advance(DisplayManager::recreateDelay);
+        m.undoRemoval();
+    }
+    ASSERT_EQ(m.displays().size(), 2u);
+    ASSERT_TRUE(m.preview(a));
+    EXPECT_EQ(m.preview(a)->window().geometry(), frame);
+    EXPECT_FALSE(m.preview(b));
+}

@@ -199,6 +199,11 @@ TEST(SymbolIcons, GlyphsTakeTheirColourFromThePaletteForEachMode)
             EXPECT_EQ(opaqueColors(render(SymbolIcons::glyph(symbol), 32, 1.0, mode)),
                       std::set<QRgb>{color.rgb()})
                 << symbol.toStdString() << " in mode " << mode;
+            // A colour of its own replaces the text colour only where the glyph is enabled.
+            const QColor own = mode == QIcon::Normal || mode == QIcon::Active ? QColor(215, 0, 21) : color;
+            EXPECT_EQ(opaqueColors(render(SymbolIcons::glyph(symbol, QColor(215, 0, 21)), 32, 1.0, mode)),
+                      std::set<QRgb>{own.rgb()})
+                << symbol.toStdString() << " in its own colour in mode " << mode;
         }
     }
 }

@@ -61,18 +61,18 @@ TEST_P(TranslationsLocaleTest, InstallsTheCatalogueOfTheLocaleAndReportsWhetherT
 
     EXPECT_EQ(Translations::install(*qApp, QLocale(QString::fromLatin1(c.locale))), c.found);
 
-    EXPECT_EQ(ContentView::tr("Add"), QString::fromUtf8(c.add));
+    EXPECT_EQ(ContentView::tr("&Add"), QString::fromUtf8(c.add));
     EXPECT_EQ(CaptureLifecycle::connectingText(), QString::fromUtf8(c.connecting));
     EXPECT_EQ(title(TileLayout::Auto), QString::fromUtf8(c.autoLayout));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, TranslationsLocaleTest,
-    ::testing::Values(LocaleCase{"de_DE", true, "Hinzufügen", "Verbindung wird hergestellt…", "Automatisch"},
+    ::testing::Values(LocaleCase{"de_DE", true, "Hin&zufügen", "Verbindung wird hergestellt…", "Automatisch"},
                       // A region without a catalogue of its own gets its language's.
-                      LocaleCase{"de_AT", true, "Hinzufügen", "Verbindung wird hergestellt…", "Automatisch"},
-                      LocaleCase{"fr_FR", false, "Add", "Connecting…", "Auto"},
-                      LocaleCase{"en_US", false, "Add", "Connecting…", "Auto"}),
+                      LocaleCase{"de_AT", true, "Hin&zufügen", "Verbindung wird hergestellt…", "Automatisch"},
+                      LocaleCase{"fr_FR", false, "&Add", "Connecting…", "Auto"},
+                      LocaleCase{"en_US", false, "&Add", "Connecting…", "Auto"}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.locale); });
 
 TEST_F(TranslationsTest, WidgetsMadeAfterInstallShowTheTranslatedTexts)
@@ -100,7 +100,7 @@ TEST_F(TranslationsTest, ASecondInstallReplacesTheFirst)
 
     EXPECT_FALSE(Translations::install(*qApp, QLocale(QStringLiteral("fr_FR"))));
 
-    EXPECT_EQ(ContentView::tr("Add"), QStringLiteral("Add"));
+    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("&Add"));
 }
 
 TEST_F(TranslationsTest, LeavesTranslatorsItDidNotInstall)
@@ -114,7 +114,7 @@ TEST_F(TranslationsTest, LeavesTranslatorsItDidNotInstall)
     Translations::install(*qApp, QLocale(QStringLiteral("fr_FR")));
     Translations::uninstall(*qApp);
 
-    EXPECT_EQ(ContentView::tr("Add"), QStringLiteral("Hinzufügen"));
+    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("Hin&zufügen"));
 }
 
 TEST_F(TranslationsTest, StandardButtonsFollowInQtsTranslationAndGoWithTheProgramsOwn)
