@@ -59,6 +59,9 @@ public:
     /// false when nobody listens (a file left by a crashed run included) or the answer does not
     /// come. Blocks, so the instance it reaches must run its event loop elsewhere.
     bool handOver(Request request = Request::Show, std::chrono::milliseconds wait = replyWait) const;
+    /// handOver() to \a endpoint, which another process published; false when it is empty.
+    static bool handOverTo(const QString& endpoint, Request request = Request::Show,
+                           std::chrono::milliseconds wait = replyWait);
 
     /// Starts answering requests: each one posts \a onRequest with it to this thread's event loop.
     /// False when a live instance holds the endpoint (it answered a connection) or the endpoint
