@@ -12,9 +12,10 @@ class QLocalSocket;
 
 namespace lumbra {
 
-/// Keeps to one running program per user and X display. A starting program first offers to hand
-/// over: when one already runs, that one is asked to bring up its main window (or to reset its
-/// previews) and the new one can end. Otherwise the new one listens for such requests itself.
+/// The way a starting program hands over to the running one: that one is asked to bring up its
+/// main window (or to reset its previews) and the new one can end. Which one runs is decided by
+/// SingleInstance through the display server; only where none can be asked does this endpoint
+/// decide alone: a start offers to hand over first and otherwise listens for requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
 /// Per connection the listening side takes one of its fixed requests and answers it with a fixed
