@@ -593,6 +593,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>main</name>
     <message>
+        <source>Lumbra is already running on this display, but it did not answer.</source>
+        <translation>Lumbra läuft auf diesem Bildschirm bereits, hat aber nicht geantwortet.</translation>
+    </message>
+    <message>
         <source>Lumbra is not running here, so there are no previews to reset.</source>
         <translation>Lumbra läuft hier nicht, daher gibt es keine Vorschauen zurückzusetzen.</translation>
     </message>

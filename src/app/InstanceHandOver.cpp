@@ -75,11 +75,16 @@ QString InstanceHandOver::serverName(const QString& directory, const QString& di
 
 bool InstanceHandOver::handOver(Request request, std::chrono::milliseconds wait) const
 {
-    if (m_endpoint.isEmpty())
+    return handOverTo(m_endpoint, request, wait);
+}
+
+bool InstanceHandOver::handOverTo(const QString& endpoint, Request request, std::chrono::milliseconds wait)
+{
+    if (endpoint.isEmpty())
         return false;
     const QDeadlineTimer deadline(wait);
     QLocalSocket socket;
-    socket.connectToServer(m_endpoint);
+    socket.connectToServer(endpoint);
     if (!socket.waitForConnected(remainingMs(deadline)))
         return false;
     const QByteArrayView text = wireText(request);

@@ -12,9 +12,10 @@ class QLocalSocket;
 
 namespace lumbra {
 
-/// Keeps to one running program per user and X display. A starting program first offers to hand
-/// over: when one already runs, that one is asked to bring up its main window (or to reset its
-/// previews) and the new one can end. Otherwise the new one listens for such requests itself.
+/// The way a starting program hands over to the running one: that one is asked to bring up its
+/// main window (or to reset its previews) and the new one can end. Which one runs is decided by
+/// SingleInstance through the display server; only where none can be asked does this endpoint
+/// decide alone: a start offers to hand over first and otherwise listens for requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
 /// Per connection the listening side takes one of its fixed requests and answers it with a fixed
@@ -59,6 +60,9 @@ public:
     /// false when nobody listens (a file left by a crashed run included) or the answer does not
     /// come. Blocks, so the instance it reaches must run its event loop elsewhere.
     bool handOver(Request request = Request::Show, std::chrono::milliseconds wait = replyWait) const;
+    /// handOver() to \a endpoint, which another process published; false when it is empty.
+    static bool handOverTo(const QString& endpoint, Request request = Request::Show,
+                           std::chrono::milliseconds wait = replyWait);
 
     /// Starts answering requests: each one posts \a onRequest with it to this thread's event loop.
     /// False when a live instance holds the endpoint (it answered a connection) or the endpoint

@@ -2,6 +2,7 @@
 #include "app/EmergencyHotKey.h"
 #include "app/InstanceHandOver.h"
 #include "app/QtPlatformChoice.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
 #include "model/SettingsStore.h"
@@ -12,7 +13,6 @@
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -39,6 +39,19 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
     return std::make_unique<QApplication>(argc, argv);
 }
 
+std::unique_ptr<lumbra::SingleInstance> makeSingleInstance()
+{
+    return std::make_unique<lumbra::SingleInstance>(lumbra::PlatformFactory::makeInstanceClaim(),
+                                                    std::make_unique<lumbra::InstanceHandOver>());
+}
+
+void printNotAnswered()
+{
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QCoreApplication::translate(
+                     "main", "Lumbra is already running on this display, but it did not answer.")));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -58,11 +71,16 @@ int main(int argc, char* argv[])
     if (!commandLine)
         return 1;
     if (commandLine->command() == lumbra::CommandLine::Command::ResetPreviews) {
-        if (lumbra::InstanceHandOver().handOver(lumbra::InstanceHandOver::Request::ResetPreviews))
+        const lumbra::SingleInstance::Outcome outcome =
+            makeSingleInstance()->pass(lumbra::InstanceHandOver::Request::ResetPreviews);
+        if (outcome == lumbra::SingleInstance::Outcome::HandedOver)
             return 0;
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(QCoreApplication::translate(
-                         "main", "Lumbra is not running here, so there are no previews to reset.")));
+        if (outcome == lumbra::SingleInstance::Outcome::NotAnswered)
+            printNotAnswered();
+        else
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                             "main", "Lumbra is not running here, so there are no previews to reset.")));
         return 1;
     }
 
@@ -71,12 +89,8 @@ int main(int argc, char* argv[])
     lumbra::TerminationSignals quitOnSignal([] { QApplication::quit(); });
 
     // One program per user and X display: a second start brings the running one forward and ends
-    // before it makes anything.
-    auto instance = std::make_unique<lumbra::InstanceHandOver>();
-    if (instance->handOver())
-        return 0;
-    // A start that claimed the endpoint a moment ago is still starting up, so it gets longer to
-    // answer; when the endpoint cannot be had at all, the program runs on without it.
+    // before it makes anything, also when the running one cannot be reached.
+    std::unique_ptr<lumbra::SingleInstance> instance = makeSingleInstance();
     const auto onRequest = [](lumbra::InstanceHandOver::Request request) {
         lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
         if (request == lumbra::InstanceHandOver::Request::ResetPreviews)
@@ -84,9 +98,16 @@ int main(int argc, char* argv[])
         else
             manager.showMainWindow();
     };
-    if (!instance->listen(onRequest) &&
-        instance->handOver(lumbra::InstanceHandOver::Request::Show, std::chrono::seconds(3)))
+    switch (instance->start(onRequest)) {
+    case lumbra::SingleInstance::Outcome::HandedOver:
         return 0;
+    case lumbra::SingleInstance::Outcome::NotAnswered:
+        printNotAnswered();
+        return 1;
+    case lumbra::SingleInstance::Outcome::Run:
+    case lumbra::SingleInstance::Outcome::NotRunning:
+        break;
+    }
 
     const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
     lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),

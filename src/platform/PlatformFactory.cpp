@@ -1,5 +1,6 @@
 #include "platform/PlatformFactory.h"
 
+#include "platform/DBusInstanceClaim.h"
 #include "platform/DBusWakeNotifier.h"
 #include "platform/gsettings/MediaKeysShortcut.h"
 
@@ -7,9 +8,11 @@
 #include "platform/x11/X11CaptureService.h"
 #include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11GlobalHotKeyService.h"
+#include "platform/x11/X11InstanceClaim.h"
 #include "platform/x11/X11PointerButtons.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 #include "platform/x11/X11WindowHints.h"
+#include "platform/x11/XcbConnection.h"
 #endif
 
 #ifdef LUMBRA_WITH_GNOME
@@ -320,6 +323,20 @@ std::unique_ptr<WindowHints> PlatformFactory::makeWindowHints()
     if (auto hints = X11WindowHints::connect())
         return hints;
 #endif
+    return nullptr;
+}
+
+std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
+{
+#ifdef LUMBRA_WITH_X11
+    // The X server first wherever there is one, XWayland included: it is per display, as the
+    // program's displays are, while one session bus may serve several displays.
+    if (auto connection = XcbConnection::open(nullptr))
+        return std::make_unique<X11InstanceClaim>(std::move(connection));
+#endif
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        return std::make_unique<DBusInstanceClaim>(std::move(bus));
     return nullptr;
 }
 

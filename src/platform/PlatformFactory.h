@@ -5,6 +5,7 @@
 #include "platform/CaptureService.h"
 #include "platform/DisplayQueryService.h"
 #include "platform/GlobalHotKeyService.h"
+#include "platform/InstanceClaim.h"
 #include "platform/PointerButtons.h"
 #include "platform/VirtualDisplayService.h"
 #include "platform/WakeNotifier.h"
@@ -65,6 +66,11 @@ public:
     std::unique_ptr<PointerButtons> makePointerButtons();
     /// Null when the windows are not shown through X11, and the toolkit's own behaviour stands.
     std::unique_ptr<WindowHints> makeWindowHints();
+
+    /// What decides the running instance: the X server of $DISPLAY when it answers, otherwise the
+    /// session bus; null when neither can be reached. Needs no backend, so it can be had before
+    /// one is chosen, and no application object.
+    static std::unique_ptr<InstanceClaim> makeInstanceClaim();
 
 private:
     const Backend m_backend;

@@ -304,4 +304,78 @@ TEST_F(AppLifecycle, OnAWaylandDesktopThatNoBackendServesNoMonitorIsMadeAndTheSa
     EXPECT_EQ(file.readAll(), saved);
 }
 
+// The running program is found through the X server, not through the second start's environment:
+// a start with a runtime folder of its own, or with none, hands over as well and makes no display.
+class AppSecondStart : public AppLifecycle, public ::testing::WithParamInterface<bool> {
+protected:
+    // The first run, with a saved display and its main window minimized, so that a hand-over shows.
+    void startFirst()
+    {
+        ASSERT_TRUE(writeSettings(SavedDisplaysFile::document(m_saved)));
+        ASSERT_TRUE(startApp());
+        ASSERT_TRUE(waitForAdded(m_saved.size()))
+            << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+        ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+        m_main = DesktopProbe::visibleWindow(mainTitle);
+        ASSERT_FALSE(m_main.isEmpty());
+        DesktopProbe::xdotool({QStringLiteral("windowminimize"), m_main});
+        ASSERT_TRUE(pollUntil([&] { return !DesktopProbe::isViewable(m_main); }, 5s));
+    }
+
+    // A second run in folders of its own, with the same saved display, so that a second run that
+    // went on would double it; waited for until it ends.
+    std::unique_ptr<LumbraApp> runSecond(bool withRuntimeDir)
+    {
+        EXPECT_TRUE(SavedDisplaysFile::write(LumbraApp::settingsPath(m_secondDir.path()),
+                                             SavedDisplaysFile::document(m_saved)));
+        auto second = std::make_unique<LumbraApp>(m_secondDir.path());
+        if (!withRuntimeDir)
+            second->removeVariable(QStringLiteral("XDG_RUNTIME_DIR"));
+        EXPECT_EQ(second->start(), QString());
+        EXPECT_TRUE(second->waitForExit(kQuitTimeout)) << "the second start runs on";
+        return second;
+    }
+
+    static inline const QString mainTitle = QStringLiteral("^Lumbra!Lumbra!Lumbra!$");
+    const std::vector<SavedDisplay> m_saved{{"Studio", 1280, 720}};
+    QTemporaryDir m_secondDir;
+    QString m_main;
+};
+
+TEST_P(AppSecondStart, HandsOverAndMakesNoDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(startFirst());
+    const auto second = runSecond(GetParam());
+
+    EXPECT_EQ(second->exitCode(), 0) << second->exitDescription().toStdString() << "\n"
+                                     << second->log().toStdString();
+    EXPECT_TRUE(pollUntil([&] { return DesktopProbe::isViewable(m_main); }, 5s))
+        << m_app->log().toStdString();
+    EXPECT_EQ(addedTo(m_baseline).size(), m_saved.size())
+        << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+    EXPECT_TRUE(m_app->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(RuntimeFolder, AppSecondStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OfItsOwn" : "Unset");
+                         });
+
+// A running program that does not answer (stopped here; another user's, whose endpoint cannot be
+// entered, fails alike): the second start says so and ends with status 1 rather than make displays.
+TEST_F(AppSecondStart, ThatGetsNoAnswerSaysSoAndFails)
+{
+    ASSERT_NO_FATAL_FAILURE(startFirst());
+    m_app->sendSignal(SIGSTOP);
+    const auto resume = qScopeGuard([&] { m_app->sendSignal(SIGCONT); });
+
+    const auto second = runSecond(true);
+    EXPECT_EQ(second->exitCode(), 1) << second->exitDescription().toStdString();
+    EXPECT_TRUE(second->log().contains(
+        QStringLiteral("Lumbra is already running on this display, but it did not answer.")))
+        << second->log().toStdString();
+    EXPECT_EQ(addedTo(m_baseline).size(), m_saved.size())
+        << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+}
+
 } // namespace

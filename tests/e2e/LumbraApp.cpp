@@ -52,6 +52,11 @@ void LumbraApp::setVariable(const QString& name, const QString& value)
     m_variables.emplace_back(name, value);
 }
 
+void LumbraApp::removeVariable(const QString& name)
+{
+    m_removed.append(name);
+}
+
 QString LumbraApp::start(const QStringList& arguments)
 {
     if (!QFile::exists(binaryPath()))
@@ -79,6 +84,8 @@ QString LumbraApp::start(const QStringList& arguments)
                    QStringLiteral("suppressions=" LUMBRA_E2E_LSAN_SUPPRESSIONS ":print_suppressions=0"));
     for (const auto& [name, value] : m_variables)
         env.insert(name, value);
+    for (const QString& name : m_removed)
+        env.remove(name);
     m_process->setProcessEnvironment(env);
     // Into a file, not a pipe: nothing reads the pipe while a test polls, and a full one would stall the
     // program.

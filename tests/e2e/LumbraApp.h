@@ -29,6 +29,8 @@ public:
 
     /// Gives the program \a value for the environment variable \a name, over what start() sets.
     void setVariable(const QString& name, const QString& value);
+    /// Leaves the environment variable \a name out, over what start() sets.
+    void removeVariable(const QString& name);
     /// Starts the program with \a arguments; an empty text on success, otherwise why not. One run
     /// per object.
     QString start(const QStringList& arguments = {});
@@ -54,6 +56,7 @@ private:
     QString m_workDir;
     std::unique_ptr<QProcess> m_process;
     std::vector<std::pair<QString, QString>> m_variables;
+    QStringList m_removed;
 };
 
 } // namespace lumbra::test

@@ -12,52 +12,18 @@
 #include <QUuid>
 
 #include "EventLoop.h"
+#include "PrivateBus.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumbra;
+using lumbra::test::PrivateBus;
 
 namespace {
 
 const QString login1 = QStringLiteral("org.freedesktop.login1");
 const QString ourSession = QStringLiteral("/org/freedesktop/login1/session/_32");
 const QString otherSession = QStringLiteral("/org/freedesktop/login1/session/c7");
-
-/// A bus daemon of its own for one test, so the test plays logind and the screen saver.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-
-    /// A new connection of its own.
-    QDBusConnection connect()
-    {
-        m_names << QUuid::createUuid().toString();
-        return QDBusConnection::connectToBus(m_address, m_names.last());
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 /// Once the bus has answered a call on \a connection, it has also handled everything sent before.
 void sync(const QDBusConnection& connection)

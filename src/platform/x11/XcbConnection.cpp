@@ -18,11 +18,11 @@ std::unique_ptr<XcbConnection> XcbConnection::open(const char* displayName)
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, it.data));
+    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, it.data, screenNumber));
 }
 
-XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen)
-    : m_connection(connection), m_screen(screen)
+XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber)
+    : m_connection(connection), m_screen(screen), m_screenNumber(screenNumber)
 {}
 
 XcbConnection::~XcbConnection()

@@ -24,6 +24,8 @@ public:
     xcb_connection_t* get() const { return m_connection; }
     xcb_screen_t* screen() const { return m_screen; }
     xcb_window_t root() const { return m_screen->root; }
+    /// The number of screen() on its server, as the display name gave it.
+    int screenNumber() const { return m_screenNumber; }
 
     /// False once the server has closed the connection, after which every request is lost.
     bool isAlive() const;
@@ -35,10 +37,11 @@ public:
     bool succeeded(xcb_void_cookie_t cookie) const;
 
 private:
-    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen);
+    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber);
 
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen;
+    int m_screenNumber;
 };
 
 } // namespace lumbra

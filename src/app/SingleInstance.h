@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/InstanceHandOver.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace lumbra {
+
+class InstanceClaim;
+
+/// Decides whether this start is the running instance or passes its request to the one that is.
+/// The claim (the display server's, or the session bus's) is the judge; the running instance
+/// publishes its hand-over endpoint there, so a start finds it whatever its own environment says.
+/// Without a claim the hand-over socket alone decides, as it is found from the environment.
+///
+/// What is held (the claim, the socket) is given up with this object.
+class SingleInstance final {
+public:
+    using Request = InstanceHandOver::Request;
+
+    enum class Outcome {
+        Run,         ///< this is the running instance now
+        HandedOver,  ///< the running instance took the request
+        NotAnswered, ///< an instance runs, but it did not take the request
+        NotRunning,  ///< nothing runs to take the request (pass() only)
+    };
+
+    /// How long a start keeps trying while the running instance has not yet published its
+    /// endpoint or not yet answered: it may be starting up itself.
+    static constexpr std::chrono::milliseconds startWait{3000};
+    /// The pause between two tries.
+    static constexpr std::chrono::milliseconds retryPause{100};
+
+    /// \a claim may be null: no arbiter could be reached.
+    SingleInstance(std::unique_ptr<InstanceClaim> claim, std::unique_ptr<InstanceHandOver> handOver);
+    ~SingleInstance();
+
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    /// For a start that shows windows: Run, with requests from then on posted to \a onRequest;
+    /// or HandedOver / NotAnswered, and this process should end without making anything.
+    Outcome start(std::function<void(Request)> onRequest);
+
+    /// For a process that only passes \a request on: HandedOver, NotAnswered or NotRunning.
+    Outcome pass(Request request);
+
+private:
+    Outcome runAsHolder(std::function<void(Request)> onRequest);
+    Outcome startWithoutClaim(std::function<void(Request)> onRequest);
+
+    std::unique_ptr<InstanceClaim> m_claim;
+    std::unique_ptr<InstanceHandOver> m_handOver;
+};
+
+} // namespace lumbra

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/InstanceClaim.h"
+
+#include <memory>
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+namespace lumbra {
+
+class XcbConnection;
+
+/// The claim as a manager selection of the X server, one per screen, the way window managers
+/// hold theirs: the holder owns the selection with a small unmapped window, and the endpoint is a
+/// UTF-8 property of that window. The server drops the selection when the window's connection
+/// ends, however the holder ended.
+class X11InstanceClaim final : public InstanceClaim {
+public:
+    /// The property on the owner window that holds the endpoint.
+    static constexpr char endpointProperty[] = "_LUMBRA_ENDPOINT";
+    /// The selection of screen \a screenNumber: "_LUMBRA_S0" for the first.
+    static QByteArray selectionName(int screenNumber);
+
+    /// Over a connection of its own, which it keeps for as long as the claim is held.
+    explicit X11InstanceClaim(std::unique_ptr<XcbConnection> connection);
+    ~X11InstanceClaim() override;
+
+    X11InstanceClaim(const X11InstanceClaim&) = delete;
+    X11InstanceClaim& operator=(const X11InstanceClaim&) = delete;
+
+    Standing claim() override;
+    Standing look() override;
+    bool publish(const QString& endpoint) override;
+
+private:
+    xcb_window_t selectionOwner() const;
+    QString endpointOf(xcb_window_t owner) const;
+    xcb_window_t makeWindow() const;
+    // The server's time, read from the PropertyNotify of an empty append to \a window; the
+    // selection is refused a time later than the server's and CurrentTime is not allowed.
+    xcb_timestamp_t serverTime(xcb_window_t window) const;
+    void readEvents();
+
+    std::unique_ptr<XcbConnection> m_connection;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_atom_t m_endpoint = XCB_ATOM_NONE;
+    xcb_atom_t m_utf8 = XCB_ATOM_NONE;
+    // The owner window once won.
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    std::unique_ptr<QSocketNotifier> m_events;
+};
+
+} // namespace lumbra
