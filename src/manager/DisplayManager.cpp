@@ -749,7 +749,7 @@ void DisplayManager::restoreRemoved(const Removal& removal)
     if (listed(removal.config.id))
         return;
     setLastError(std::nullopt);
-    ListedDisplay entry{removal.config, nullptr, {}};
+    ListedDisplay entry{removal.config, nullptr, {}, {}};
     entry.live = createDisplay(entry.config, entry.problem);
     if (removal.frame)
         m_store->setText(SettingsKeys::previewFrame(entry.config.id), *removal.frame);
