@@ -64,7 +64,11 @@ TEST(LinkedPreviewsX11, ALeftEdgeDragGrowsTheOthersToTheLeft)
     }
     pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(pollUntil([&] { return !dragged.isInUserResize(); }));
-    test::runFor(std::chrono::milliseconds(100));
+    // The window manager's answers come on their own time, later on a busy machine.
+    pollUntil([&] {
+        return linked.frame().width() == dragged.frame().width() && dragged.frame().right() + 1 == 1080 &&
+               linked.frame().right() + 1 == 580;
+    });
 
     const QRect source = dragged.frame();
     const QRect other = linked.frame();
