@@ -851,7 +851,7 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
     controller->screenName = [self](const QScreen* screen) {
         return self ? self->screenName(screen) : screen->name();
     };
-    controller->window().setWindowHints(m_windowHints.get());
+    controller->setWindowHints(m_windowHints.get());
     for (const QPointer<QAction>& action : m_previewWindowActions) {
         if (action)
             controller->window().addAction(action);

@@ -6,6 +6,7 @@
 #include "preview/FrameText.h"
 #include "preview/PreviewContextMenu.h"
 #include "preview/PreviewWindow.h"
+#include "preview/PreviewWindowStates.h"
 #include "preview/TitleOverlayView.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
                                                  QObject* parent)
     : QObject(parent), m_display(std::move(display)), m_store(store), m_screens(screens),
       m_window(std::make_unique<PreviewWindow>(pointer, context.scheduler)),
+      m_states(std::make_unique<PreviewWindowStates>(*m_window)),
       m_previewView(new DisplayPreviewView(context)), m_titleOverlay(new TitleOverlayView(m_previewView))
 {
     const DisplayConfig& config = m_display->config();
@@ -109,14 +111,18 @@ QString PreviewWindowController::frameKey() const
 void PreviewWindowController::setLevel(int level)
 {
     m_level = level;
-    const bool onTop = level != normalLevel;
-    if (m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    // Changing the flags of a shown top-level hides it; it comes back where it was.
-    const bool wasVisible = m_window->isVisible();
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
-        m_window->show();
+    m_states->setAbove(level != normalLevel);
+}
+
+void PreviewWindowController::setWindowHints(WindowHints* hints)
+{
+    m_window->setWindowHints(hints);
+    m_states->setHints(hints);
+}
+
+void PreviewWindowController::setOnAllWorkspaces(bool all)
+{
+    m_states->setOnAllWorkspaces(all);
 }
 
 void PreviewWindowController::show()
@@ -209,7 +215,8 @@ void PreviewWindowController::enterFullScreen(QScreen* screen)
     m_window->setAllowsUnconstrainedFrame(true);
     setLevel(fullScreenLevel);
     // The whole screen, panels included.
-    m_window->setFrame(screen->geometry());
+    if (!m_states->enterFullScreen(*screen))
+        m_window->setFrame(screen->geometry());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -225,6 +232,7 @@ void PreviewWindowController::exitFullScreen()
     fullScreenDisplayID.reset();
     m_previewView->setSuppressBorder(false);
     m_previewView->updateBorder();
+    m_states->leaveFullScreen();
     m_window->setAllowsUnconstrainedFrame(false);
     setLevel(savedLevel);
     m_window->setFrame(frame);

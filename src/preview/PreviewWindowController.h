@@ -4,6 +4,7 @@
 #include "display/VirtualDisplay.h"
 #include "model/SettingsStore.h"
 #include "platform/PointerButtons.h"
+#include "platform/WindowHints.h"
 #include "preview/ScreenSource.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ namespace lumbra {
 
 class DisplayPreviewView;
 class PreviewWindow;
+class PreviewWindowStates;
 class TitleOverlayView;
 
 /// One display's preview: owns its window, the capture view that fills it and the title strip
@@ -76,6 +78,12 @@ public:
     /// The stacking level: normalLevel, floatingLevel or fullScreenLevel.
     int level() const { return m_level; }
     void setLevel(int level);
+
+    /// Where the window manager is asked for the window's states and proportions; null: the
+    /// toolkit only. Must outlive the controller.
+    void setWindowHints(WindowHints* hints);
+    /// Out of the task bar and pager and on every workspace, or back to ordinary.
+    void setOnAllWorkspaces(bool all);
 
     /// Brings the window up: shown, raised and activated.
     void show();
@@ -150,9 +158,10 @@ private:
     SettingsStore& m_store;
     const ScreenSource& m_screens;
     std::unique_ptr<PreviewWindow> m_window;
-    QPointer<QMenu> m_menu;            // the last context menu; replaced by the next
-    DisplayPreviewView* m_previewView; // the window's content, owned by the window
-    TitleOverlayView* m_titleOverlay;  // a child of the preview view
+    std::unique_ptr<PreviewWindowStates> m_states; // watches m_window, so declared after it
+    QPointer<QMenu> m_menu;                        // the last context menu; replaced by the next
+    DisplayPreviewView* m_previewView;             // the window's content, owned by the window
+    TitleOverlayView* m_titleOverlay;              // a child of the preview view
     QSizeF m_contentSize;
     QString m_title;
     int m_level = normalLevel;

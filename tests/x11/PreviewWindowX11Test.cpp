@@ -21,7 +21,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -51,6 +54,56 @@ public:
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
         return std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+
+    /// The bytes of a property of any type, empty when it is missing.
+    QByteArray bytes(xcb_window_t window, const char* name, xcb_atom_t type = XCB_ATOM_ANY) const
+    {
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, m_connection->intern(name), type, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    /// The first value of a CARDINAL property, or nothing.
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* name) const
+    {
+        const QByteArray value = bytes(window, name, XCB_ATOM_CARDINAL);
+        if (value.size() < 4)
+            return std::nullopt;
+        std::uint32_t first = 0;
+        std::memcpy(&first, value.constData(), 4);
+        return first;
+    }
+
+    /// From now on, remembers whether \a window is unmapped.
+    void watchUnmaps(xcb_window_t window)
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection->get(), window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection->get());
+    }
+
+    bool sawUnmap(xcb_window_t window)
+    {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection->get())) {
+            const XcbReply<xcb_generic_event_t> event(raw);
+            if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                reinterpret_cast<const xcb_unmap_notify_event_t*>(raw)->window == window)
+                m_unmapped = true;
+        }
+        return m_unmapped;
+    }
+
+    bool isViewable(xcb_window_t window) const
+    {
+        xcb_connection_t* c = m_connection->get();
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     /// The managed windows from bottom to top, as the window manager stacks them.
@@ -89,6 +142,7 @@ public:
 
 private:
     std::unique_ptr<XcbConnection> m_connection;
+    bool m_unmapped = false;
 };
 
 QScreen* screenAt(const QRect& geometry)
@@ -118,6 +172,15 @@ public:
     bool ready() const { return m_controller != nullptr; }
     PreviewWindowController& controller() const { return *m_controller; }
 
+    /// One more preview of the same display.
+    PreviewWindowController& addPreview()
+    {
+        return *m_more.emplace_back(std::make_unique<PreviewWindowController>(m_display, *m_context, *m_store,
+                                                                              *m_pointer, m_screens));
+    }
+    /// The hints over the application's own connection; null without one.
+    WindowHints* hints() const { return m_hints.get(); }
+
 private:
     test::TestApplication<QApplication> m_app;
     decltype(X11VirtualDisplayService::connect()) m_displays = X11VirtualDisplayService::connect();
@@ -130,7 +193,9 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<SettingsStore> m_store;
     QtScreenSource m_screens;
+    std::unique_ptr<X11WindowHints> m_hints = X11WindowHints::connect();
     std::unique_ptr<PreviewWindowController> m_controller;
+    std::vector<std::unique_ptr<PreviewWindowController>> m_more;
 };
 
 } // namespace
@@ -229,5 +294,118 @@ TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
     EXPECT_TRUE(pollUntil([&] { return !controller.window().isInUserResize(); }));
     EXPECT_TRUE(proportional(controller.window().geometry()));
     EXPECT_GT(controller.window().geometry().width(), 600);
+    controller.window().close();
+}
+
+// Full screen through the window manager: the preview covers the monitor and stays above another
+// preview that is activated after it; leaving gives back the frame and drops the state.
+TEST(PreviewWindowX11, AFullScreenPreviewStaysAboveAnActivatedOne)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    LivePreview live(DisplayConfig{QUuid::createUuid(), "Covering", 1280, 720, 60, 6, {}, {}, {}, {}});
+    ASSERT_TRUE(live.ready() && live.hints());
+    ASSERT_TRUE(pollUntil([] { return QGuiApplication::screens().size() >= 2; }));
+    PreviewWindowController& covering = live.controller();
+    PreviewWindowController& other = live.addPreview();
+    covering.setWindowHints(live.hints());
+    other.setWindowHints(live.hints());
+    covering.show();
+    other.show();
+
+    const WindowProbe probe;
+    const auto window = static_cast<xcb_window_t>(covering.window().winId());
+    const auto otherWindow = static_cast<xcb_window_t>(other.window().winId());
+    const QRect before = covering.window().geometry();
+    ASSERT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }));
+    QScreen* physical = screenAt(QRect(0, 0, 1920, 1080));
+    ASSERT_TRUE(physical);
+    covering.enterFullScreen(physical);
+    EXPECT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_FULLSCREEN"); }));
+    EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == QRect(0, 0, 1920, 1080); }));
+
+    other.show();
+    ASSERT_TRUE(pollUntil([&] { return QApplication::activeWindow() == &other.window(); }));
+    EXPECT_TRUE(pollUntil([&] { return probe.isAbove(window, otherWindow); }))
+        << "the other preview covers it";
+    test::runFor(200ms);
+    EXPECT_TRUE(probe.isAbove(window, otherWindow)) << "covered later";
+    EXPECT_TRUE(probe.hasState(window, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_EQ(probe.rootGeometry(window), QRect(0, 0, 1920, 1080));
+
+    covering.exitFullScreen();
+    EXPECT_TRUE(pollUntil([&] { return probe.rootGeometry(window) == before; }))
+        << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y() << " "
+        << probe.rootGeometry(window).width() << "x" << probe.rootGeometry(window).height();
+    EXPECT_FALSE(probe.hasState(window, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_EQ(covering.level(), PreviewWindowController::floatingLevel);
+    other.window().close();
+    covering.window().close();
+}
+
+// Keep on Top asks the window manager: the window keeps its id and stays mapped throughout.
+TEST(PreviewWindowX11, KeepOnTopTogglesWithoutANewWindow)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    LivePreview live(DisplayConfig{QUuid::createUuid(), "Toggled", 1280, 720, 60, 7, {}, {}, {}, {}});
+    ASSERT_TRUE(live.ready() && live.hints());
+    PreviewWindowController& controller = live.controller();
+    controller.setWindowHints(live.hints());
+    controller.show();
+
+    WindowProbe probe;
+    const auto window = static_cast<xcb_window_t>(controller.window().winId());
+    ASSERT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_ABOVE"); }));
+    probe.watchUnmaps(window);
+    for (const bool above : {false, true}) {
+        controller.toggleFloating();
+        EXPECT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_ABOVE") == above; }))
+            << (above ? "not above" : "still above");
+        EXPECT_EQ(static_cast<xcb_window_t>(controller.window().winId()), window);
+    }
+    test::runFor(100ms);
+    EXPECT_FALSE(probe.sawUnmap(window));
+    EXPECT_TRUE(probe.isViewable(window));
+    controller.window().close();
+}
+
+// Window-manager rules can pick previews out, and the option takes them off the task bar and
+// the pager and puts them on every workspace, then back.
+TEST(PreviewWindowX11, NamedForRulesAndOnEveryWorkspaceOnRequest)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    LivePreview live(DisplayConfig{QUuid::createUuid(), "Named", 1280, 720, 60, 8, {}, {}, {}, {}});
+    ASSERT_TRUE(live.ready() && live.hints());
+    PreviewWindowController& controller = live.controller();
+    controller.setWindowHints(live.hints());
+    controller.show();
+
+    const WindowProbe probe;
+    const auto window = static_cast<xcb_window_t>(controller.window().winId());
+    ASSERT_TRUE(pollUntil([&] { return probe.hasState(window, "_NET_WM_STATE_ABOVE"); }));
+    EXPECT_EQ(probe.bytes(window, "WM_CLASS"), QByteArray("lumbra\0Lumbra\0", 14));
+    EXPECT_EQ(probe.bytes(window, "WM_WINDOW_ROLE"), QByteArray("preview"));
+
+    const auto everywhere = [&] {
+        return probe.hasState(window, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               probe.hasState(window, "_NET_WM_STATE_SKIP_PAGER") &&
+               probe.cardinal(window, "_NET_WM_DESKTOP") == 0xFFFFFFFFu;
+    };
+    const auto ordinary = [&] {
+        return !probe.hasState(window, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               !probe.hasState(window, "_NET_WM_STATE_SKIP_PAGER") &&
+               probe.cardinal(window, "_NET_WM_DESKTOP") == 0u;
+    };
+    EXPECT_TRUE(ordinary());
+    controller.setOnAllWorkspaces(true);
+    EXPECT_TRUE(pollUntil(everywhere));
+    controller.setOnAllWorkspaces(false);
+    EXPECT_TRUE(pollUntil(ordinary));
+
+    // Also for a window shown with the option already on.
+    controller.setOnAllWorkspaces(true);
+    controller.window().hide();
+    ASSERT_TRUE(pollUntil([&] { return !probe.isViewable(window); }));
+    controller.window().show();
+    EXPECT_TRUE(pollUntil(everywhere));
     controller.window().close();
 }

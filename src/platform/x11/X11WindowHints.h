@@ -2,7 +2,13 @@
 
 #include "platform/WindowHints.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -19,9 +25,30 @@ public:
 
     /// Adds the aspect fields to the window's WM_NORMAL_HINTS, keeping the toolkit's other fields.
     void keepAspectRatio(const QWindow& window, QSize aspect) override;
+    /// Reads _NET_SUPPORTED, once _NET_SUPPORTING_WM_CHECK shows a manager that is alive.
+    bool supports(State state) const override;
+    void setState(const QWindow& window, State state, bool on) override;
+    /// _NET_WM_FULLSCREEN_MONITORS with the Xinerama index of the screen's monitor.
+    bool setFullScreenMonitor(const QWindow& window, const QScreen& screen) override;
+    /// _NET_WM_DESKTOP: 0xFFFFFFFF, or the current desktop.
+    void setOnAllWorkspaces(const QWindow& window, bool all) override;
+    /// WM_CLASS and WM_WINDOW_ROLE.
+    void setIdentity(const QWindow& window, const QByteArray& instance, const QByteArray& className,
+                     const QByteArray& role) override;
 
 private:
+    xcb_atom_t atom(const char* name) const;
+    xcb_window_t rootOf(xcb_window_t window) const;
+    bool managerSupports(xcb_window_t root, xcb_atom_t wanted) const;
+    /// The window manager has taken the window in: WM_STATE is Normal or Iconic.
+    bool isManaged(xcb_window_t window) const;
+    std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property,
+                                                        xcb_atom_t type) const;
+    void sendToManager(xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       const std::array<std::uint32_t, 5>& data) const;
+
     xcb_connection_t* m_connection;
+    mutable std::unordered_map<std::string, xcb_atom_t> m_atoms;
 };
 
 } // namespace lumbra
