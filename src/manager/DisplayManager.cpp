@@ -138,6 +138,7 @@ void DisplayManager::readSwitches()
                        .value_or(TileLayout::Auto);
     m_tileKeepsSize = m_store->boolean(SettingsKeys::tileKeepsSize).value_or(false);
     m_showBorders = m_store->boolean(SettingsKeys::showBorders).value_or(false);
+    m_previewsOnAllWorkspaces = m_store->boolean(SettingsKeys::previewsOnAllWorkspaces).value_or(false);
     m_usesSpareOutputs = m_store->boolean(SettingsKeys::useSpareOutputs).value_or(true);
 }
 
@@ -178,6 +179,15 @@ void DisplayManager::setShowBorders(bool value)
         controller->previewView().updateBorder();
     }
     emit showBordersChanged(value);
+}
+
+void DisplayManager::setPreviewsOnAllWorkspaces(bool value)
+{
+    m_previewsOnAllWorkspaces = value;
+    m_store->setBool(SettingsKeys::previewsOnAllWorkspaces, value);
+    for (const auto& [id, controller] : m_previews)
+        controller->setOnAllWorkspaces(value);
+    emit previewsOnAllWorkspacesChanged(value);
 }
 
 void DisplayManager::setUsesSpareOutputs(bool value)
@@ -852,6 +862,8 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
         return self ? self->screenName(screen) : screen->name();
     };
     controller->setWindowHints(m_windowHints.get());
+    if (m_previewsOnAllWorkspaces)
+        controller->setOnAllWorkspaces(true);
     for (const QPointer<QAction>& action : m_previewWindowActions) {
         if (action)
             controller->window().addAction(action);

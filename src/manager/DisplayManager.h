@@ -125,6 +125,9 @@ public:
     void setTileKeepsSize(bool value);
     bool showBorders() const { return m_showBorders; }
     void setShowBorders(bool value);
+    /// Previews kept out of the task bar and pager and shown on every workspace.
+    bool previewsOnAllWorkspaces() const { return m_previewsOnAllWorkspaces; }
+    void setPreviewsOnAllWorkspaces(bool value);
     /// Whether the display service can use spare outputs at all (see VirtualDisplayService).
     bool offersSpareOutputs() const { return m_displayService->offersSpareOutputs(); }
     bool usesSpareOutputs() const { return m_usesSpareOutputs; }
@@ -269,6 +272,7 @@ signals:
     void tileLayoutChanged(lumbra::TileLayout layout);
     void tileKeepsSizeChanged(bool value);
     void showBordersChanged(bool value);
+    void previewsOnAllWorkspacesChanged(bool value);
     void usesSpareOutputsChanged(bool value);
     /// undoableRemoval() changed: a display was removed, or its removal was undone or is final.
     void undoableRemovalChanged();
@@ -344,6 +348,7 @@ private:
     TileLayout m_tileLayout = TileLayout::Auto;
     bool m_tileKeepsSize = false;
     bool m_showBorders = false;
+    bool m_previewsOnAllWorkspaces = false;
     bool m_usesSpareOutputs = true;
     bool m_isPropagatingResize = false;
     std::optional<QUuid> m_lastActivePreviewID;

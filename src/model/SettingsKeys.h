@@ -10,6 +10,8 @@ inline const QString linkSizes = QStringLiteral("linkSizes");
 inline const QString tileLayout = QStringLiteral("tileLayout");
 inline const QString tileKeepsSize = QStringLiteral("tileKeepsSize");
 inline const QString showBorders = QStringLiteral("showBorders");
+/// Previews out of the task bar and pager and on every workspace.
+inline const QString previewsOnAllWorkspaces = QStringLiteral("previewsOnAllWorkspaces");
 inline const QString useSpareOutputs = QStringLiteral("useSpareOutputs");
 /// In the state store: the main window's frame, as QWidget::saveGeometry() writes it.
 inline const QString mainWindowFrame = QStringLiteral("mainWindowFrame");

@@ -80,6 +80,18 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     });
     connect(&manager, &DisplayManager::usesSpareOutputsChanged, m_useSpareOutputs, &QAction::setChecked);
 
+    m_previewsOnAllWorkspaces = makeAction(tr("Previews on All &Workspaces"));
+    m_previewsOnAllWorkspaces->setCheckable(true);
+    m_previewsOnAllWorkspaces->setChecked(manager.previewsOnAllWorkspaces());
+    m_previewsOnAllWorkspaces->setToolTip(tr("Show the previews on every workspace and keep them out of the "
+                                             "task bar and the pager"));
+    connect(m_previewsOnAllWorkspaces, &QAction::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->previewsOnAllWorkspaces() != on)
+            m_manager->setPreviewsOnAllWorkspaces(on);
+    });
+    connect(&manager, &DisplayManager::previewsOnAllWorkspacesChanged, m_previewsOnAllWorkspaces,
+            &QAction::setChecked);
+
     m_quit = makeAction(tr("&Quit"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
@@ -105,6 +117,8 @@ QMenu* AppCommands::makeWindowMenu(QWidget* parent) const
     layouts->addActions(m_layouts);
     layouts->addSeparator();
     layouts->addAction(m_keepCurrentSize);
+    menu->addSeparator();
+    menu->addAction(m_previewsOnAllWorkspaces);
     return menu;
 }
 

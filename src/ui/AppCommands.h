@@ -21,8 +21,8 @@ class AppCommands final : public QObject {
 public:
     explicit AppCommands(DisplayManager& manager, QObject* parent = nullptr);
 
-    /// The Window menu: Show Main Window, Reset All Previews, Tile Previews and the Tile Layout
-    /// submenu; owned by \a parent.
+    /// The Window menu: Show Main Window, Reset All Previews, Tile Previews, the Tile Layout
+    /// submenu and Previews on All Workspaces; owned by \a parent.
     QMenu* makeWindowMenu(QWidget* parent) const;
 
     /// Every command that has a key, for the windows that should answer to it.
@@ -34,6 +34,7 @@ public:
     const QList<QAction*>& layoutActions() const { return m_layouts; }
     QAction* keepCurrentSize() const { return m_keepCurrentSize; }
     QAction* useSpareOutputs() const { return m_useSpareOutputs; }
+    QAction* previewsOnAllWorkspaces() const { return m_previewsOnAllWorkspaces; }
     QAction* quit() const { return m_quit; }
 
 private:
@@ -46,6 +47,7 @@ private:
     QList<QAction*> m_layouts;
     QAction* m_keepCurrentSize = nullptr;
     QAction* m_useSpareOutputs = nullptr;
+    QAction* m_previewsOnAllWorkspaces = nullptr;
     QAction* m_quit = nullptr;
 };
 

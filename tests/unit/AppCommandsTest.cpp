@@ -36,10 +36,11 @@ TEST_F(AppCommandsTest, TheWindowMenuHoldsTheCommandsWithTheirKeys)
     AppCommands commands(manager);
     QWidget host;
     QMenu* menu = commands.makeWindowMenu(&host);
-    EXPECT_EQ(describe(*menu),
-              (QStringList{"Show &Main Window [Ctrl+0]", "&Reset All Previews (Ctrl+Alt+Super+Esc)", "—",
-                           "&Tile Previews [Ctrl+Alt+T]", "Tile &Layout ▸"}));
-    EXPECT_EQ(describe(*menu->actions().last()->menu()),
+    EXPECT_EQ(
+        describe(*menu),
+        (QStringList{"Show &Main Window [Ctrl+0]", "&Reset All Previews (Ctrl+Alt+Super+Esc)", "—",
+                     "&Tile Previews [Ctrl+Alt+T]", "Tile &Layout ▸", "—", "Previews on All &Workspaces"}));
+    EXPECT_EQ(describe(*menu->actions()[4]->menu()),
               (QStringList{"Auto", "Side by Side (1 Row)", "Stacked (1 Column)", "Grid: 2 Columns",
                            "Grid: 3 Columns", "Grid: 4 Columns", "—", "&Keep Current Size"}));
     for (const QAction* action : commands.keyedActions())
@@ -90,6 +91,19 @@ TEST_F(AppCommandsTest, UseSpareOutputsIsOfferedWhereTheServerHasThemAndFollowsT
     EXPECT_FALSE(manager.usesSpareOutputs());
     manager.setUsesSpareOutputs(true);
     EXPECT_TRUE(action->isChecked());
+}
+
+TEST_F(AppCommandsTest, PreviewsOnAllWorkspacesIsOffByDefaultAndFollowsTheSetting)
+{
+    DisplayManager& manager = makeRestored();
+    AppCommands commands(manager);
+    QAction* action = commands.previewsOnAllWorkspaces();
+    EXPECT_FALSE(action->isChecked());
+    action->trigger();
+    EXPECT_TRUE(manager.previewsOnAllWorkspaces());
+    EXPECT_EQ(manager.store().boolean(SettingsKeys::previewsOnAllWorkspaces), true);
+    manager.setPreviewsOnAllWorkspaces(false);
+    EXPECT_FALSE(action->isChecked());
 }
 
 TEST_F(AppCommandsTest, ShowMainWindowBringsBackAClosedOne)

@@ -8,6 +8,7 @@
 #include "FakePointerButtons.h"
 #include "FakeVirtualDisplayService.h"
 #include "FakeWakeNotifier.h"
+#include "FakeWindowHints.h"
 #include "ManualScheduler.h"
 #include "ScriptedCaptureService.h"
 
@@ -26,8 +27,11 @@ inline DisplayConfig record(const QString& name, std::uint32_t serial, std::int6
 /// A manager with every service a preview needs, on Qt's screens, its saved displays restored.
 class PreviewManagerFixture : public ::testing::Test {
 protected:
-    DisplayManager& make(const std::vector<DisplayConfig>& saved)
+    /// With \a hints, the previews' window states go to a fake window manager (m_hints).
+    DisplayManager& make(const std::vector<DisplayConfig>& saved, bool hints = false)
     {
+        auto windowHints = hints ? std::make_unique<FakeWindowHints>() : nullptr;
+        m_hints = windowHints.get();
         auto store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json")));
         store->setData(SettingsKeys::savedDisplays, *DisplayConfigCodec::encodeList(saved));
         auto scheduler = std::make_unique<ManualScheduler>();
@@ -46,6 +50,7 @@ protected:
             .captureService = std::move(capture),
             .wakeNotifier = std::make_unique<FakeWakeNotifier>(),
             .pointerButtons = std::move(pointer),
+            .windowHints = std::move(windowHints),
         });
         m_scheduler->runPending();
         return *m_manager;
@@ -63,6 +68,7 @@ protected:
     QTemporaryDir m_dir;
     ManualScheduler* m_scheduler = nullptr;
     FakePointerButtons* m_pointer = nullptr;
+    FakeWindowHints* m_hints = nullptr;
     std::shared_ptr<FakeDisplayQueryService::State> m_queries;
     std::unique_ptr<DisplayManager> m_manager;
 };

@@ -29,6 +29,30 @@ TEST_F(PreviewRegistryTest, EachDisplayHasOnePreviewAndItsBorderFollowsTheSwitch
     EXPECT_EQ(first->previewView().borderWidth(), 1);
 }
 
+// The switch reaches the open previews and the ones opened later, and is remembered.
+TEST_F(PreviewRegistryTest, PreviewsOnAllWorkspacesReachesEveryPreview)
+{
+    using State = WindowHints::State;
+    DisplayManager& m = make({record("A", 1), record("B", 2)}, true);
+    const auto window = [&](std::size_t index) -> const test::FakeWindowHints::Window& {
+        return m_hints->windows[m.preview(m.displays()[index]->config().id)->window().windowHandle()];
+    };
+    EXPECT_FALSE(window(0).onAllWorkspaces);
+    m.setPreviewsOnAllWorkspaces(true);
+    EXPECT_EQ(m.store().boolean(SettingsKeys::previewsOnAllWorkspaces), true);
+    for (const std::size_t index : {0u, 1u}) {
+        EXPECT_TRUE(window(index).onAllWorkspaces);
+        EXPECT_TRUE(window(index).states.count(State::SkipTaskbar) &&
+                    window(index).states.count(State::SkipPager));
+    }
+    m.preview(m.displays()[1]->config().id)->window().close();
+    m.openPreview(m.displays()[1]);
+    EXPECT_TRUE(window(1).onAllWorkspaces) << "a preview opened later";
+    m.setPreviewsOnAllWorkspaces(false);
+    EXPECT_FALSE(window(0).onAllWorkspaces);
+    EXPECT_FALSE(window(0).states.count(State::SkipTaskbar));
+}
+
 TEST_F(PreviewRegistryTest, ResetCountsEveryDisplaysPosition)
 {
     DisplayManager& m = make({record("A", 1), record("B", 2), record("C", 3)});

@@ -2,6 +2,8 @@
 
 #include "preview/QtScreenSource.h"
 
+#include "FakeWindowHints.h"
+
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -104,6 +106,45 @@ TEST_F(PreviewScreensTest, FullScreenOnOneScreenThenAnotherThenBack)
     EXPECT_EQ(controller->previewView().borderWidth(), 1);
     controller->exitFullScreen(); // not in full screen: nothing
     EXPECT_EQ(controller->window().geometry(), before);
+}
+
+// Where a window manager handles full screen it is asked, with the monitor where it can be told
+// one, else after the window has moved onto the screen; the level is its "above" state.
+TEST_F(PreviewScreensTest, FullScreenThroughAWindowManagerOnOneScreenThenAnother)
+{
+    using State = WindowHints::State;
+    for (const bool toldTheMonitor : {false, true}) {
+        test::FakeWindowHints hints;
+        hints.handlesMonitors = toldTheMonitor;
+        const auto controller = makeController(makeDisplay(1920, 1080, 2), m_qtScreens);
+        controller->setWindowHints(&hints);
+        controller->show();
+        const QWindow* handle = controller->window().windowHandle();
+        EXPECT_FALSE(controller->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            << "the flag stands in only without a window manager";
+        EXPECT_EQ(hints.windows[handle].states, std::set<State>{State::Above});
+        EXPECT_EQ(hints.windows[handle].role, "preview");
+        controller->toggleFloating();
+        EXPECT_TRUE(hints.windows[handle].states.empty());
+        const QRect before = controller->window().geometry();
+
+        for (const char* name : {"Side", "Primary"}) {
+            QScreen* screen = screenNamed(QString::fromLatin1(name));
+            controller->enterFullScreen(screen);
+            EXPECT_TRUE(controller->window().windowState().testFlag(Qt::WindowFullScreen)) << name;
+            EXPECT_EQ(hints.windows[handle].states, std::set<State>{State::Above}) << name;
+            if (toldTheMonitor)
+                EXPECT_EQ(hints.windows[handle].fullScreenMonitor, screen) << name;
+            else
+                EXPECT_EQ(controller->window().geometry(), screen->geometry()) << name;
+        }
+        controller->exitFullScreen();
+        EXPECT_FALSE(controller->window().windowState().testFlag(Qt::WindowFullScreen));
+        EXPECT_EQ(controller->window().geometry(), before);
+        EXPECT_TRUE(hints.windows[handle].states.empty());
+        EXPECT_EQ(controller->window().windowHandle(), handle);
+        controller->window().close();
+    }
 }
 
 TEST_F(PreviewScreensTest, KeepOnTopTogglesBetweenFloatingAndNormal)
