@@ -80,7 +80,7 @@ public:
     void setLevel(int level);
 
     /// Where the window manager is asked for the window's states and proportions; null: the
-    /// toolkit only. Must outlive the controller.
+    /// toolkit only. Set before the window is first shown; must outlive the controller.
     void setWindowHints(WindowHints* hints);
     /// Out of the task bar and pager and on every workspace, or back to ordinary.
     void setOnAllWorkspaces(bool all);

@@ -69,6 +69,11 @@ bool DesktopProbe::isViewable(const QString& window)
     return state.contains(QLatin1String("Map State: IsViewable"));
 }
 
+QString DesktopProbe::property(const QString& window, const QString& name)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name});
+}
+
 QPoint DesktopProbe::positionOf(const QString& window)
 {
     const QStringList lines =

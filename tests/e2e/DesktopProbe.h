@@ -23,6 +23,8 @@ public:
     static QString waitForWindow(const QString& title, std::chrono::milliseconds timeout);
     static QString activeWindow();
     static bool isViewable(const QString& window);
+    /// The window's property \a name as xprop prints it, say `WM_CLASS(STRING) = "a", "b"`.
+    static QString property(const QString& window, const QString& name);
     /// The window's top-left corner on the screen, as xdotool reports it.
     static QPoint positionOf(const QString& window);
     /// The window's own area (without the window manager's frame) on the screen.

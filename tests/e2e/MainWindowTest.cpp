@@ -113,6 +113,21 @@ TEST_F(MainWindowTest, AddMakesAMonitorWithItsPreviewAndThePencilOpensTheSheet)
     EXPECT_TRUE(XrandrProbe::monitor(QStringLiteral("Virtual_LCD_(1)")).has_value());
 }
 
+// Window-manager rules can tell the program's windows by their class and previews by their role.
+TEST_F(MainWindowTest, WindowsCarryTheProgramsClassAndPreviewsTheirRole)
+{
+    LumbraApp& app = start({{QStringLiteral("Named"), 1280, 720}});
+    const QString main = waitForMain(app);
+    ASSERT_FALSE(main.isEmpty());
+    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Named\u2069 — 1280×720$"), 10s);
+    ASSERT_FALSE(preview.isEmpty());
+    const QString programClass = QStringLiteral("WM_CLASS(STRING) = \"lumbra\", \"Lumbra\"");
+    EXPECT_EQ(D::property(main, QStringLiteral("WM_CLASS")), programClass);
+    EXPECT_EQ(D::property(preview, QStringLiteral("WM_CLASS")), programClass);
+    EXPECT_EQ(D::property(preview, QStringLiteral("WM_WINDOW_ROLE")),
+              QStringLiteral("WM_WINDOW_ROLE(STRING) = \"preview\""));
+}
+
 // Closing the main window leaves the program running with its displays; Ctrl+0 from a preview
 // brings back exactly one main window, also when pressed again.
 TEST_F(MainWindowTest, CtrlZeroBringsBackOneMainWindow)
