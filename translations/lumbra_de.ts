@@ -280,6 +280,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Freie &amp;Ausgänge verwenden</translation>
     </message>
     <message>
+        <source>Previews on All &amp;Workspaces</source>
+        <translation>Vorschauen auf allen Arbeits&amp;flächen</translation>
+    </message>
+    <message>
+        <source>Show the previews on every workspace and keep them out of the task bar and the pager</source>
+        <translation>Die Vorschauen auf jeder Arbeitsfläche zeigen und aus der Taskleiste und dem Pager heraushalten</translation>
+    </message>
+    <message>
         <source>&amp;Quit</source>
         <translation>&amp;Beenden</translation>
     </message>

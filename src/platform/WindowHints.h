@@ -30,6 +30,10 @@ public:
     virtual bool setFullScreenMonitor(const QWindow& window, const QScreen& screen) = 0;
     /// Shows \a window on every workspace, or on the current one only.
     virtual void setOnAllWorkspaces(const QWindow& window, bool all) = 0;
+    /// While \a on, puts \a window back on top of the windows of its layer each time another
+    /// window becomes the active one. A window manager lets a full-screen window that is not
+    /// active fall back among the others, where the newly active window covers it.
+    virtual void keepOnTop(const QWindow& window, bool on) = 0;
     /// Names \a window for the window manager's rules: its instance and class, and its role.
     virtual void setIdentity(const QWindow& window, const QByteArray& instance, const QByteArray& className,
                              const QByteArray& role) = 0;

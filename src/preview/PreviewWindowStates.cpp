@@ -51,6 +51,8 @@ void PreviewWindowStates::applyAbove()
 bool PreviewWindowStates::enterFullScreen(QScreen& screen)
 {
     m_coversScreen = true;
+    if (m_hints && m_window.windowHandle())
+        m_hints->keepOnTop(*m_window.windowHandle(), true);
     if (!managerHandles(WindowHints::State::FullScreen))
         return false;
     // The toolkit's own full-screen state: it asks the manager while the window is mapped and
@@ -72,6 +74,8 @@ bool PreviewWindowStates::enterFullScreen(QScreen& screen)
 void PreviewWindowStates::leaveFullScreen()
 {
     m_coversScreen = false;
+    if (m_hints && m_window.windowHandle())
+        m_hints->keepOnTop(*m_window.windowHandle(), false);
     if (m_window.windowState().testFlag(Qt::WindowFullScreen))
         m_window.setWindowState(m_window.windowState() & ~Qt::WindowFullScreen);
 }
@@ -116,8 +120,9 @@ bool PreviewWindowStates::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Show)
             applyAll();
         // The window manager lets an inactive full-screen window fall back among the windows
-        // kept on top, where a newly activated preview would cover it.
-        if (event->type() == QEvent::WindowDeactivate && m_coversScreen)
+        // kept on top, where a newly activated preview would cover it; with hints, they bring
+        // it back once the manager has restacked.
+        if (event->type() == QEvent::WindowDeactivate && m_coversScreen && !m_hints)
             m_window.raise();
     }
     return QObject::eventFilter(watched, event);

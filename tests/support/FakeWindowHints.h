@@ -15,6 +15,7 @@ public:
         bool onAllWorkspaces = false;
         const QScreen* fullScreenMonitor = nullptr;
         QByteArray role;
+        bool keptOnTop = false;
     };
 
     std::set<State> handled{State::Above, State::FullScreen, State::SkipTaskbar, State::SkipPager};
@@ -40,6 +41,7 @@ public:
     {
         windows[&window].onAllWorkspaces = all;
     }
+    void keepOnTop(const QWindow& window, bool on) override { windows[&window].keptOnTop = on; }
     void setIdentity(const QWindow& window, const QByteArray&, const QByteArray&,
                      const QByteArray& role) override
     {

@@ -401,10 +401,12 @@ TEST(PreviewWindowX11, NamedForRulesAndOnEveryWorkspaceOnRequest)
     controller.setOnAllWorkspaces(false);
     EXPECT_TRUE(pollUntil(ordinary));
 
-    // Also for a window shown with the option already on.
+    // Also for a window shown again with the option on, once the window manager has let it go
+    // and dropped its states.
     controller.setOnAllWorkspaces(true);
+    ASSERT_TRUE(pollUntil(everywhere));
     controller.window().hide();
-    ASSERT_TRUE(pollUntil([&] { return !probe.isViewable(window); }));
+    ASSERT_TRUE(pollUntil([&] { return !probe.isViewable(window) && !everywhere(); }));
     controller.window().show();
     EXPECT_TRUE(pollUntil(everywhere));
     controller.window().close();

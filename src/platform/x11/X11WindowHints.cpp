@@ -59,6 +59,8 @@ std::unique_ptr<X11WindowHints> X11WindowHints::connect()
 
 X11WindowHints::X11WindowHints(xcb_connection_t* connection) : m_connection(connection) {}
 
+X11WindowHints::~X11WindowHints() = default;
+
 void X11WindowHints::keepAspectRatio(const QWindow& window, QSize aspect)
 {
     if (aspect.width() <= 0 || aspect.height() <= 0 || !window.handle())
@@ -246,6 +248,60 @@ void X11WindowHints::setOnAllWorkspaces(const QWindow& window, bool all)
         xcb_delete_property(m_connection, id, property);
     }
     xcb_flush(m_connection);
+}
+
+void X11WindowHints::keepOnTop(const QWindow& window, bool on)
+{
+    m_kept.erase(
+        std::remove_if(m_kept.begin(), m_kept.end(),
+                       [&](const QPointer<const QWindow>& kept) { return !kept || kept == &window; }),
+        m_kept.end());
+    if (on)
+        m_kept.emplace_back(&window);
+    if (m_kept.empty()) {
+        m_stackingWatch.reset();
+        return;
+    }
+    if (!m_stackingWatch) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_stackingWatch = std::make_unique<RootPropertyWatch>(screen->root, atom("_NET_CLIENT_LIST_STACKING"),
+                                                              [this] { raiseCoveredKept(); });
+    }
+    raiseCoveredKept();
+}
+
+void X11WindowHints::raiseCoveredKept()
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const auto stacking = cardinals(screen->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (!stacking)
+        return;
+    std::vector<std::uint32_t> own;
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->handle())
+            own.push_back(static_cast<std::uint32_t>(window->winId()));
+    }
+    const auto isKept = [&](std::uint32_t id) {
+        return std::any_of(m_kept.begin(), m_kept.end(), [&](const QPointer<const QWindow>& kept) {
+            return kept && kept->handle() && static_cast<std::uint32_t>(kept->winId()) == id;
+        });
+    };
+    // Bottom to top: a kept window with one of the program's other windows above it goes up.
+    bool raised = false;
+    for (auto it = stacking->begin(); it != stacking->end(); ++it) {
+        if (!isKept(*it))
+            continue;
+        const bool covered = std::any_of(std::next(it), stacking->end(), [&](std::uint32_t above) {
+            return !isKept(above) && std::find(own.begin(), own.end(), above) != own.end();
+        });
+        if (covered) {
+            const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(m_connection, *it, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            raised = true;
+        }
+    }
+    if (raised)
+        xcb_flush(m_connection);
 }
 
 void X11WindowHints::setIdentity(const QWindow& window, const QByteArray& instance,

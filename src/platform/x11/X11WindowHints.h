@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/WindowHints.h"
+#include "platform/x11/RootPropertyWatch.h"
+
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -22,6 +25,7 @@ public:
     static std::unique_ptr<X11WindowHints> connect();
     /// \a connection is the toolkit's and stays its.
     explicit X11WindowHints(xcb_connection_t* connection);
+    ~X11WindowHints() override;
 
     /// Adds the aspect fields to the window's WM_NORMAL_HINTS, keeping the toolkit's other fields.
     void keepAspectRatio(const QWindow& window, QSize aspect) override;
@@ -32,6 +36,10 @@ public:
     bool setFullScreenMonitor(const QWindow& window, const QScreen& screen) override;
     /// _NET_WM_DESKTOP: 0xFFFFFFFF, or the current desktop.
     void setOnAllWorkspaces(const QWindow& window, bool all) override;
+    /// Raised whenever the window manager's stacking (_NET_CLIENT_LIST_STACKING) has another of
+    /// the program's windows above it: the manager restacks for a change of focus after it
+    /// announces the new active window, so no earlier moment is safe.
+    void keepOnTop(const QWindow& window, bool on) override;
     /// WM_CLASS and WM_WINDOW_ROLE.
     void setIdentity(const QWindow& window, const QByteArray& instance, const QByteArray& className,
                      const QByteArray& role) override;
@@ -47,8 +55,12 @@ private:
     void sendToManager(xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                        const std::array<std::uint32_t, 5>& data) const;
 
+    void raiseCoveredKept();
+
     xcb_connection_t* m_connection;
     mutable std::unordered_map<std::string, xcb_atom_t> m_atoms;
+    std::vector<QPointer<const QWindow>> m_kept;
+    std::unique_ptr<RootPropertyWatch> m_stackingWatch; // while m_kept has windows
 };
 
 } // namespace lumbra
