@@ -9,6 +9,7 @@
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
 #include "ui/AppCommands.h"
+#include "ui/AppIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    if (qobject_cast<QGuiApplication*>(app.get()))
+        QGuiApplication::setWindowIcon(lumbra::AppIcon::icon());
     // Before anything that shows text is made: widgets and menus read their texts when built.
     lumbra::Translations::install(*app);
 
