@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "app/InstanceHandOver.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "capture/CaptureContext.h"
 #include "display/MonitorProfile.h"
 #include "display/VirtualDisplay.h"

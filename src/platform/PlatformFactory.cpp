@@ -5,14 +5,7 @@
 #include "platform/gsettings/MediaKeysShortcut.h"
 
 #ifdef LUMBRA_WITH_X11
-#include "platform/x11/X11CaptureService.h"
-#include "platform/x11/X11DisplayQueryService.h"
-#include "platform/x11/X11GlobalHotKeyService.h"
-#include "platform/x11/X11InstanceClaim.h"
-#include "platform/x11/X11PointerButtons.h"
-#include "platform/x11/X11VirtualDisplayService.h"
-#include "platform/x11/X11WindowHints.h"
-#include "platform/x11/XcbConnection.h"
+#include "platform/x11/X11Services.h"
 #endif
 
 #ifdef LUMBRA_WITH_GNOME
@@ -223,7 +216,7 @@ std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayServic
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11VirtualDisplayService::connect())
+        if (auto service = X11Services::connectVirtualDisplays())
             return service;
 #endif
         break;
@@ -251,7 +244,7 @@ std::unique_ptr<DisplayQueryService> PlatformFactory::makeDisplayQueryService()
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11DisplayQueryService::connect())
+        if (auto service = X11Services::connectDisplayQueries())
             return service;
 #endif
         break;
@@ -275,7 +268,7 @@ std::unique_ptr<CaptureService> PlatformFactory::makeCaptureService()
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11CaptureService::connect())
+        if (auto service = X11Services::connectCapture())
             return service;
 #endif
         break;
@@ -302,7 +295,7 @@ std::unique_ptr<WakeNotifier> PlatformFactory::makeWakeNotifier()
 std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto service = X11GlobalHotKeyService::connect())
+    if (auto service = X11Services::connectGlobalHotKeys())
         return service;
 #endif
     return std::make_unique<UnavailableGlobalHotKeyService>();
@@ -311,7 +304,7 @@ std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()
 std::unique_ptr<PointerButtons> PlatformFactory::makePointerButtons()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto buttons = X11PointerButtons::connect())
+    if (auto buttons = X11Services::connectPointerButtons())
         return buttons;
 #endif
     return std::make_unique<ToolkitPointerButtons>();
@@ -320,7 +313,7 @@ std::unique_ptr<PointerButtons> PlatformFactory::makePointerButtons()
 std::unique_ptr<WindowHints> PlatformFactory::makeWindowHints()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto hints = X11WindowHints::connect())
+    if (auto hints = X11Services::connectWindowHints())
         return hints;
 #endif
     return nullptr;
@@ -331,8 +324,8 @@ std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
 #ifdef LUMBRA_WITH_X11
     // The X server first wherever there is one, XWayland included: it is per display, as the
     // program's displays are, while one session bus may serve several displays.
-    if (auto connection = XcbConnection::open(nullptr))
-        return std::make_unique<X11InstanceClaim>(std::move(connection));
+    if (auto claim = X11Services::connectInstanceClaim())
+        return claim;
 #endif
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())

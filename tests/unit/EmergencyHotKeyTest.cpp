@@ -1,4 +1,4 @@
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 
 #include "ManualScheduler.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/gsettings/MediaKeysShortcut.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "platform/PlatformFactory.h"
 
 #include <functional>

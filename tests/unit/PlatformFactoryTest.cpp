@@ -1,6 +1,6 @@
 #include "platform/PlatformFactory.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "KeyReceiver.h"
 #include "X11Session.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "platform/QtScheduler.h"
 #include "platform/x11/X11GlobalHotKeyService.h"
 

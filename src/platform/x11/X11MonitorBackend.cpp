@@ -1,6 +1,6 @@
 #include "platform/x11/X11MonitorBackend.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "platform/x11/CvtTimings.h"
 #include "platform/x11/FramebufferPlan.h"
 #include "platform/x11/ModeSelection.h"
