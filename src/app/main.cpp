@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
-#include "manager/EmergencyHotKey.h"
 #include "app/InstanceHandOver.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "manager/EmergencyHotKey.h"
 #include "model/SettingsStore.h"
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
@@ -115,9 +115,9 @@ int main(int argc, char* argv[])
     const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
     lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),
                                      lumbra::BackendChoice::desktopName(facts));
-    platform.registerResetShortcut(
-        lumbra::EmergencyHotKey::standardKeyCode, lumbra::EmergencyHotKey::standardModifiers,
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--reset-previews")});
+    platform.registerResetShortcut(lumbra::EmergencyHotKey::standardCombination,
+                                   QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--reset-previews")});
 
     int status = 0;
     {

@@ -104,12 +104,12 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
             CaptureContext{*m_scheduler, *m_captureService, *m_wakeNotifier});
     // Held weakly: a press queued before the manager goes does nothing.
     if (m_hotKeyService) {
-        m_hotKey = std::make_unique<EmergencyHotKey>(
-            *m_hotKeyService, *m_scheduler, EmergencyHotKey::standardKeyCode,
-            EmergencyHotKey::standardModifiers, [self = QPointer<DisplayManager>(this)] {
-                if (self)
-                    self->resetAllPreviews();
-            });
+        m_hotKey = std::make_unique<EmergencyHotKey>(*m_hotKeyService, *m_scheduler,
+                                                     EmergencyHotKey::standardCombination,
+                                                     [self = QPointer<DisplayManager>(this)] {
+                                                         if (self)
+                                                             self->resetAllPreviews();
+                                                     });
     }
     const QPointer<DisplayManager> self(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

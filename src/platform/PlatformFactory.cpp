@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 
 namespace lumbra {
 
@@ -77,8 +78,7 @@ public:
 
 class UnavailableGlobalHotKeyService final : public GlobalHotKeyService {
 public:
-    std::unique_ptr<HotKeyRegistration> registerHotKey(std::uint32_t, std::uint32_t,
-                                                       std::function<void()>) override
+    std::unique_ptr<HotKeyRegistration> registerHotKey(QKeyCombination, std::function<void()>) override
     {
         return nullptr;
     }
@@ -91,35 +91,37 @@ public:
 };
 
 // The combination as a GTK accelerator; empty for a key that has no name here.
-QString accelerator(std::uint32_t keyCode, std::uint32_t modifiers)
+QString accelerator(QKeyCombination combination)
 {
-    if (keyCode != HotKeyCode::Escape)
+    if (combination.key() != Qt::Key_Escape)
         return {};
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QString text;
-    if (modifiers & HotKeyModifier::Control)
+    if (modifiers & Qt::ControlModifier)
         text += QStringLiteral("<Control>");
-    if (modifiers & HotKeyModifier::Shift)
+    if (modifiers & Qt::ShiftModifier)
         text += QStringLiteral("<Shift>");
-    if (modifiers & HotKeyModifier::Option)
+    if (modifiers & Qt::AltModifier)
         text += QStringLiteral("<Alt>");
-    if (modifiers & HotKeyModifier::Command)
+    if (modifiers & Qt::MetaModifier)
         text += QStringLiteral("<Super>");
     return text + QStringLiteral("Escape");
 }
 
 // The combination as the main window writes keys: "Ctrl+Alt+Super+Esc".
-QString keysText(std::uint32_t modifiers)
+QString keysText(QKeyCombination combination)
 {
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QStringList keys;
-    if (modifiers & HotKeyModifier::Control)
+    if (modifiers & Qt::ControlModifier)
         keys << QStringLiteral("Ctrl");
-    if (modifiers & HotKeyModifier::Shift)
+    if (modifiers & Qt::ShiftModifier)
         keys << QStringLiteral("Shift");
-    if (modifiers & HotKeyModifier::Option)
+    if (modifiers & Qt::AltModifier)
         keys << QStringLiteral("Alt");
-    if (modifiers & HotKeyModifier::Command)
+    if (modifiers & Qt::MetaModifier)
         keys << QStringLiteral("Super");
-    return (keys << QStringLiteral("Esc")).join(u'+');
+    return (keys << QKeySequence(combination.key()).toString(QKeySequence::PortableText)).join(u'+');
 }
 
 } // namespace
@@ -178,16 +180,16 @@ BackendDescription PlatformFactory::description() const
     return description;
 }
 
-void PlatformFactory::registerResetShortcut(std::uint32_t keyCode, std::uint32_t modifiers,
-                                            const QString& program, const QStringList& arguments)
+void PlatformFactory::registerResetShortcut(QKeyCombination combination, const QString& program,
+                                            const QStringList& arguments)
 {
     // Elsewhere the key grab hears the combination in every app, or there is nothing to reset.
     if (m_backend != Backend::Gnome)
         return;
-    const QString binding = accelerator(keyCode, modifiers);
+    const QString binding = accelerator(combination);
     if (binding.isEmpty())
         return;
-    const QString keys = keysText(modifiers);
+    const QString keys = keysText(combination);
     const QString onlyInOwnWindows = tr("%1 works only in Lumbra's windows:").arg(keys);
     MediaKeysShortcut shortcut;
     const MediaKeysShortcut::Result result =
