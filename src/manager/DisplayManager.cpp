@@ -6,6 +6,7 @@
 #include "manager/ScreenChangeWatch.h"
 #include "manager/TileGeometry.h"
 #include "model/DisplayConfigCodec.h"
+#include "model/LogCategories.h"
 #include "model/SettingsKeys.h"
 #include "model/ShownText.h"
 #include "platform/PlatformFactory.h"
@@ -288,8 +289,12 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
 
 void DisplayManager::watchLoss(const std::shared_ptr<VirtualDisplay>& display)
 {
+    // Every display made passes here, restored or new.
     if (!display)
         return;
+    const DisplayConfig& config = display->config();
+    qCDebug(lcDisplays).noquote() << "made" << config.name << config.width << "x" << config.height << "@"
+                                  << config.refreshRate << "as" << display->serverName();
     display->setOnLost(
         [self = QPointer<DisplayManager>(this), weak = std::weak_ptr<VirtualDisplay>(display)] {
             if (self)
@@ -305,9 +310,9 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
     ListedDisplay* entry = listed(id);
     if (!entry || entry->live != display)
         return;
-    qWarning().noquote() << QStringLiteral("Lumbra: the display “%1” was taken away by another program; "
-                                           "making it again")
-                                .arg(display->config().name);
+    qCWarning(lcDisplays).noquote() << QStringLiteral("the display “%1” was taken away by another program; "
+                                                      "making it again")
+                                           .arg(display->config().name);
     m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made the "
                                "display again without it.")
                                 .arg(display->config().name));
@@ -333,8 +338,8 @@ QString DisplayManager::refused(const DisplayConfig& config, DisplayRefusal refu
 {
     const QString why =
         refusalText(refusal, refusal == DisplayRefusal::NoRoom ? m_displayService->largestScreen() : QSize());
-    qWarning().noquote()
-        << QStringLiteral("Lumbra: the display “%1” was not created: %2").arg(config.name, why);
+    qCWarning(lcDisplays).noquote()
+        << QStringLiteral("the display “%1” was not created: %2").arg(config.name, why);
     return why;
 }
 
