@@ -45,8 +45,9 @@ public:
     static constexpr int placementTopMargin = 80;
     static constexpr int cascadeStep = 30;
     static constexpr int cascadeLength = 6;
-    /// A frame counts as on screen when it still meets a screen after shrinking by this much on
-    /// every side; when moved back, it goes this far in from the primary screen's top-left.
+    /// A frame counts as on screen when it still meets a screen a person sees after shrinking by
+    /// this much on every side; when moved back, it goes this far in from the first such screen's
+    /// top-left.
     static constexpr int screenInset = 40;
 
     // Stacking levels: an ordinary window, one kept above ordinary windows, and full screen.
@@ -83,8 +84,8 @@ public:
     void setChromeVisible(bool visible, bool animated);
     /// Remembers the window's frame, unless it is in full screen or not visible.
     void saveFrame();
-    /// Moves the window back near the primary screen's top-left when too little of it is on any
-    /// screen; the size stays.
+    /// Moves the window back near the top-left of the first screen a person sees (see
+    /// ScreenSource) when too little of it is on any of them; the size stays.
     void ensureOnScreen();
 
     bool isInFullScreen() const { return savedFrame.has_value(); }

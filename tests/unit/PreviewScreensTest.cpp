@@ -25,6 +25,13 @@ TEST_F(PreviewScreensTest, ListsQtsScreensWithThePrimaryFirst)
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), primaryArea);
     EXPECT_EQ(m_qtScreens.availableGeometries(), (std::vector<QRect>{primaryArea, sideArea}));
+
+    // Only the screens a person sees; all of them when the filter passes none.
+    m_qtScreens.setSeenFilter(
+        [](const QScreen& screen) { return screen.name() != QStringLiteral("Primary"); });
+    EXPECT_EQ(m_qtScreens.availableGeometries(), std::vector<QRect>{sideArea});
+    m_qtScreens.setSeenFilter([](const QScreen&) { return false; });
+    EXPECT_EQ(m_qtScreens.availableGeometries(), (std::vector<QRect>{primaryArea, sideArea}));
 }
 
 TEST_F(PreviewScreensTest, TheDefaultPlaceIsOnThePrimaryScreen)
