@@ -115,8 +115,10 @@ void PreviewWindowController::setLevel(int level)
     // Changing the flags of a shown top-level hides it; it comes back where it was.
     const bool wasVisible = m_window->isVisible();
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
+    if (wasVisible) {
         m_window->show();
+        m_previewView->followPointer();
+    }
 }
 
 void PreviewWindowController::show()
@@ -229,6 +231,7 @@ void PreviewWindowController::exitFullScreen()
     setLevel(savedLevel);
     m_window->setFrame(frame);
     ensureOnScreen();
+    m_previewView->followPointer();
 }
 
 QMenu* PreviewWindowController::makeContextMenu()
@@ -266,6 +269,8 @@ QMenu* PreviewWindowController::makeContextMenu()
         m_menu->deleteLater();
     m_menu = PreviewContextMenu::build(state, callbacks).release();
     m_menu->setParent(m_window.get(), m_menu->windowFlags());
+    // While the menu is open it has the pointer, so the view hears nothing of the pointer leaving.
+    connect(m_menu, &QMenu::aboutToHide, m_previewView, &DisplayPreviewView::followPointer);
     return m_menu;
 }
 
@@ -295,6 +300,7 @@ void PreviewWindowController::resetToDefaultPlacement(int index)
     const int top = area.y() + placementTopMargin + offset;
     m_window->setFrame(QRect(left, top, static_cast<int>(contentWidth), height));
     m_window->raise();
+    m_previewView->followPointer();
 }
 
 bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event)
