@@ -23,6 +23,7 @@ class QMenu;
 namespace lumbra {
 
 class DisplayPreviewView;
+class PreviewShortcuts;
 class PreviewWindow;
 class TitleOverlayView;
 
@@ -96,6 +97,12 @@ public:
     void exitFullScreen();
     /// Keep on top, or no longer.
     void toggleFloating();
+    /// Leaves full screen, or covers the screen the window is on (most of it, and never the
+    /// preview's own display), as the context menu would.
+    void toggleFullScreen();
+    /// Of the screens the context menu offers for full screen, the one that holds most of the
+    /// window, else the first; null when none is offered.
+    QScreen* screenOfWindow() const;
     /// Starts the capture again at once.
     void reconnect();
     /// Out of full screen, floating, at the place of list position \a index on the primary screen.
@@ -154,6 +161,7 @@ private:
     QPointer<QMenu> m_menu;            // the last context menu; replaced by the next
     DisplayPreviewView* m_previewView; // the window's content, owned by the window
     TitleOverlayView* m_titleOverlay;  // a child of the preview view
+    PreviewShortcuts* m_shortcuts;     // a child of this controller
     QSizeF m_contentSize;
     QString m_title;
     int m_level = normalLevel;
