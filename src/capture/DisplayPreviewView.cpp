@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -139,6 +140,11 @@ void DisplayPreviewView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     setHovered(false);
+}
+
+void DisplayPreviewView::followPointer()
+{
+    setHovered(isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void DisplayPreviewView::setHovered(bool hovered)

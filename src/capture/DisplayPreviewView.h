@@ -45,6 +45,11 @@ public:
     /// The border width in points currently drawn.
     int borderWidth() const { return m_borderWidth; }
 
+    /// Takes the hover state from where the pointer is now. The window system owes the view an
+    /// enter or leave when the pointer crossed its edge while a menu held the pointer, or while the
+    /// window was hidden and shown again; call this after such moments.
+    void followPointer();
+
     /// True when the pointer enters the view, false when it leaves; once per change.
     std::function<void(bool)> onHoverChanged;
     /// The menu to show for a context-menu request; it stays the provider's. Null: no menu.

@@ -100,6 +100,9 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     };
     if (!m_screens)
         m_screens = std::make_unique<QtScreenSource>();
+    m_screens->setSeenFilter([self = QPointer<DisplayManager>(this)](const QScreen& screen) {
+        return !self || self->isSeenScreen(screen);
+    });
     if (m_captureService && m_wakeNotifier)
         m_captureContext = std::make_unique<CaptureContext>(
             CaptureContext{*m_scheduler, *m_captureService, *m_wakeNotifier});
@@ -985,25 +988,35 @@ std::vector<QPointer<PreviewWindowController>> DisplayManager::openPreviews() co
 void DisplayManager::ensureMainWindowOnScreen()
 {
     QWidget* main = findMainWindow();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (!main || screens.isEmpty())
+    if (!main)
         return;
-    std::set<std::uint32_t> own;
-    for (const auto& display : displays())
-        own.insert(display->displayID());
+    QList<const QScreen*> seen;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (isSeenScreen(*screen))
+            seen.append(screen);
+    }
+    if (seen.isEmpty())
+        return;
     const QRect frame = main->frameGeometry();
-    for (const QScreen* screen : screens) {
-        const std::optional<std::uint32_t> number = screenNumber(screen);
-        if (number && own.contains(*number))
-            continue;
+    for (const QScreen* screen : seen) {
         const QRect shown = screen->availableGeometry() & frame;
         if (shown.width() >= mainWindowMinimumShown.width() &&
             shown.height() >= mainWindowMinimumShown.height())
             return;
     }
-    const QRectF first = screens.front()->availableGeometry();
+    // Not Qt's primary screen: without a monitor marked primary, that may be one of our displays.
+    const QRectF first = seen.front()->availableGeometry();
     main->move(static_cast<int>(std::lround(first.center().x() - frame.width() * 0.5)),
                static_cast<int>(std::lround(first.center().y() - frame.height() * 0.5)));
+}
+
+bool DisplayManager::isSeenScreen(const QScreen& screen) const
+{
+    const std::optional<std::uint32_t> number = screenNumber(&screen);
+    if (!number)
+        return true;
+    return std::none_of(m_displays.begin(), m_displays.end(),
+                        [&](const auto& display) { return display->displayID() == *number; });
 }
 
 void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
