@@ -164,10 +164,9 @@ QRectF DisplayPreviewView::pictureRect() const
 
 void DisplayPreviewView::zoomChanged()
 {
-    if (m_panning && !m_zoom.canPan(sourceSize(), deviceSize())) {
+    if (m_panning && !m_zoom.canPan(sourceSize(), deviceSize()))
         m_panning = false;
-        unsetCursor();
-    }
+    updatePanCursor();
     reportOutputSize();
     update();
 
@@ -183,6 +182,17 @@ void DisplayPreviewView::zoomChanged()
         if (label)
             label->hide();
     });
+}
+
+void DisplayPreviewView::updatePanCursor()
+{
+    // The hand says that a drag pans the picture rather than moving the window.
+    if (m_panning)
+        setCursor(Qt::ClosedHandCursor);
+    else if (m_zoom.canPan(sourceSize(), deviceSize()))
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
 }
 
 bool DisplayPreviewView::runZoomKey(const QKeyEvent& event)
@@ -284,6 +294,8 @@ void DisplayPreviewView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutStatus();
     reportOutputSize();
+    if (m_zoom.isZoomed())
+        updatePanCursor();
 }
 
 void DisplayPreviewView::keyPressEvent(QKeyEvent* event)
@@ -358,7 +370,7 @@ void DisplayPreviewView::mousePressEvent(QMouseEvent* event)
     if (m_zoom.canPan(sourceSize(), deviceSize())) {
         m_panning = true;
         m_panLast = event->position();
-        setCursor(Qt::ClosedHandCursor);
+        updatePanCursor();
         return;
     }
     m_move.begin(event->globalPosition());
@@ -385,7 +397,7 @@ void DisplayPreviewView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_panning && event->button() == Qt::LeftButton) {
         m_panning = false;
-        unsetCursor();
+        updatePanCursor();
         event->accept();
         return;
     }

@@ -100,6 +100,7 @@ private:
     bool runZoomKey(const QKeyEvent& event);
     void zoomAbout(QPointF devicePoint, int direction);
     void zoomChanged();
+    void updatePanCursor();
 
     CaptureLifecycle m_lifecycle;
     ImageLayer m_imageLayer;

@@ -481,6 +481,7 @@ TEST_F(DisplayPreviewViewTest, ADragPansWhileZoomedAndMovesTheWindowWhenFitted)
     };
 
     m_view.showActualPixels();
+    EXPECT_EQ(m_view.cursor().shape(), Qt::OpenHandCursor);
     const QRectF centred = m_view.pictureRect();
     drag(QPointF(150, 150), QPointF(180, 170));
     EXPECT_EQ(m_view.pos(), QPoint(100, 100));
@@ -490,6 +491,7 @@ TEST_F(DisplayPreviewViewTest, ADragPansWhileZoomedAndMovesTheWindowWhenFitted)
     EXPECT_EQ(m_view.pictureRect().topLeft(), QPointF(0, 0));
 
     m_view.fitToWindow();
+    EXPECT_EQ(m_view.cursor().shape(), Qt::ArrowCursor);
     drag(QPointF(150, 150), QPointF(180, 170));
     EXPECT_EQ(m_view.pos(), QPoint(130, 120));
 }
