@@ -83,8 +83,8 @@ void DisplayPreviewView::reportOutputSize()
         m_lifecycle.setOutputSize(size() * devicePixelRatioF());
         return;
     }
-    // Zoomed the picture outgrows the view: below 1:1 the capture scales to the zoomed size, at
-    // and above it the display's full size (an empty size) is the most there is.
+    // Zoomed, the picture needs more pixels than the view has: below 1:1 the capture scales to
+    // the zoomed size; at and above 1:1 the display's full size (an empty size) is all there is.
     const double scale = zoomScale();
     const QSizeF source = sourceSize();
     m_lifecycle.setOutputSize(

@@ -21,9 +21,9 @@ class QPainter;
 
 namespace lumbra {
 
-/// The content of a preview window: the captured picture, aspect-fit on black, the capture's
-/// status text over it, and an optional thin border. It owns the capture of its display and
-/// passes the window's pointer, key and drag gestures on through its callbacks.
+/// The content of a preview window: the captured picture, aspect-fit on black or zoomed, the
+/// capture's status text over it, and an optional thin border. It owns the capture of its display
+/// and passes the window's pointer, key and drag gestures on through its callbacks.
 class DisplayPreviewView final : public QWidget {
     Q_OBJECT
 
