@@ -1051,6 +1051,7 @@ void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
     m_isPropagatingResize = true;
     for (std::size_t j = 0; j < tiled.size(); ++j) {
         tiled[j]->exitFullScreen();
+        tiled[j]->previewView().fitToWindow();
         tiled[j]->window().setFrame(frames[j]);
         tiled[j]->window().raise();
     }
@@ -1062,8 +1063,10 @@ void DisplayManager::tileKeepingSizes(const std::vector<PreviewWindowController*
 {
     if (controllers.empty())
         return;
-    for (PreviewWindowController* controller : controllers)
+    for (PreviewWindowController* controller : controllers) {
         controller->exitFullScreen();
+        controller->previewView().fitToWindow();
+    }
     std::vector<QSize> sizes;
     std::size_t anchor = controllers.size();
     for (std::size_t j = 0; j < controllers.size(); ++j) {

@@ -235,6 +235,7 @@ void PreviewWindowController::exitFullScreen()
     const QRect frame = *savedFrame;
     savedFrame.reset();
     fullScreenDisplayID.reset();
+    m_previewView->fitToWindow();
     m_previewView->setSuppressBorder(false);
     m_previewView->updateBorder();
     m_window->setAllowsUnconstrainedFrame(false);
@@ -255,6 +256,10 @@ QMenu* PreviewWindowController::makeContextMenu()
                                  PreviewContextMenu::pixelSizeOf(*screen),
                                  screenNumber ? screenNumber(screen) : std::nullopt});
     }
+    state.zoomed = m_previewView->isZoomed();
+    state.canZoomIn = m_previewView->canZoomIn();
+    state.canZoomOut = m_previewView->canZoomOut();
+    state.atActualPixels = m_previewView->zoomScale() == 1.0;
     const QPointer<PreviewWindowController> self(this);
     PreviewContextMenu::Callbacks callbacks;
     callbacks.onToggleFloating = [self] {
@@ -273,6 +278,23 @@ QMenu* PreviewWindowController::makeContextMenu()
     callbacks.onReconnect = [self] {
         if (self)
             self->reconnect();
+    };
+    const QPointer<DisplayPreviewView> view(m_previewView);
+    callbacks.onZoomIn = [view] {
+        if (view)
+            view->zoomIn();
+    };
+    callbacks.onZoomOut = [view] {
+        if (view)
+            view->zoomOut();
+    };
+    callbacks.onActualPixels = [view] {
+        if (view)
+            view->showActualPixels();
+    };
+    callbacks.onFitToWindow = [view] {
+        if (view)
+            view->fitToWindow();
     };
     // Later, not now: the previous menu may be the one whose item is running.
     if (m_menu)
@@ -324,6 +346,7 @@ void PreviewWindowController::reconnect()
 void PreviewWindowController::resetToDefaultPlacement(int index)
 {
     exitFullScreen();
+    m_previewView->fitToWindow();
     const std::vector<QRect> screens = m_screens.availableGeometries();
     if (screens.empty())
         return;

@@ -54,13 +54,16 @@ QPoint centredOnPrimary(const QWidget& main)
 
 } // namespace
 
-// Fitted tiling on the 1440 × 875 primary screen: a preview in full screen is restored first,
-// and a given layout is kept.
+// Fitted tiling on the 1440 × 875 primary screen: a preview in full screen is restored first, a
+// zoomed one fitted again, and a given layout is kept.
 TEST_F(PreviewArrangementTest, FittedTilingRestoresFullScreenAndStoresTheLayout)
 {
     DisplayManager& m = make({record("A", 1), record("B", 2), record("C", 3)});
     previewAt(1).enterFullScreen(screenNamed(QStringLiteral("Side")));
+    previewAt(2).previewView().showActualPixels();
+    ASSERT_TRUE(previewAt(2).previewView().isZoomed());
     m.tilePreviews();
+    EXPECT_FALSE(previewAt(2).previewView().isZoomed());
     EXPECT_EQ(previewAt(0).window().geometry(), QRect(8, 37, 711, 400));
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(721, 37, 711, 400));
     EXPECT_EQ(previewAt(2).window().geometry(), QRect(8, 439, 711, 400));
@@ -97,7 +100,10 @@ TEST_F(PreviewArrangementTest, KeepingSizesAnchorsOnTheLastActivePreview)
     m.setTileKeepsSize(true);
     previewAt(1).window().setFrame(QRect(700, 215, 640, 360));
     m.noteActivePreview(previewAt(1));
+    previewAt(0).previewView().showActualPixels();
+    ASSERT_TRUE(previewAt(0).previewView().isZoomed());
     m.tilePreviews();
+    EXPECT_FALSE(previewAt(0).previewView().isZoomed());
     EXPECT_EQ(previewAt(0).window().geometry(), QRect(218, 215, 480, 270));
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(700, 215, 640, 360));
     EXPECT_EQ(previewAt(2).window().geometry(), QRect(218, 577, 480, 853));

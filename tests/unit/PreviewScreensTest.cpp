@@ -144,7 +144,9 @@ TEST_F(PreviewScreensTest, MenuInAndOutOfFullScreen)
 
     QMenu* menu = controller->makeContextMenu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Full Screen On", "-", "Reconnect Preview"}));
+    const QStringList zoomItems{"Zoom In", "Zoom Out", "Actual Pixels", "Fit to Window"};
+    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Full Screen On", "-"} + zoomItems +
+                              QStringList{"-", "Reconnect Preview"}));
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
     QMenu* screens = menu->actions()[2]->menu();
@@ -154,8 +156,8 @@ TEST_F(PreviewScreensTest, MenuInAndOutOfFullScreen)
     screens->actions()[0]->trigger();
     EXPECT_TRUE(controller->isInFullScreen());
     menu = controller->makeContextMenu();
-    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Exit Full Screen", "Full Screen On", "-",
-                                          "Reconnect Preview"}));
+    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Exit Full Screen", "Full Screen On", "-"} +
+                              zoomItems + QStringList{"-", "Reconnect Preview"}));
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_TRUE(menu->actions()[0]->isChecked()); // the level from before full screen
     menu->actions()[2]->trigger();
