@@ -1,14 +1,15 @@
 #include "app/CommandLine.h"
-#include "app/EmergencyHotKey.h"
 #include "app/InstanceHandOver.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
+#include "manager/EmergencyHotKey.h"
 #include "model/SettingsStore.h"
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
 #include "ui/AppCommands.h"
+#include "ui/AppIcon.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    if (qobject_cast<QGuiApplication*>(app.get()))
+        QGuiApplication::setWindowIcon(lumbra::AppIcon::icon());
     // Before anything that shows text is made: widgets and menus read their texts when built.
     lumbra::Translations::install(*app);
 
@@ -112,9 +115,9 @@ int main(int argc, char* argv[])
     const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
     lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),
                                      lumbra::BackendChoice::desktopName(facts));
-    platform.registerResetShortcut(
-        lumbra::EmergencyHotKey::standardKeyCode, lumbra::EmergencyHotKey::standardModifiers,
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--reset-previews")});
+    platform.registerResetShortcut(lumbra::EmergencyHotKey::standardCombination,
+                                   QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--reset-previews")});
 
     int status = 0;
     {

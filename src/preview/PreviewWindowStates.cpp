@@ -22,13 +22,13 @@ bool PreviewWindowStates::managerHandles(WindowHints::State state) const
     return m_hints && m_hints->supports(state);
 }
 
-void PreviewWindowStates::setAbove(bool above)
+bool PreviewWindowStates::setAbove(bool above)
 {
     m_above = above;
-    applyAbove();
+    return applyAbove();
 }
 
-void PreviewWindowStates::applyAbove()
+bool PreviewWindowStates::applyAbove()
 {
     if (managerHandles(WindowHints::State::Above)) {
         // Only the flag's first setting, made before a manager was known, is undone here; while the
@@ -37,15 +37,16 @@ void PreviewWindowStates::applyAbove()
             m_window.setWindowFlag(Qt::WindowStaysOnTopHint, false);
         if (QWindow* handle = m_window.windowHandle())
             m_hints->setState(*handle, WindowHints::State::Above, m_above);
-        return;
+        return false;
     }
     if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == m_above)
-        return;
+        return false;
     // Changing the flags of a shown top-level hides it; it comes back where it was.
     const bool wasVisible = m_window.isVisible();
     m_window.setWindowFlag(Qt::WindowStaysOnTopHint, m_above);
     if (wasVisible)
         m_window.show();
+    return wasVisible;
 }
 
 bool PreviewWindowStates::enterFullScreen(QScreen& screen)

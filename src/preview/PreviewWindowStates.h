@@ -29,8 +29,9 @@ public:
     /// states set so far.
     void setHints(WindowHints* hints);
 
-    /// Above ordinary windows, or among them.
-    void setAbove(bool above);
+    /// Above ordinary windows, or among them. True when the window was hidden and shown again
+    /// for it, as a change of the toolkit's flags does.
+    bool setAbove(bool above);
     /// Full screen on \a screen through the window manager; false where it cannot, and the caller
     /// covers the screen by geometry. Either way the window comes back on top when another window
     /// is activated, until leaveFullScreen().
@@ -45,7 +46,7 @@ protected:
 
 private:
     bool managerHandles(WindowHints::State state) const;
-    void applyAbove();
+    bool applyAbove();
     void applyWorkspaces();
     void applyAll();
 
