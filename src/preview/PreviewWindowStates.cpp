@@ -11,6 +11,13 @@ PreviewWindowStates::PreviewWindowStates(QWidget& window, QObject* parent) : QOb
     m_window.installEventFilter(this);
 }
 
+PreviewWindowStates::~PreviewWindowStates()
+{
+    // A window closed in full screen is not kept on top any longer.
+    if (m_coversScreen && m_hints && m_window.windowHandle())
+        m_hints->keepOnTop(*m_window.windowHandle(), false);
+}
+
 void PreviewWindowStates::setHints(WindowHints* hints)
 {
     m_hints = hints;

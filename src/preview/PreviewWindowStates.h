@@ -24,6 +24,7 @@ public:
 
     /// \a window must outlive this.
     explicit PreviewWindowStates(QWidget& window, QObject* parent = nullptr);
+    ~PreviewWindowStates() override;
 
     /// Where the states are asked for; null: the toolkit only. Must outlive this. Applies the
     /// states set so far.

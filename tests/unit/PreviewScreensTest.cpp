@@ -146,6 +146,7 @@ TEST_F(PreviewScreensTest, FullScreenThroughAWindowManagerOnOneScreenThenAnother
             controller->enterFullScreen(screen);
             EXPECT_TRUE(controller->window().windowState().testFlag(Qt::WindowFullScreen)) << name;
             EXPECT_EQ(hints.windows[handle].states, std::set<State>{State::Above}) << name;
+            EXPECT_TRUE(hints.windows[handle].keptOnTop) << name;
             if (toldTheMonitor)
                 EXPECT_EQ(hints.windows[handle].fullScreenMonitor, screen) << name;
             else
@@ -155,6 +156,7 @@ TEST_F(PreviewScreensTest, FullScreenThroughAWindowManagerOnOneScreenThenAnother
         EXPECT_FALSE(controller->window().windowState().testFlag(Qt::WindowFullScreen));
         EXPECT_EQ(controller->window().geometry(), before);
         EXPECT_TRUE(hints.windows[handle].states.empty());
+        EXPECT_FALSE(hints.windows[handle].keptOnTop);
         EXPECT_EQ(controller->window().windowHandle(), handle);
         controller->window().close();
     }
