@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include <xcb/randr.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
@@ -15,12 +16,6 @@
 namespace lumbra {
 
 namespace {
-
-// WM_SIZE_HINTS: 18 32-bit fields; the aspect pairs are fields 11 to 14 and their flag is PAspect.
-constexpr std::size_t sizeHintsFields = 18;
-constexpr std::uint32_t aspectFlag = 1u << 7;
-constexpr std::size_t minimumAspect = 11;
-constexpr std::size_t maximumAspect = 13;
 
 // _NET_WM_STATE's actions, and the source that says "an ordinary application" in requests.
 constexpr std::uint32_t stateRemove = 0;
@@ -67,27 +62,17 @@ void X11WindowHints::keepAspectRatio(const QWindow& window, QSize aspect)
         return;
     xcb_connection_t* c = m_connection;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    std::array<std::uint32_t, sizeHintsFields> hints{};
-    const XcbReply<xcb_get_property_reply_t> current(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, sizeHintsFields),
-        nullptr));
-    if (current && current->format == 32) {
-        const auto count =
-            std::min<std::size_t>(sizeHintsFields, xcb_get_property_value_length(current.get()) / 4);
-        std::memcpy(hints.data(), xcb_get_property_value(current.get()), count * 4);
-    }
+    // The toolkit's own hints (sizes, position, gravity) stay; only the aspect is added.
+    xcb_size_hints_t hints{};
+    if (!xcb_icccm_get_wm_normal_hints_reply(c, xcb_icccm_get_wm_normal_hints(c, id), &hints, nullptr))
+        hints = xcb_size_hints_t{};
     // Reduced, so that window managers doing the comparison in 32 bits do not overflow.
     const int divisor = std::gcd(aspect.width(), aspect.height());
-    const auto across = static_cast<std::uint32_t>(aspect.width() / divisor);
-    const auto down = static_cast<std::uint32_t>(aspect.height() / divisor);
-    hints[0] |= aspectFlag;
-    hints[minimumAspect] = across;
-    hints[minimumAspect + 1] = down;
-    hints[maximumAspect] = across;
-    hints[maximumAspect + 1] = down;
+    const auto across = static_cast<std::int32_t>(aspect.width() / divisor);
+    const auto down = static_cast<std::int32_t>(aspect.height() / divisor);
+    xcb_icccm_size_hints_set_aspect(&hints, across, down, across, down);
     // On the toolkit's connection, so it reaches the server before the resize request that follows.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        sizeHintsFields, hints.data());
+    xcb_icccm_set_wm_normal_hints(c, id, &hints);
     xcb_flush(c);
 }
 
@@ -312,8 +297,7 @@ void X11WindowHints::setIdentity(const QWindow& window, const QByteArray& instan
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Two strings, each ending in a zero byte.
     const QByteArray names = instance + '\0' + className + '\0';
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(names.size()), names.constData());
+    xcb_icccm_set_wm_class(m_connection, id, static_cast<std::uint32_t>(names.size()), names.constData());
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(role.size()), role.constData());
     xcb_flush(m_connection);
