@@ -41,7 +41,7 @@ QString AnswerText::of(const InstanceProtocol::Request& request, const InstanceP
     case Command::Remove:
         return tr("Removed “%1”.").arg(request.name) + u'\n';
     case Command::Quit:
-        return tr("Lumbra is ending.") + u'\n';
+        return tr("Lumbra has ended.") + u'\n';
     case Command::Show:
     case Command::ResetPreviews:
         break;

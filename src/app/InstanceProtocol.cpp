@@ -24,8 +24,9 @@ constexpr std::array<std::pair<Command, QLatin1StringView>, 6> commandNames{{
     {Command::Quit, QLatin1StringView("quit")},
 }};
 
-// Sizes beyond this are no display's; the bound also keeps every value exact in a double.
-constexpr double largestSize = 1 << 20;
+// Sizes beyond this are no display's, nor process ids; the bound also keeps every value exact in
+// a double.
+constexpr double largestNumber = 1 << 30;
 
 QLatin1StringView nameOf(Command command)
 {
@@ -55,13 +56,13 @@ std::optional<QJsonObject> objectIn(QByteArray line)
     return document.object();
 }
 
-// A whole number in [1, largestSize].
-std::optional<std::int64_t> sizeIn(const QJsonValue& value)
+// A whole number in [1, largestNumber].
+std::optional<std::int64_t> wholeNumberIn(const QJsonValue& value)
 {
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (!(number >= 1 && number <= largestSize) || std::floor(number) != number)
+    if (!(number >= 1 && number <= largestNumber) || std::floor(number) != number)
         return std::nullopt;
     return static_cast<std::int64_t>(number);
 }
@@ -92,8 +93,8 @@ std::optional<InstanceProtocol::Display> decodeDisplay(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto width = sizeIn(object.value(u"width"));
-    const auto height = sizeIn(object.value(u"height"));
+    const auto width = wholeNumberIn(object.value(u"width"));
+    const auto height = wholeNumberIn(object.value(u"height"));
     const QJsonValue x = object.value(u"x");
     const QJsonValue y = object.value(u"y");
     if (!object.value(u"name").isString() || !width || !height || !object.value(u"rate").isDouble() ||
@@ -168,8 +169,8 @@ std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const Q
         request.name = name.toString();
     }
     if (request.command == Command::Add) {
-        const auto width = sizeIn(object->value(u"width"));
-        const auto height = sizeIn(object->value(u"height"));
+        const auto width = wholeNumberIn(object->value(u"width"));
+        const auto height = wholeNumberIn(object->value(u"height"));
         const QJsonValue rate = object->value(u"rate");
         if (!width || !height) {
             error = tr("The command “add” needs a “width” and a “height”, whole numbers of pixels.");
@@ -199,6 +200,8 @@ QByteArray InstanceProtocol::encode(const Reply& reply)
     }
     if (reply.display)
         object.insert(QStringLiteral("display"), encodeDisplay(*reply.display));
+    if (reply.pid)
+        object.insert(QStringLiteral("pid"), static_cast<double>(*reply.pid));
     return asLine(object);
 }
 
@@ -229,6 +232,12 @@ std::optional<InstanceProtocol::Reply> InstanceProtocol::decodeReply(const QByte
         reply.display = decodeDisplay(object->value(u"display"));
         if (!reply.display)
             return std::nullopt;
+    }
+    if (object->contains(u"pid")) {
+        const std::optional<std::int64_t> pid = wholeNumberIn(object->value(u"pid"));
+        if (!pid)
+            return std::nullopt;
+        reply.pid = *pid;
     }
     return reply;
 }

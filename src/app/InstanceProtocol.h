@@ -72,8 +72,10 @@ public:
         std::optional<std::vector<Display>> displays;
         /// With Add: the display added, live or not.
         std::optional<Display> display;
+        /// With Quit: the process that is ending, so that the asker can wait for its end.
+        std::optional<qint64> pid;
 
-        static Reply failure(QString error) { return Reply{false, std::move(error), {}, {}}; }
+        static Reply failure(QString error) { return Reply{false, std::move(error), {}, {}, {}}; }
         friend bool operator==(const Reply&, const Reply&) = default;
     };
 

@@ -17,10 +17,14 @@
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 
@@ -95,12 +99,28 @@ QString notRunningText(lumbra::CommandLine::Command command)
     return QCoreApplication::translate("main", "Lumbra is not running here.");
 }
 
+// After an answered Quit: whether the process \a pid ended (and with it its displays) in time.
+bool waitForEnd(qint64 pid)
+{
+    const QDeadlineTimer deadline(lumbra::InstanceHandOver::commandWait);
+    while (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 // For the commands that a running program carries out and this process only passes on.
 int passToRunningInstance(const lumbra::CommandLine& commandLine)
 {
     lumbra::InstanceProtocol::Reply reply;
     switch (makeSingleInstance()->pass(commandLine.request(), &reply)) {
     case lumbra::SingleInstance::Outcome::HandedOver:
+        // So that whatever runs next finds the program and its displays gone.
+        if (reply.ok && reply.pid && !waitForEnd(*reply.pid))
+            reply = lumbra::InstanceProtocol::Reply::failure(QCoreApplication::translate(
+                "main", "Lumbra was asked to end, but it still runs."));
         return printAnswer(commandLine, reply);
     case lumbra::SingleInstance::Outcome::NotAnswered:
         printNotAnswered();

@@ -78,7 +78,11 @@ InstanceProtocol::Reply InstanceCommands::answer(const InstanceProtocol::Request
         // The answer leaves first; the program ends on a later turn, as on SIGTERM.
         if (m_quit)
             m_quit();
-        return {};
+        {
+            Reply reply;
+            reply.pid = QCoreApplication::applicationPid();
+            return reply;
+        }
     }
     return Reply::failure(tr("Unknown command."));
 }
