@@ -70,7 +70,7 @@ public:
         QString error;
         /// With List: every display, in list order.
         std::optional<std::vector<Display>> displays;
-        /// With Add: the display added, live or not.
+        /// With Add: the display added.
         std::optional<Display> display;
         /// With Quit: the process that is ending, so that the asker can wait for its end.
         std::optional<qint64> pid;

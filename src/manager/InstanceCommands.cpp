@@ -94,14 +94,11 @@ InstanceProtocol::Reply InstanceCommands::add(const InstanceProtocol::Request& r
     const std::size_t before = m_manager->listedDisplays().size();
     m_manager->addNewDisplay(request.name, request.width, request.height, request.rate);
     const auto& listed = m_manager->listedDisplays();
+    // A display the server refuses is not listed, as with the window's Add; the error says why.
     if (listed.size() <= before)
         return Reply::failure(m_manager->lastError().value_or(tr("The display was not added.")));
     Reply reply;
     reply.display = describe(listed.back());
-    if (!reply.display->live) {
-        reply.ok = false;
-        reply.error = tr("“%1” is listed, but not live: %2").arg(reply.display->name, reply.display->problem);
-    }
     return reply;
 }
 
