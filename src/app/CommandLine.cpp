@@ -52,15 +52,16 @@ void addOptions(QCommandLineParser& parser)
         QStringLiteral("name")));
     parser.addOption(QCommandLineOption(
         removeOption,
-        QCoreApplication::translate("CommandLine",
-                                    "Remove the running Lumbra's display <name>; refused when several have it."),
+        QCoreApplication::translate(
+            "CommandLine", "Remove the running Lumbra's display <name>; refused when several have it."),
         QStringLiteral("name")));
     parser.addOption(QCommandLineOption(
         quitOption,
         QCoreApplication::translate("CommandLine", "Ask the running Lumbra to end, removing its displays.")));
     parser.addPositionalArgument(
         QStringLiteral("size"),
-        QCoreApplication::translate("CommandLine", "With --add: WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080@60."),
+        QCoreApplication::translate("CommandLine",
+                                    "With --add: WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080@60."),
         QStringLiteral("[size]"));
 }
 

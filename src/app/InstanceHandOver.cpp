@@ -67,15 +67,16 @@ QString InstanceHandOver::serverName(const QString& directory, const QString& di
     return base.isEmpty() ? QString() : base + socketSuffix;
 }
 
-std::optional<InstanceHandOver::Reply> InstanceHandOver::handOver(const Request& request,
-                                                                 std::chrono::milliseconds wait, bool* sent) const
+std::optional<InstanceHandOver::Reply>
+InstanceHandOver::handOver(const Request& request, std::chrono::milliseconds wait, bool* sent) const
 {
     return handOverTo(m_endpoint, request, wait, sent);
 }
 
 std::optional<InstanceHandOver::Reply> InstanceHandOver::handOverTo(const QString& endpoint,
-                                                                   const Request& request,
-                                                                   std::chrono::milliseconds wait, bool* sent)
+                                                                    const Request& request,
+                                                                    std::chrono::milliseconds wait,
+                                                                    bool* sent)
 {
     if (sent)
         *sent = false;
@@ -184,7 +185,8 @@ void InstanceHandOver::answer(QLocalSocket* socket, const QByteArray& line)
         request.emplace();
         request->command = line == showRequest ? Request::Command::Show : Request::Command::ResetPreviews;
     } else if (line.isEmpty()) {
-        error = InstanceProtocol::tr("The request is longer than %1 bytes.").arg(InstanceProtocol::maximumRequestSize);
+        error = InstanceProtocol::tr("The request is longer than %1 bytes.")
+                    .arg(InstanceProtocol::maximumRequestSize);
     } else {
         request = InstanceProtocol::decodeRequest(line, error);
     }

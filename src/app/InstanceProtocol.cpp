@@ -129,7 +129,8 @@ QByteArray InstanceProtocol::encode(const Request& request)
     return asLine(object);
 }
 
-std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const QByteArray& line, QString& error)
+std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const QByteArray& line,
+                                                                         QString& error)
 {
     const std::optional<QJsonObject> object = objectIn(line);
     if (!object) {

@@ -44,8 +44,10 @@ bool mayRepeat(const InstanceProtocol::Request& request)
 }
 
 // One try at the endpoint: HandedOver, NotAnswered, or nothing when it may be tried again.
-std::optional<SingleInstance::Outcome> tryEndpoint(const QString& endpoint, const InstanceProtocol::Request& request,
-                                                   const QDeadlineTimer& deadline, InstanceProtocol::Reply* reply)
+std::optional<SingleInstance::Outcome> tryEndpoint(const QString& endpoint,
+                                                   const InstanceProtocol::Request& request,
+                                                   const QDeadlineTimer& deadline,
+                                                   InstanceProtocol::Reply* reply)
 {
     bool sent = false;
     const std::optional<InstanceProtocol::Reply> answer =

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 namespace {
@@ -99,11 +100,25 @@ QString notRunningText(lumbra::CommandLine::Command command)
     return QCoreApplication::translate("main", "Lumbra is not running here.");
 }
 
+// A process that has ended but not yet been waited for by its parent has ended all the same.
+bool hasEnded(qint64 pid)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the name may hold anything, so the state follows the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
 // After an answered Quit: whether the process \a pid ended (and with it its displays) in time.
 bool waitForEnd(qint64 pid)
 {
     const QDeadlineTimer deadline(lumbra::InstanceHandOver::commandWait);
-    while (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+    while (!hasEnded(pid)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(20);
@@ -119,8 +134,8 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
     case lumbra::SingleInstance::Outcome::HandedOver:
         // So that whatever runs next finds the program and its displays gone.
         if (reply.ok && reply.pid && !waitForEnd(*reply.pid))
-            reply = lumbra::InstanceProtocol::Reply::failure(QCoreApplication::translate(
-                "main", "Lumbra was asked to end, but it still runs."));
+            reply = lumbra::InstanceProtocol::Reply::failure(
+                QCoreApplication::translate("main", "Lumbra was asked to end, but it still runs."));
         return printAnswer(commandLine, reply);
     case lumbra::SingleInstance::Outcome::NotAnswered:
         printNotAnswered();
@@ -160,7 +175,8 @@ int main(int argc, char* argv[])
         return passToRunningInstance(*commandLine);
     if (commandLine->command() == Command::Add) {
         // Refused here too, so a start that becomes the running program makes no window for it.
-        if (const std::optional<QString> refusal = lumbra::InstanceCommands::refusal(commandLine->request())) {
+        if (const std::optional<QString> refusal =
+                lumbra::InstanceCommands::refusal(commandLine->request())) {
             std::fprintf(stderr, "%s\n", qPrintable(*refusal));
             return 1;
         }
@@ -204,7 +220,8 @@ int main(int argc, char* argv[])
     {
         lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
         remote = std::make_unique<lumbra::InstanceCommands>(manager, [] {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
         });
         if (commandLine->command() == Command::Add) {
             // Posted after the restore of the saved displays, so the new one comes last, as an Add

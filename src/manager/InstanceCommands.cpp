@@ -28,7 +28,10 @@ std::optional<QString> InstanceCommands::refusal(const InstanceProtocol::Request
             .arg(DisplayManager::minimumHeight)
             .arg(DisplayManager::maximumHeight);
     if (!(request.rate >= minimumRate && request.rate <= maximumRate))
-        return tr("The rate %1 Hz is outside %2 to %3 Hz.").arg(request.rate).arg(minimumRate).arg(maximumRate);
+        return tr("The rate %1 Hz is outside %2 to %3 Hz.")
+            .arg(request.rate)
+            .arg(minimumRate)
+            .arg(maximumRate);
     return std::nullopt;
 }
 
@@ -114,8 +117,9 @@ InstanceProtocol::Reply InstanceCommands::remove(const QString& name)
         return Reply::failure(tr("No display is called “%1”.").arg(name));
     // Either one could be meant; the window tells them apart.
     if (matches.size() > 1)
-        return Reply::failure(
-            tr("%1 displays are called “%2”; remove the one meant in Lumbra's window.").arg(matches.size()).arg(name));
+        return Reply::failure(tr("%1 displays are called “%2”; remove the one meant in Lumbra's window.")
+                                  .arg(matches.size())
+                                  .arg(name));
     m_manager->removeDisplay(matches.front());
     return {};
 }

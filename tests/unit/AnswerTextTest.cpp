@@ -13,9 +13,24 @@ TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
 {
     Reply listed;
     listed.displays = {
-        {QStringLiteral("id1"), QStringLiteral("Studio"), 1280, 720, 59.94, true, {}, QStringLiteral("VIRTUAL-1"),
+        {QStringLiteral("id1"),
+         QStringLiteral("Studio"),
+         1280,
+         720,
+         59.94,
+         true,
+         {},
+         QStringLiteral("VIRTUAL-1"),
          QPoint(1920, 0)},
-        {QStringLiteral("id2"), QStringLiteral("Wall"), 8192, 8192, 60, false, QStringLiteral("No room."), {}, {}},
+        {QStringLiteral("id2"),
+         QStringLiteral("Wall"),
+         8192,
+         8192,
+         60,
+         false,
+         QStringLiteral("No room."),
+         {},
+         {}},
     };
     Reply none;
     none.displays.emplace();
@@ -31,7 +46,8 @@ TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
                            "Wall: 8192 \u00d7 8192 at 60 Hz, not live: No room.\n")},
         {list, none, QStringLiteral("Lumbra has no displays.\n")},
         {list, Reply::failure(QStringLiteral("Bad.")), QStringLiteral("Bad.\n")},
-        {Request{Command::Remove, QStringLiteral("Desk"), 0, 0, 0}, Reply{}, QString::fromUtf8("Removed “Desk”.\n")},
+        {Request{Command::Remove, QStringLiteral("Desk"), 0, 0, 0}, Reply{},
+         QString::fromUtf8("Removed “Desk”.\n")},
         {Request{Command::Show, {}, 0, 0, 0}, Reply{}, QString()},
     };
     for (const Case& c : cases) {

@@ -86,7 +86,8 @@ TEST(CommandLine, CommandsBecomeTheRequestsTheRunningProgramTakes)
         {{"--remove", "Desk (2)"}, Request{Wire::Remove, QStringLiteral("Desk (2)"), 0, 0, 0}},
         {{"--remove="}, Request{Wire::Remove, {}, 0, 0, 0}},
         {{"--add", "Studio", "1920x1080"}, Request{Wire::Add, QStringLiteral("Studio"), 1920, 1080, 60}},
-        {{"--add=Studio", "1920x1080@59.94"}, Request{Wire::Add, QStringLiteral("Studio"), 1920, 1080, 59.94}},
+        {{"--add=Studio", "1920x1080@59.94"},
+         Request{Wire::Add, QStringLiteral("Studio"), 1920, 1080, 59.94}},
         {{"1280x720@30", "--add", "Desk"}, Request{Wire::Add, QStringLiteral("Desk"), 1280, 720, 30}},
         // As the window writes sizes.
         {{"--add", "Wall", QString::fromUtf8("2560\u00d71440@144")},
@@ -106,10 +107,32 @@ TEST(CommandLine, CommandsBecomeTheRequestsTheRunningProgramTakes)
 TEST(CommandLine, RefusesEverySizeThatIsNotWrittenExactly)
 {
     const char* const sizes[] = {
-        "",          "1920",     "1920x",      "x1080",      "0x1080",       "1920x0",    "01920x1080",
-        "1920X1080", "1920*1080", "1920 x 1080", " 1920x1080", "1920x1080 ",  "1920x1080@", "1920x1080@0",
-        "1920x1080@-60", "1920x1080@60Hz", "1920x1080@6e1", "1920x1080@.5", "1920x1080@60.", "1920x1080@60.0001",
-        "1920x1080@60@60", "1920.5x1080", "+1920x1080", "1920x1080x32", "9999999x1080", "\u0661\u0669x1080",
+        "",
+        "1920",
+        "1920x",
+        "x1080",
+        "0x1080",
+        "1920x0",
+        "01920x1080",
+        "1920X1080",
+        "1920*1080",
+        "1920 x 1080",
+        " 1920x1080",
+        "1920x1080 ",
+        "1920x1080@",
+        "1920x1080@0",
+        "1920x1080@-60",
+        "1920x1080@60Hz",
+        "1920x1080@6e1",
+        "1920x1080@.5",
+        "1920x1080@60.",
+        "1920x1080@60.0001",
+        "1920x1080@60@60",
+        "1920.5x1080",
+        "+1920x1080",
+        "1920x1080x32",
+        "9999999x1080",
+        "\u0661\u0669x1080",
         "1920\u00d7\u00d71080",
     };
     for (const char* size : sizes) {
@@ -121,8 +144,8 @@ TEST(CommandLine, RefusesEverySizeThatIsNotWrittenExactly)
         EXPECT_FALSE(error.isEmpty());
     }
     // A leading dash makes it options to the parser, which it does not know.
-    EXPECT_FALSE(CommandLine::read({QStringLiteral("lumbra"), QStringLiteral("--add"), QStringLiteral("A"),
-                                    QStringLiteral("-5x3")}));
+    EXPECT_FALSE(CommandLine::read(
+        {QStringLiteral("lumbra"), QStringLiteral("--add"), QStringLiteral("A"), QStringLiteral("-5x3")}));
 }
 
 } // namespace

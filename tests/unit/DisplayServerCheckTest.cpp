@@ -22,7 +22,8 @@ TEST(DisplayServerCheck, WindowsNeedADisplayServerOrAPlatformOfTheUsersChoice)
         {"", "", "", {"lumbra", "--list"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.display.toStdString() + "|" + c.wayland.toStdString() + "|" + c.platform.toStdString());
+        SCOPED_TRACE(c.display.toStdString() + "|" + c.wayland.toStdString() + "|" +
+                     c.platform.toStdString());
         const std::optional<QString> problem =
             DisplayServerCheck::problem(c.display, c.wayland, c.platform, c.arguments);
         EXPECT_EQ(!problem.has_value(), c.possible);

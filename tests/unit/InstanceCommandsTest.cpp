@@ -99,8 +99,9 @@ TEST_F(InstanceCommandsTest, ValuesOutsideTheLimitsAreRefusedAndAddNothing)
         EXPECT_FALSE(answer(request).ok);
     }
     EXPECT_TRUE(m_manager->listedDisplays().empty());
-    EXPECT_FALSE(InstanceCommands::refusal(add(QStringLiteral("A"), DisplayManager::minimumWidth,
-                                               DisplayManager::maximumHeight, InstanceCommands::maximumRate)));
+    EXPECT_FALSE(
+        InstanceCommands::refusal(add(QStringLiteral("A"), DisplayManager::minimumWidth,
+                                      DisplayManager::maximumHeight, InstanceCommands::maximumRate)));
 }
 
 TEST_F(InstanceCommandsTest, QuitAnswersWithTheProcessThatEnds)

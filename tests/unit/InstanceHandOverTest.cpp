@@ -148,15 +148,22 @@ TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
 
 TEST_F(InstanceHandOverTest, EachRequestIsAnsweredByTheRunningProgram)
 {
-    m_listed = {{QStringLiteral("id"), QStringLiteral("Studio"), 1280, 720, 60, true, {}, QStringLiteral("S"),
+    m_listed = {{QStringLiteral("id"),
+                 QStringLiteral("Studio"),
+                 1280,
+                 720,
+                 60,
+                 true,
+                 {},
+                 QStringLiteral("S"),
                  QPoint(1920, 0)}};
     const auto first = startFirst();
 
     EXPECT_EQ(handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait,
                                         requestOf(Command::ResetPreviews)),
               Reply{});
-    const std::optional<Reply> listed = handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait,
-                                                                  requestOf(Command::List));
+    const std::optional<Reply> listed = handOverFromAnotherThread(
+        m_dir.path(), display, InstanceHandOver::replyWait, requestOf(Command::List));
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->displays, m_listed);
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
@@ -168,7 +175,8 @@ TEST_F(InstanceHandOverTest, EachRequestIsAnsweredByTheRunningProgram)
 TEST_F(InstanceHandOverTest, TheOldRequestLinesAreStillAcknowledged)
 {
     const auto first = startFirst();
-    for (const QByteArrayView line : {InstanceHandOver::showRequest, InstanceHandOver::resetPreviewsRequest}) {
+    for (const QByteArrayView line :
+         {InstanceHandOver::showRequest, InstanceHandOver::resetPreviewsRequest}) {
         RawPeer peer(endpoint());
         ASSERT_TRUE(peer.isConnected());
         peer.send(line.toByteArray());
@@ -315,22 +323,23 @@ TEST_P(RefusedRequestTest, IsAnsweredWithAnErrorAndClosedAndDoesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Garbage, RefusedRequestTest,
-    ::testing::Values(
-        Garbage{"Unknown", "hello\n"}, Garbage{"UpperCase", "SHOW\n"}, Garbage{"TrailingSpace", "show \n"},
-        Garbage{"LeadingSpace", " show\n"}, Garbage{"CarriageReturn", "show\r\n"},
-        Garbage{"Doubled", "showshow\n"}, Garbage{"EmbeddedNul", QByteArray("show\0\n", 6)},
-        Garbage{"EmptyLine", "\n"}, Garbage{"ResetWithoutItsDash", "reset previews\n"},
-        Garbage{"ResetAsOption", "--reset-previews\n"}, Garbage{"Acknowledgement", "ok\n"},
-        Garbage{"OtherVersion", "{\"v\":2,\"command\":\"show\"}\n"},
-        Garbage{"NoVersion", "{\"command\":\"show\"}\n"},
-        Garbage{"UnknownCommand", "{\"v\":1,\"command\":\"fly\"}\n"},
-        Garbage{"AddWithoutItsSize", "{\"v\":1,\"command\":\"add\",\"name\":\"A\"}\n"},
-        Garbage{"NotAnObject", "[\"show\"]\n"},
-        // No line within the limit, however much follows.
-        Garbage{"NoLineWithinLimit", QByteArray(InstanceProtocol::maximumRequestSize, 'x')},
-        Garbage{"OversizedRequest", "{\"v\":1,\"command\":\"remove\",\"name\":\"" +
-                                        QByteArray(InstanceProtocol::maximumRequestSize, 'a') + "\"}\n"},
-        Garbage{"FloodBeforeRequest", QByteArray(100000, 'x') + "show\n"}),
+    ::testing::Values(Garbage{"Unknown", "hello\n"}, Garbage{"UpperCase", "SHOW\n"},
+                      Garbage{"TrailingSpace", "show \n"}, Garbage{"LeadingSpace", " show\n"},
+                      Garbage{"CarriageReturn", "show\r\n"}, Garbage{"Doubled", "showshow\n"},
+                      Garbage{"EmbeddedNul", QByteArray("show\0\n", 6)}, Garbage{"EmptyLine", "\n"},
+                      Garbage{"ResetWithoutItsDash", "reset previews\n"},
+                      Garbage{"ResetAsOption", "--reset-previews\n"}, Garbage{"Acknowledgement", "ok\n"},
+                      Garbage{"OtherVersion", "{\"v\":2,\"command\":\"show\"}\n"},
+                      Garbage{"NoVersion", "{\"command\":\"show\"}\n"},
+                      Garbage{"UnknownCommand", "{\"v\":1,\"command\":\"fly\"}\n"},
+                      Garbage{"AddWithoutItsSize", "{\"v\":1,\"command\":\"add\",\"name\":\"A\"}\n"},
+                      Garbage{"NotAnObject", "[\"show\"]\n"},
+                      // No line within the limit, however much follows.
+                      Garbage{"NoLineWithinLimit", QByteArray(InstanceProtocol::maximumRequestSize, 'x')},
+                      Garbage{"OversizedRequest", "{\"v\":1,\"command\":\"remove\",\"name\":\"" +
+                                                      QByteArray(InstanceProtocol::maximumRequestSize, 'a') +
+                                                      "\"}\n"},
+                      Garbage{"FloodBeforeRequest", QByteArray(100000, 'x') + "show\n"}),
     [](const ::testing::TestParamInfo<Garbage>& info) { return std::string(info.param.name); });
 
 TEST_F(InstanceHandOverTest, OneRequestPerConnection)

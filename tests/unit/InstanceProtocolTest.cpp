@@ -104,8 +104,15 @@ TEST(InstanceProtocol, EveryReplyReadsBackAsItWasWritten)
                        {},
                        QStringLiteral("Studio (2)"),
                        QPoint(-1920, 0)};
-    const Display kept{QStringLiteral("id"), QStringLiteral("Wall"), 8192, 8192, 60, false,
-                       QStringLiteral("Too large."), {}, {}};
+    const Display kept{QStringLiteral("id"),
+                       QStringLiteral("Wall"),
+                       8192,
+                       8192,
+                       60,
+                       false,
+                       QStringLiteral("Too large."),
+                       {},
+                       {}};
     Reply listed;
     listed.displays = {live, kept};
     Reply empty;
@@ -116,8 +123,8 @@ TEST(InstanceProtocol, EveryReplyReadsBackAsItWasWritten)
     refused.display = kept;
     Reply ending;
     ending.pid = 4194304;
-    for (const Reply& sent : {Reply{}, Reply::failure(QStringLiteral("No display is called “X”.")), listed, empty,
-                              added, refused, ending}) {
+    for (const Reply& sent : {Reply{}, Reply::failure(QStringLiteral("No display is called “X”.")), listed,
+                              empty, added, refused, ending}) {
         const QByteArray line = InstanceProtocol::encode(sent);
         SCOPED_TRACE(line.toStdString());
         EXPECT_EQ(line.count('\n'), 1);
