@@ -37,8 +37,8 @@ void addOptions(QCommandLineParser& parser)
             "CommandLine", "Ask the running Lumbra to put every preview back in its place, then end.")));
     parser.addOption(QCommandLineOption(
         listOption, QCoreApplication::translate(
-                        "CommandLine", "Tell the running Lumbra's displays: size, rate, and whether they are "
-                                       "live, with the reason when not.")));
+                        "CommandLine", "Print the running Lumbra's displays, each with its size, rate and "
+                                       "place, and why it is not live when it is not.")));
     parser.addOption(QCommandLineOption(
         jsonOption, QCoreApplication::translate(
                         "CommandLine", "With --list, --add, --remove, --quit or --reset-previews: print the "
@@ -52,12 +52,15 @@ void addOptions(QCommandLineParser& parser)
         QStringLiteral("name")));
     parser.addOption(QCommandLineOption(
         removeOption,
-        QCoreApplication::translate(
-            "CommandLine", "Remove the running Lumbra's display <name>; refused when several have it."),
+        QCoreApplication::translate("CommandLine",
+                                    "Remove the running Lumbra's display called <name>; refused when several "
+                                    "are called so."),
         QStringLiteral("name")));
     parser.addOption(QCommandLineOption(
         quitOption,
-        QCoreApplication::translate("CommandLine", "Ask the running Lumbra to end, removing its displays.")));
+        QCoreApplication::translate(
+            "CommandLine", "End the running Lumbra and its displays, as its Quit does, and wait until "
+                           "it has ended.")));
     parser.addPositionalArgument(
         QStringLiteral("size"),
         QCoreApplication::translate("CommandLine",
