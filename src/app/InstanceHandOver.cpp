@@ -157,27 +157,26 @@ void InstanceHandOver::serve(QLocalSocket* socket)
     });
     bound->start(requestWait);
 
-    const auto readRequest = [this, socket] {
+    const auto readRequest = [this, socket, bound] {
         if (!socket->canReadLine() && socket->bytesAvailable() < InstanceProtocol::maximumRequestSize)
             return;
         // One request per connection: whatever follows is not read.
         QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
         if (!socket->canReadLine()) {
-            answer(socket, {});
+            answer(socket, bound, {});
             return;
         }
-        answer(socket, socket->readLine(InstanceProtocol::maximumRequestSize + 1));
+        answer(socket, bound, socket->readLine(InstanceProtocol::maximumRequestSize + 1));
     };
     QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);
     if (socket->bytesAvailable() > 0)
         readRequest();
 }
 
-void InstanceHandOver::answer(QLocalSocket* socket, const QByteArray& line)
+void InstanceHandOver::answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line)
 {
     // Restarted for the answer once it is written.
-    if (auto* const bound = socket->findChild<QTimer*>())
-        bound->stop();
+    bound->stop();
     const bool legacy = line == showRequest || line == resetPreviewsRequest;
     std::optional<Request> request;
     QString error;
@@ -194,7 +193,7 @@ void InstanceHandOver::answer(QLocalSocket* socket, const QByteArray& line)
     // the server or the peer is gone.
     QMetaObject::invokeMethod(
         socket,
-        [this, socket, request, error, legacy] {
+        [this, socket, bound, request, error, legacy] {
             Reply reply = Reply::failure(error);
             if (request)
                 reply = m_handler ? m_handler(*request) : Reply{};
@@ -206,8 +205,7 @@ void InstanceHandOver::answer(QLocalSocket* socket, const QByteArray& line)
             // Handed to the system now: the handler may have asked the program to end, and the
             // answer must leave before the endpoint does.
             socket->flush();
-            if (auto* const bound = socket->findChild<QTimer*>())
-                bound->start(requestWait);
+            bound->start(requestWait);
             socket->disconnectFromServer();
         },
         Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace lumbra {
 
@@ -87,8 +88,9 @@ private:
     // True when something accepts connections at the endpoint.
     bool isHeld() const;
     void serve(QLocalSocket* socket);
-    // Answers the complete \a line that \a socket sent.
-    void answer(QLocalSocket* socket, const QByteArray& line);
+    // Answers the complete \a line that \a socket sent (empty: too long), restarting \a bound, the
+    // socket's own timer, for the answer.
+    void answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line);
 
     QString m_endpoint;
     QString m_lockPath;
