@@ -1,7 +1,7 @@
 // A display descriptor and mode made from the bytes: the block built for them must read back
 // with every identifying value the format has room for.
 #include "FuzzCheck.h"
-#include "display/Edid.h"
+#include "platform/Edid.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The bytes as an EDID read from a monitor's output.
 #include "FuzzCheck.h"
-#include "display/Edid.h"
+#include "platform/Edid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "model/LogCategories.h"
 #include "platform/InstanceClaim.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ SingleInstance::Outcome SingleInstance::start(const Request& request, InstanceHa
     const QDeadlineTimer deadline(startWait);
     for (;;) {
         const InstanceClaim::Standing standing = m_claim->claim();
+        qCDebug(lcInstance) << "claim:" << static_cast<int>(standing.state) << standing.endpoint;
         switch (standing.state) {
         case State::Won:
             return runAsHolder(std::move(handler), request, reply);

@@ -1,13 +1,13 @@
 #include "app/AnswerText.h"
 #include "app/CommandLine.h"
 #include "app/DisplayServerCheck.h"
-#include "app/EmergencyHotKey.h"
+#include "app/InstanceCommands.h"
 #include "app/InstanceHandOver.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "manager/DisplayManager.h"
-#include "manager/InstanceCommands.h"
+#include "manager/EmergencyHotKey.h"
 #include "model/SettingsStore.h"
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
@@ -212,9 +212,9 @@ int main(int argc, char* argv[])
     const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
     lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),
                                      lumbra::BackendChoice::desktopName(facts));
-    platform.registerResetShortcut(
-        lumbra::EmergencyHotKey::standardKeyCode, lumbra::EmergencyHotKey::standardModifiers,
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--reset-previews")});
+    platform.registerResetShortcut(lumbra::EmergencyHotKey::standardCombination,
+                                   QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--reset-previews")});
 
     int status = 0;
     {

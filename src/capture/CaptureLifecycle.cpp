@@ -1,5 +1,7 @@
 #include "capture/CaptureLifecycle.h"
 
+#include "model/LogCategories.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -216,6 +218,8 @@ void CaptureLifecycle::settled(const std::shared_ptr<CaptureStream>& stream)
 
 void CaptureLifecycle::fail()
 {
+    qCDebug(lcCapture) << "capture of" << (currentDisplay() ? currentDisplay()->config().name : QString())
+                       << "failed";
     if (m_context.captureService.preflightAccess()) {
         showStatus(reconnectingText());
         scheduleRestart(failureRestartDelay);
@@ -247,6 +251,9 @@ void CaptureLifecycle::scheduleRestart(Scheduler::Duration delay)
         return;
     if (m_restartWork)
         m_restartWork->cancel();
+    qCDebug(lcCapture) << "capture of" << (currentDisplay() ? currentDisplay()->config().name : QString())
+                       << "restarts in"
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(delay).count() << "ms";
     m_restartWork = m_context.scheduler.postAfter(delay, [self = QPointer<CaptureLifecycle>(this)] {
         if (!self || self->m_isClosed)
             return;

@@ -3,22 +3,27 @@
 #include "capture/CaptureContext.h"
 #include "capture/CaptureLifecycle.h"
 #include "capture/ImageLayer.h"
+#include "capture/PreviewZoom.h"
 #include "capture/WindowMoveGesture.h"
 
 #include <functional>
+#include <memory>
 
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPainter;
 
 namespace lumbra {
 
-/// The content of a preview window: the captured picture, aspect-fit on black, the capture's
-/// status text over it, and an optional thin border. It owns the capture of its display and
-/// passes the window's pointer, key and drag gestures on through its callbacks.
+/// The content of a preview window: the captured picture, aspect-fit on black or zoomed, the
+/// capture's status text over it, and an optional thin border. It owns the capture of its display
+/// and passes the window's pointer, key and drag gestures on through its callbacks.
 class DisplayPreviewView final : public QWidget {
     Q_OBJECT
 
@@ -45,6 +50,30 @@ public:
     /// The border width in points currently drawn.
     int borderWidth() const { return m_borderWidth; }
 
+    /// Takes the hover state from where the pointer is now. The window system owes the view an
+    /// enter or leave when the pointer crossed its edge while a menu held the pointer, or while the
+    /// window was hidden and shown again; call this after such moments.
+    void followPointer();
+
+    // Zoom, in device pixels per display pixel. While zoomed, a drag pans the picture instead of
+    // moving the window, and the capture delivers as many pixels as the zoomed picture needs.
+    /// How long the zoom's percentage shows in the middle after a change.
+    static constexpr Scheduler::Duration zoomLabelDuration{1000};
+    bool isZoomed() const { return m_zoom.isZoomed(); }
+    double zoomScale() const;
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    /// One step in or out about the view's centre.
+    void zoomIn();
+    void zoomOut();
+    /// One display pixel per device pixel.
+    void showActualPixels();
+    /// Back to the whole picture fitted to the view.
+    void fitToWindow();
+    /// Where the picture lies in the view, in points.
+    QRectF pictureRect() const;
+    const QLabel& zoomLabel() const { return *m_zoomLabel; }
+
     /// True when the pointer enters the view, false when it leaves; once per change.
     std::function<void(bool)> onHoverChanged;
     /// The menu to show for a context-menu request; it stays the provider's. Null: no menu.
@@ -53,12 +82,14 @@ public:
     std::function<void()> onEscape;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -68,6 +99,13 @@ private:
     void layoutStatus();
     void reportOutputSize();
     void setHovered(bool hovered);
+    QSizeF sourceSize() const;
+    QSizeF deviceSize() const;
+    void paintZoomed(QPainter& painter, const QImage& image);
+    bool runZoomKey(const QKeyEvent& event);
+    void zoomAbout(QPointF devicePoint, int direction);
+    void zoomChanged();
+    void updatePanCursor();
 
     CaptureLifecycle m_lifecycle;
     ImageLayer m_imageLayer;
@@ -79,6 +117,14 @@ private:
 
     // A left-button press that may turn into a window drag.
     WindowMoveGesture m_move{*this};
+
+    Scheduler& m_scheduler;
+    PreviewZoom m_zoom;
+    QLabel* m_zoomLabel; // a child, owned by the view
+    std::shared_ptr<WorkItem> m_zoomLabelHide;
+    int m_wheelTurn = 0; // eighths of a degree not yet spent on a step
+    bool m_panning = false;
+    QPointF m_panLast; // in points
 };
 
 } // namespace lumbra

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <QWindow>
 
 namespace lumbra {
 
@@ -15,7 +14,7 @@ QEvent::Type WindowMoveGesture::moveStartedEventType()
 void WindowMoveGesture::begin(QPointF globalPosition)
 {
     m_pressed = true;
-    m_movingByHand = false;
+    m_moving = false;
     m_pressGlobal = globalPosition;
     m_windowStart = m_widget.window()->pos();
 }
@@ -25,25 +24,23 @@ void WindowMoveGesture::follow(QPointF globalPosition)
     if (!m_pressed)
         return;
     const QPoint travel = (globalPosition - m_pressGlobal).toPoint();
-    if (!m_movingByHand) {
+    if (!m_moving) {
         if (travel.manhattanLength() < threshold)
             return;
         QEvent started(moveStartedEventType());
         QCoreApplication::sendEvent(m_widget.window(), &started);
-        // Once the window manager has started its own move, it owns the rest of the drag.
-        if (QWindow* handle = m_widget.window()->windowHandle(); handle && handle->startSystemMove()) {
-            m_pressed = false;
-            return;
-        }
-        m_movingByHand = true;
+        m_moving = true;
     }
+    // Not the window manager's move: it starts from where the pointer is when asked, so the travel
+    // up to there, past the threshold, would be lost. The pointer's global position does not
+    // depend on the window moving under it, so the window stays exactly under the press.
     m_widget.window()->move(m_windowStart + travel);
 }
 
 void WindowMoveGesture::end()
 {
     m_pressed = false;
-    m_movingByHand = false;
+    m_moving = false;
 }
 
 } // namespace lumbra

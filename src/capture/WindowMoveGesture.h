@@ -8,9 +8,9 @@ class QWidget;
 
 namespace lumbra {
 
-/// A left-button drag that moves the top-level window of a widget. The window manager moves the
-/// window when it accepts the request; where it refuses, the window follows the pointer by hand.
-/// The widget forwards the press, the moves and the release in global coordinates.
+/// A left-button drag that moves the top-level window of a widget: the window keeps the offset
+/// from the pointer it had at the press. The widget forwards the press, the moves and the release
+/// in global coordinates.
 class WindowMoveGesture final {
 public:
     /// Pointer travel, in points, before a press becomes a move, so a plain click moves nothing.
@@ -25,13 +25,13 @@ public:
     void begin(QPointF globalPosition);
     void follow(QPointF globalPosition);
     void end();
-    /// True from begin() until end(), or until the window manager has taken the drag over.
+    /// True from begin() until end().
     bool isActive() const { return m_pressed; }
 
 private:
     QWidget& m_widget;
     bool m_pressed = false;
-    bool m_movingByHand = false;
+    bool m_moving = false;
     QPointF m_pressGlobal;
     QPoint m_windowStart;
 };

@@ -6,6 +6,7 @@
 #include "manager/ScreenChangeWatch.h"
 #include "manager/TileGeometry.h"
 #include "model/DisplayConfigCodec.h"
+#include "model/LogCategories.h"
 #include "model/SettingsKeys.h"
 #include "model/ShownText.h"
 #include "platform/PlatformFactory.h"
@@ -99,17 +100,20 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     };
     if (!m_screens)
         m_screens = std::make_unique<QtScreenSource>();
+    m_screens->setSeenFilter([self = QPointer<DisplayManager>(this)](const QScreen& screen) {
+        return !self || self->isSeenScreen(screen);
+    });
     if (m_captureService && m_wakeNotifier)
         m_captureContext = std::make_unique<CaptureContext>(
             CaptureContext{*m_scheduler, *m_captureService, *m_wakeNotifier});
     // Held weakly: a press queued before the manager goes does nothing.
     if (m_hotKeyService) {
-        m_hotKey = std::make_unique<EmergencyHotKey>(
-            *m_hotKeyService, *m_scheduler, EmergencyHotKey::standardKeyCode,
-            EmergencyHotKey::standardModifiers, [self = QPointer<DisplayManager>(this)] {
-                if (self)
-                    self->resetAllPreviews();
-            });
+        m_hotKey = std::make_unique<EmergencyHotKey>(*m_hotKeyService, *m_scheduler,
+                                                     EmergencyHotKey::standardCombination,
+                                                     [self = QPointer<DisplayManager>(this)] {
+                                                         if (self)
+                                                             self->resetAllPreviews();
+                                                     });
     }
     const QPointer<DisplayManager> self(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -288,8 +292,12 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
 
 void DisplayManager::watchLoss(const std::shared_ptr<VirtualDisplay>& display)
 {
+    // Every display made passes here, restored or new.
     if (!display)
         return;
+    const DisplayConfig& config = display->config();
+    qCDebug(lcDisplays).noquote() << "made" << config.name << config.width << "x" << config.height << "@"
+                                  << config.refreshRate << "as" << display->serverName();
     display->setOnLost(
         [self = QPointer<DisplayManager>(this), weak = std::weak_ptr<VirtualDisplay>(display)] {
             if (self)
@@ -305,9 +313,9 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
     ListedDisplay* entry = listed(id);
     if (!entry || entry->live != display)
         return;
-    qWarning().noquote() << QStringLiteral("Lumbra: the display “%1” was taken away by another program; "
-                                           "making it again")
-                                .arg(display->config().name);
+    qCWarning(lcDisplays).noquote() << QStringLiteral("the display “%1” was taken away by another program; "
+                                                      "making it again")
+                                           .arg(display->config().name);
     m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made the "
                                "display again without it.")
                                 .arg(display->config().name));
@@ -333,8 +341,8 @@ QString DisplayManager::refused(const DisplayConfig& config, DisplayRefusal refu
 {
     const QString why =
         refusalText(refusal, refusal == DisplayRefusal::NoRoom ? m_displayService->largestScreen() : QSize());
-    qWarning().noquote()
-        << QStringLiteral("Lumbra: the display “%1” was not created: %2").arg(config.name, why);
+    qCWarning(lcDisplays).noquote()
+        << QStringLiteral("the display “%1” was not created: %2").arg(config.name, why);
     return why;
 }
 
@@ -980,25 +988,35 @@ std::vector<QPointer<PreviewWindowController>> DisplayManager::openPreviews() co
 void DisplayManager::ensureMainWindowOnScreen()
 {
     QWidget* main = findMainWindow();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (!main || screens.isEmpty())
+    if (!main)
         return;
-    std::set<std::uint32_t> own;
-    for (const auto& display : displays())
-        own.insert(display->displayID());
+    QList<const QScreen*> seen;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (isSeenScreen(*screen))
+            seen.append(screen);
+    }
+    if (seen.isEmpty())
+        return;
     const QRect frame = main->frameGeometry();
-    for (const QScreen* screen : screens) {
-        const std::optional<std::uint32_t> number = screenNumber(screen);
-        if (number && own.contains(*number))
-            continue;
+    for (const QScreen* screen : seen) {
         const QRect shown = screen->availableGeometry() & frame;
         if (shown.width() >= mainWindowMinimumShown.width() &&
             shown.height() >= mainWindowMinimumShown.height())
             return;
     }
-    const QRectF first = screens.front()->availableGeometry();
+    // Not Qt's primary screen: without a monitor marked primary, that may be one of our displays.
+    const QRectF first = seen.front()->availableGeometry();
     main->move(static_cast<int>(std::lround(first.center().x() - frame.width() * 0.5)),
                static_cast<int>(std::lround(first.center().y() - frame.height() * 0.5)));
+}
+
+bool DisplayManager::isSeenScreen(const QScreen& screen) const
+{
+    const std::optional<std::uint32_t> number = screenNumber(&screen);
+    if (!number)
+        return true;
+    return std::none_of(m_displays.begin(), m_displays.end(),
+                        [&](const auto& display) { return display->displayID() == *number; });
 }
 
 void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
@@ -1033,6 +1051,7 @@ void DisplayManager::tilePreviews(std::optional<TileLayout> layout)
     m_isPropagatingResize = true;
     for (std::size_t j = 0; j < tiled.size(); ++j) {
         tiled[j]->exitFullScreen();
+        tiled[j]->previewView().fitToWindow();
         tiled[j]->window().setFrame(frames[j]);
         tiled[j]->window().raise();
     }
@@ -1044,8 +1063,10 @@ void DisplayManager::tileKeepingSizes(const std::vector<PreviewWindowController*
 {
     if (controllers.empty())
         return;
-    for (PreviewWindowController* controller : controllers)
+    for (PreviewWindowController* controller : controllers) {
         controller->exitFullScreen();
+        controller->previewView().fitToWindow();
+    }
     std::vector<QSize> sizes;
     std::size_t anchor = controllers.size();
     for (std::size_t j = 0; j < controllers.size(); ++j) {

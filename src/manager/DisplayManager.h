@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "capture/CaptureContext.h"
 #include "display/MonitorProfile.h"
 #include "display/VirtualDisplay.h"
@@ -237,9 +237,11 @@ public:
     void exitAllFullScreen();
     /// Closes the preview of \a id without telling the registry back, if it has one.
     void closePreviewQuietly(const QUuid& id);
-    /// When the main window shows less than 120 × 80 points on every screen that is not one of
-    /// this manager's displays, it is centred on the primary screen.
+    /// When the main window shows less than 120 × 80 points on every screen a person sees, it is
+    /// centred on the first of them (the primary when it is one).
     void ensureMainWindowOnScreen();
+    /// Whether a person sees \a screen: every screen but this manager's own live displays.
+    bool isSeenScreen(const QScreen& screen) const;
 
     /// Tiles every display's preview on the primary screen, opening closed ones. With \a layout
     /// that layout becomes the current one first.

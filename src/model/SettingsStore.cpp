@@ -1,5 +1,7 @@
 #include "model/SettingsStore.h"
 
+#include "model/LogCategories.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -131,9 +133,10 @@ void SettingsStore::markUnreadable(QString reason)
 {
     m_unreadable = true;
     m_unreadableReason = std::move(reason);
-    qWarning("Lumbra: cannot read the settings file %s (%s); using default settings. It is kept under a "
-             "new name before any setting is saved.",
-             qPrintable(m_filePath), qPrintable(m_unreadableReason));
+    qCWarning(lcSettings,
+              "cannot read the settings file %s (%s); using default settings. It is kept under a "
+              "new name before any setting is saved.",
+              qPrintable(m_filePath), qPrintable(m_unreadableReason));
 }
 
 bool SettingsStore::contains(const QString& key) const
@@ -234,7 +237,8 @@ QString SettingsStore::keepAside(const QString& key) const
     }
     if (!file.commit())
         return {};
-    qWarning("Lumbra: the unreadable value of \"%s\" was kept as %s.", qPrintable(key), qPrintable(path));
+    qCWarning(lcSettings, "the unreadable value of \"%s\" was kept as %s.", qPrintable(key),
+              qPrintable(path));
     return path;
 }
 
@@ -243,7 +247,8 @@ bool SettingsStore::write()
     std::optional<QString> error = writeFile();
     const bool written = !error;
     if (error)
-        qWarning("Lumbra: cannot save the settings to %s (%s).", qPrintable(m_filePath), qPrintable(*error));
+        qCWarning(lcSettings, "cannot save the settings to %s (%s).", qPrintable(m_filePath),
+                  qPrintable(*error));
     setWriteError(std::move(error));
     return written;
 }
@@ -261,7 +266,7 @@ std::optional<QString> SettingsStore::writeFile()
             QFile unreadable(m_filePath);
             if (!unreadable.rename(aside))
                 return unreadable.errorString();
-            qWarning("Lumbra: the unreadable settings file was kept as %s.", qPrintable(aside));
+            qCWarning(lcSettings, "the unreadable settings file was kept as %s.", qPrintable(aside));
         }
         m_movedAside = true;
     }

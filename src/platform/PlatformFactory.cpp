@@ -5,14 +5,7 @@
 #include "platform/gsettings/MediaKeysShortcut.h"
 
 #ifdef LUMBRA_WITH_X11
-#include "platform/x11/X11CaptureService.h"
-#include "platform/x11/X11DisplayQueryService.h"
-#include "platform/x11/X11GlobalHotKeyService.h"
-#include "platform/x11/X11InstanceClaim.h"
-#include "platform/x11/X11PointerButtons.h"
-#include "platform/x11/X11VirtualDisplayService.h"
-#include "platform/x11/X11WindowHints.h"
-#include "platform/x11/XcbConnection.h"
+#include "platform/x11/X11Services.h"
 #endif
 
 #ifdef LUMBRA_WITH_GNOME
@@ -21,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 
 namespace lumbra {
 
@@ -84,8 +78,7 @@ public:
 
 class UnavailableGlobalHotKeyService final : public GlobalHotKeyService {
 public:
-    std::unique_ptr<HotKeyRegistration> registerHotKey(std::uint32_t, std::uint32_t,
-                                                       std::function<void()>) override
+    std::unique_ptr<HotKeyRegistration> registerHotKey(QKeyCombination, std::function<void()>) override
     {
         return nullptr;
     }
@@ -98,35 +91,37 @@ public:
 };
 
 // The combination as a GTK accelerator; empty for a key that has no name here.
-QString accelerator(std::uint32_t keyCode, std::uint32_t modifiers)
+QString accelerator(QKeyCombination combination)
 {
-    if (keyCode != HotKeyCode::Escape)
+    if (combination.key() != Qt::Key_Escape)
         return {};
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QString text;
-    if (modifiers & HotKeyModifier::Control)
+    if (modifiers & Qt::ControlModifier)
         text += QStringLiteral("<Control>");
-    if (modifiers & HotKeyModifier::Shift)
+    if (modifiers & Qt::ShiftModifier)
         text += QStringLiteral("<Shift>");
-    if (modifiers & HotKeyModifier::Option)
+    if (modifiers & Qt::AltModifier)
         text += QStringLiteral("<Alt>");
-    if (modifiers & HotKeyModifier::Command)
+    if (modifiers & Qt::MetaModifier)
         text += QStringLiteral("<Super>");
     return text + QStringLiteral("Escape");
 }
 
 // The combination as the main window writes keys: "Ctrl+Alt+Super+Esc".
-QString keysText(std::uint32_t modifiers)
+QString keysText(QKeyCombination combination)
 {
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
     QStringList keys;
-    if (modifiers & HotKeyModifier::Control)
+    if (modifiers & Qt::ControlModifier)
         keys << QStringLiteral("Ctrl");
-    if (modifiers & HotKeyModifier::Shift)
+    if (modifiers & Qt::ShiftModifier)
         keys << QStringLiteral("Shift");
-    if (modifiers & HotKeyModifier::Option)
+    if (modifiers & Qt::AltModifier)
         keys << QStringLiteral("Alt");
-    if (modifiers & HotKeyModifier::Command)
+    if (modifiers & Qt::MetaModifier)
         keys << QStringLiteral("Super");
-    return (keys << QStringLiteral("Esc")).join(u'+');
+    return (keys << QKeySequence(combination.key()).toString(QKeySequence::PortableText)).join(u'+');
 }
 
 } // namespace
@@ -185,16 +180,16 @@ BackendDescription PlatformFactory::description() const
     return description;
 }
 
-void PlatformFactory::registerResetShortcut(std::uint32_t keyCode, std::uint32_t modifiers,
-                                            const QString& program, const QStringList& arguments)
+void PlatformFactory::registerResetShortcut(QKeyCombination combination, const QString& program,
+                                            const QStringList& arguments)
 {
     // Elsewhere the key grab hears the combination in every app, or there is nothing to reset.
     if (m_backend != Backend::Gnome)
         return;
-    const QString binding = accelerator(keyCode, modifiers);
+    const QString binding = accelerator(combination);
     if (binding.isEmpty())
         return;
-    const QString keys = keysText(modifiers);
+    const QString keys = keysText(combination);
     const QString onlyInOwnWindows = tr("%1 works only in Lumbra's windows:").arg(keys);
     MediaKeysShortcut shortcut;
     const MediaKeysShortcut::Result result =
@@ -223,7 +218,7 @@ std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayServic
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11VirtualDisplayService::connect())
+        if (auto service = X11Services::connectVirtualDisplays())
             return service;
 #endif
         break;
@@ -251,7 +246,7 @@ std::unique_ptr<DisplayQueryService> PlatformFactory::makeDisplayQueryService()
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11DisplayQueryService::connect())
+        if (auto service = X11Services::connectDisplayQueries())
             return service;
 #endif
         break;
@@ -275,7 +270,7 @@ std::unique_ptr<CaptureService> PlatformFactory::makeCaptureService()
     switch (m_backend) {
     case Backend::X11:
 #ifdef LUMBRA_WITH_X11
-        if (auto service = X11CaptureService::connect())
+        if (auto service = X11Services::connectCapture())
             return service;
 #endif
         break;
@@ -302,7 +297,7 @@ std::unique_ptr<WakeNotifier> PlatformFactory::makeWakeNotifier()
 std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto service = X11GlobalHotKeyService::connect())
+    if (auto service = X11Services::connectGlobalHotKeys())
         return service;
 #endif
     return std::make_unique<UnavailableGlobalHotKeyService>();
@@ -311,7 +306,7 @@ std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()
 std::unique_ptr<PointerButtons> PlatformFactory::makePointerButtons()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto buttons = X11PointerButtons::connect())
+    if (auto buttons = X11Services::connectPointerButtons())
         return buttons;
 #endif
     return std::make_unique<ToolkitPointerButtons>();
@@ -320,7 +315,7 @@ std::unique_ptr<PointerButtons> PlatformFactory::makePointerButtons()
 std::unique_ptr<WindowHints> PlatformFactory::makeWindowHints()
 {
 #ifdef LUMBRA_WITH_X11
-    if (auto hints = X11WindowHints::connect())
+    if (auto hints = X11Services::connectWindowHints())
         return hints;
 #endif
     return nullptr;
@@ -331,8 +326,8 @@ std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
 #ifdef LUMBRA_WITH_X11
     // The X server first wherever there is one, XWayland included: it is per display, as the
     // program's displays are, while one session bus may serve several displays.
-    if (auto connection = XcbConnection::open(nullptr))
-        return std::make_unique<X11InstanceClaim>(std::move(connection));
+    if (auto claim = X11Services::connectInstanceClaim())
+        return claim;
 #endif
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())

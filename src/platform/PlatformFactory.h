@@ -46,10 +46,10 @@ public:
     BackendDescription description() const;
 
     /// Where the program's own key grab hears the reset combination only while one of its windows
-    /// has the focus (GNOME), asks the desktop to run \a program with \a arguments on \a keyCode
-    /// with \a modifiers (as GlobalHotKeyService takes them) from any app, unless a shortcut of
-    /// the user's holds the combination. How that went is part of description() from then on.
-    void registerResetShortcut(std::uint32_t keyCode, std::uint32_t modifiers, const QString& program,
+    /// has the focus (GNOME), asks the desktop to run \a program with \a arguments on
+    /// \a combination from any app, unless a shortcut of the user's holds the combination. How that went is
+    /// part of description() from then on.
+    void registerResetShortcut(QKeyCombination combination, const QString& program,
                                const QStringList& arguments);
 
     /// Refuses every display when the backend cannot make any, with the reason.

@@ -1,5 +1,7 @@
 #include "preview/PreviewContextMenu.h"
 
+#include "capture/PreviewZoomKeys.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -45,6 +47,29 @@ void addScreens(QMenu& submenu, const PreviewContextMenu::State& state,
     }
 }
 
+void addZoomItems(QMenu& menu, const PreviewContextMenu::State& state,
+                  const PreviewContextMenu::Callbacks& callbacks)
+{
+    using Command = PreviewZoomKeys::Command;
+    const auto add = [&menu](const QString& text, Command command, bool enabled,
+                             const std::function<void()>& callback) {
+        QAction* item = menu.addAction(text);
+        // Shown only: the view takes these keys itself, Ctrl+0 only while zoomed.
+        item->setShortcut(PreviewZoomKeys::shortcut(command));
+        item->setShortcutVisibleInContextMenu(true);
+        item->setEnabled(enabled);
+        connectTriggered(item, callback);
+    };
+    add(QCoreApplication::translate("PreviewWindowController", "Zoom In"), Command::ZoomIn, state.canZoomIn,
+        callbacks.onZoomIn);
+    add(QCoreApplication::translate("PreviewWindowController", "Zoom Out"), Command::ZoomOut,
+        state.canZoomOut, callbacks.onZoomOut);
+    add(QCoreApplication::translate("PreviewWindowController", "Actual Pixels"), Command::ActualPixels,
+        !state.atActualPixels, callbacks.onActualPixels);
+    add(QCoreApplication::translate("PreviewWindowController", "Fit to Window"), Command::FitToWindow,
+        state.zoomed, callbacks.onFitToWindow);
+}
+
 } // namespace
 
 std::unique_ptr<QMenu> PreviewContextMenu::build(const State& state, const Callbacks& callbacks)
@@ -73,6 +98,10 @@ std::unique_ptr<QMenu> PreviewContextMenu::build(const State& state, const Callb
     QMenu* screens = menu->addMenu(QCoreApplication::translate("PreviewWindowController", "Full Screen On"));
     addScreens(*screens, state, callbacks.onFullScreenOn);
     screens->menuAction()->setEnabled(!screens->isEmpty());
+
+    menu->addSeparator();
+
+    addZoomItems(*menu, state, callbacks);
 
     menu->addSeparator();
 

@@ -41,6 +41,11 @@ public:
         std::uint32_t ownDisplayNumber = 0;
         /// In the order they are offered.
         std::vector<Screen> screens;
+        // The picture's zoom, which enables the zoom items.
+        bool zoomed = false;
+        bool canZoomIn = false;
+        bool canZoomOut = false;
+        bool atActualPixels = false;
     };
 
     /// Unset callbacks make their items do nothing. They run whenever an item is triggered, so a
@@ -50,6 +55,10 @@ public:
         std::function<void(QScreen*)> onFullScreenOn;
         std::function<void()> onExitFullScreen;
         std::function<void()> onReconnect;
+        std::function<void()> onZoomIn;
+        std::function<void()> onZoomOut;
+        std::function<void()> onActualPixels;
+        std::function<void()> onFitToWindow;
     };
 
     /// A new menu without a parent; the submenu and all actions are its children.

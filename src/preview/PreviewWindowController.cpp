@@ -5,6 +5,7 @@
 #include "model/ShownText.h"
 #include "preview/FrameText.h"
 #include "preview/PreviewContextMenu.h"
+#include "preview/PreviewShortcuts.h"
 #include "preview/PreviewWindow.h"
 #include "preview/TitleOverlayView.h"
 
@@ -24,7 +25,8 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
                                                  QObject* parent)
     : QObject(parent), m_display(std::move(display)), m_store(store), m_screens(screens),
       m_window(std::make_unique<PreviewWindow>(pointer, context.scheduler)),
-      m_previewView(new DisplayPreviewView(context)), m_titleOverlay(new TitleOverlayView(m_previewView))
+      m_previewView(new DisplayPreviewView(context)), m_titleOverlay(new TitleOverlayView(m_previewView)),
+      m_shortcuts(new PreviewShortcuts(*m_window, *m_previewView, this))
 {
     const DisplayConfig& config = m_display->config();
     const double width = static_cast<double>(config.width);
@@ -81,6 +83,14 @@ void PreviewWindowController::wireCallbacks()
             self->exitFullScreen();
     };
     m_previewView->menuProvider = [self]() -> QMenu* { return self ? self->makeContextMenu() : nullptr; };
+    m_shortcuts->onMenuRequested = [self](QPoint at) {
+        if (QMenu* menu = self ? self->makeContextMenu() : nullptr)
+            menu->popup(at);
+    };
+    m_shortcuts->onFullScreenToggled = [self] {
+        if (self)
+            self->toggleFullScreen();
+    };
 
     const QPointer<PreviewWindow> window(m_window.get());
     m_titleOverlay->onCloseClicked = [window] {
@@ -115,8 +125,10 @@ void PreviewWindowController::setLevel(int level)
     // Changing the flags of a shown top-level hides it; it comes back where it was.
     const bool wasVisible = m_window->isVisible();
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
+    if (wasVisible) {
         m_window->show();
+        m_previewView->followPointer();
+    }
 }
 
 void PreviewWindowController::show()
@@ -223,12 +235,14 @@ void PreviewWindowController::exitFullScreen()
     const QRect frame = *savedFrame;
     savedFrame.reset();
     fullScreenDisplayID.reset();
+    m_previewView->fitToWindow();
     m_previewView->setSuppressBorder(false);
     m_previewView->updateBorder();
     m_window->setAllowsUnconstrainedFrame(false);
     setLevel(savedLevel);
     m_window->setFrame(frame);
     ensureOnScreen();
+    m_previewView->followPointer();
 }
 
 QMenu* PreviewWindowController::makeContextMenu()
@@ -242,6 +256,10 @@ QMenu* PreviewWindowController::makeContextMenu()
                                  PreviewContextMenu::pixelSizeOf(*screen),
                                  screenNumber ? screenNumber(screen) : std::nullopt});
     }
+    state.zoomed = m_previewView->isZoomed();
+    state.canZoomIn = m_previewView->canZoomIn();
+    state.canZoomOut = m_previewView->canZoomOut();
+    state.atActualPixels = m_previewView->zoomScale() == 1.0;
     const QPointer<PreviewWindowController> self(this);
     PreviewContextMenu::Callbacks callbacks;
     callbacks.onToggleFloating = [self] {
@@ -261,17 +279,63 @@ QMenu* PreviewWindowController::makeContextMenu()
         if (self)
             self->reconnect();
     };
+    const QPointer<DisplayPreviewView> view(m_previewView);
+    callbacks.onZoomIn = [view] {
+        if (view)
+            view->zoomIn();
+    };
+    callbacks.onZoomOut = [view] {
+        if (view)
+            view->zoomOut();
+    };
+    callbacks.onActualPixels = [view] {
+        if (view)
+            view->showActualPixels();
+    };
+    callbacks.onFitToWindow = [view] {
+        if (view)
+            view->fitToWindow();
+    };
     // Later, not now: the previous menu may be the one whose item is running.
     if (m_menu)
         m_menu->deleteLater();
     m_menu = PreviewContextMenu::build(state, callbacks).release();
     m_menu->setParent(m_window.get(), m_menu->windowFlags());
+    // While the menu is open it has the pointer, so the view hears nothing of the pointer leaving.
+    connect(m_menu, &QMenu::aboutToHide, m_previewView, &DisplayPreviewView::followPointer);
     return m_menu;
 }
 
 void PreviewWindowController::toggleFloating()
 {
     setLevel(m_level == floatingLevel ? normalLevel : floatingLevel);
+}
+
+void PreviewWindowController::toggleFullScreen()
+{
+    if (isInFullScreen())
+        exitFullScreen();
+    else
+        enterFullScreen(screenOfWindow());
+}
+
+QScreen* PreviewWindowController::screenOfWindow() const
+{
+    const QRect frame = m_window->geometry();
+    QScreen* best = nullptr;
+    qint64 bestArea = -1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        // The menu never offers the preview's own display: it would show itself without end.
+        if (screenNumber && screenNumber(screen) == m_display->displayID())
+            continue;
+        const QRect shared = screen->geometry() & frame;
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 void PreviewWindowController::reconnect()
@@ -282,6 +346,7 @@ void PreviewWindowController::reconnect()
 void PreviewWindowController::resetToDefaultPlacement(int index)
 {
     exitFullScreen();
+    m_previewView->fitToWindow();
     const std::vector<QRect> screens = m_screens.availableGeometries();
     if (screens.empty())
         return;
@@ -295,6 +360,7 @@ void PreviewWindowController::resetToDefaultPlacement(int index)
     const int top = area.y() + placementTopMargin + offset;
     m_window->setFrame(QRect(left, top, static_cast<int>(contentWidth), height));
     m_window->raise();
+    m_previewView->followPointer();
 }
 
 bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event)

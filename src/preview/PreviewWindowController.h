@@ -23,6 +23,7 @@ class QMenu;
 namespace lumbra {
 
 class DisplayPreviewView;
+class PreviewShortcuts;
 class PreviewWindow;
 class TitleOverlayView;
 
@@ -45,8 +46,9 @@ public:
     static constexpr int placementTopMargin = 80;
     static constexpr int cascadeStep = 30;
     static constexpr int cascadeLength = 6;
-    /// A frame counts as on screen when it still meets a screen after shrinking by this much on
-    /// every side; when moved back, it goes this far in from the primary screen's top-left.
+    /// A frame counts as on screen when it still meets a screen a person sees after shrinking by
+    /// this much on every side; when moved back, it goes this far in from the first such screen's
+    /// top-left.
     static constexpr int screenInset = 40;
 
     // Stacking levels: an ordinary window, one kept above ordinary windows, and full screen.
@@ -83,8 +85,8 @@ public:
     void setChromeVisible(bool visible, bool animated);
     /// Remembers the window's frame, unless it is in full screen or not visible.
     void saveFrame();
-    /// Moves the window back near the primary screen's top-left when too little of it is on any
-    /// screen; the size stays.
+    /// Moves the window back near the top-left of the first screen a person sees (see
+    /// ScreenSource) when too little of it is on any of them; the size stays.
     void ensureOnScreen();
 
     bool isInFullScreen() const { return savedFrame.has_value(); }
@@ -95,6 +97,12 @@ public:
     void exitFullScreen();
     /// Keep on top, or no longer.
     void toggleFloating();
+    /// Leaves full screen, or covers the screen the window is on (most of it, and never the
+    /// preview's own display), as the context menu would.
+    void toggleFullScreen();
+    /// Of the screens the context menu offers for full screen, the one that holds most of the
+    /// window, else the first; null when none is offered.
+    QScreen* screenOfWindow() const;
     /// Starts the capture again at once.
     void reconnect();
     /// Out of full screen, floating, at the place of list position \a index on the primary screen.
@@ -153,6 +161,7 @@ private:
     QPointer<QMenu> m_menu;            // the last context menu; replaced by the next
     DisplayPreviewView* m_previewView; // the window's content, owned by the window
     TitleOverlayView* m_titleOverlay;  // a child of the preview view
+    PreviewShortcuts* m_shortcuts;     // a child of this controller
     QSizeF m_contentSize;
     QString m_title;
     int m_level = normalLevel;

@@ -107,9 +107,11 @@ protected:
     }
 
     // A fresh run of the program in this test's folders, as m_app; the previous one is dropped.
-    ::testing::AssertionResult startApp()
+    ::testing::AssertionResult startApp(const std::vector<std::pair<QString, QString>>& variables = {})
     {
         m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        for (const auto& [name, value] : variables)
+            m_app->setVariable(name, value);
         const QString why = m_app->start();
         if (!why.isEmpty())
             return ::testing::AssertionFailure() << why.toStdString();
@@ -376,6 +378,23 @@ TEST_F(AppSecondStart, ThatGetsNoAnswerSaysSoAndFails)
         << second->log().toStdString();
     EXPECT_EQ(addedTo(m_baseline).size(), m_saved.size())
         << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+}
+
+// A subsystem's debug lines are off by default and turned on by its category.
+TEST_F(AppLifecycle, DebugLinesOfASubsystemComeWithItsLoggingRule)
+{
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document({{"Studio", 1280, 720}})));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "with the rule" : "without");
+        ASSERT_TRUE(on ? startApp({{QStringLiteral("QT_LOGGING_RULES"),
+                                    QStringLiteral("lumbra.displays.debug=true")}})
+                       : startApp());
+        ASSERT_TRUE(waitForAdded(1));
+        expectQuitsCleanlyOn(SIGTERM);
+        EXPECT_EQ(m_app->log().contains(QStringLiteral("made Studio 1280 x 720")), on)
+            << m_app->log().toStdString();
+        ASSERT_TRUE(waitForBaseline(kSettleTimeout));
+    }
 }
 
 } // namespace

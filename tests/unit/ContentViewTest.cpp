@@ -102,7 +102,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    BackendDescription m_backend{QStringLiteral("X11"), {}, {}, false};
+    BackendDescription m_backend{QStringLiteral("X11"), {}, {}, false, {}};
     test::ManualScheduler* m_scheduler = nullptr;
     std::shared_ptr<test::FakeVirtualDisplayService::State> m_displays;
     std::shared_ptr<test::FakeDisplayQueryService::State> m_queries;
@@ -462,7 +462,7 @@ TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManage
 TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
 {
     m_backend = {QStringLiteral("GNOME (Wayland)"), QStringLiteral("GNOME ignores their vendor."),
-                 QStringLiteral("The shortcut is GNOME's."), true};
+                 QStringLiteral("The shortcut is GNOME's."), true, {}};
     ContentView& gnome = make({record("Wide", 2560, 1440, 120, 1)});
     EXPECT_EQ(
         gnome.backendLine().text(),
@@ -492,7 +492,7 @@ TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
     m_backend = {{}, QStringLiteral("No display server can be reached."), {}, false, {}};
     EXPECT_FALSE(make().findChild<QLabel*>(QStringLiteral("placement")));
     EXPECT_EQ(ContentView::backendText(
-                  {{}, QStringLiteral("This desktop cannot get virtual displays yet."), {}, false}),
+                  {{}, QStringLiteral("This desktop cannot get virtual displays yet."), {}, false, {}}),
               QStringLiteral("This desktop cannot get virtual displays yet."));
 }
 

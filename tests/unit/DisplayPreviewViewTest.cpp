@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "EventLoop.h"
 
@@ -396,4 +397,124 @@ TEST_F(DisplayPreviewViewTest, ResizeGivesTheStreamTheSizeInDevicePixels)
 
     m_view.resize(320, 180);
     EXPECT_EQ(stream.outputSizes.back(), QSize(320, 180) * ratio());
+}
+
+TEST_F(DisplayPreviewViewTest, ZoomKeysStepTheScaleAndAskTheCaptureForThePixelsItNeeds)
+{
+    test::ScriptedCaptureService::Stream& stream = streaming();
+    const QSize fittedSize = QSize(200, 200) * ratio();
+    // The 1920×1080 display fits 200×200 points at about a tenth (a fifth at ratio 2), below every step.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+        double scale; // 0: fitted
+        QSize outputSize;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+plus", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, true, 0.25, QSize(480, 270)},
+        {"Ctrl+=", Qt::Key_Equal, Qt::ControlModifier, true, 1.0 / 3, QSize(640, 360)},
+        {"keypad plus", Qt::Key_Plus, Qt::KeypadModifier, true, 0.5, QSize(960, 540)},
+        {"Ctrl+minus", Qt::Key_Minus, Qt::ControlModifier, true, 1.0 / 3, QSize(640, 360)},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, true, 1.0, QSize()}, // empty: the full size
+        {"Ctrl+plus above 1:1", Qt::Key_Plus, Qt::ControlModifier, true, 1.5, QSize()},
+        {"plain plus", Qt::Key_Plus, Qt::NoModifier, false, 1.5, QSize()},
+        {"Ctrl+0 while zoomed", Qt::Key_0, Qt::ControlModifier, true, 0, fittedSize},
+        {"Ctrl+0 while fitted", Qt::Key_0, Qt::ControlModifier, false, 0, fittedSize},
+        {"Ctrl+minus while fitted", Qt::Key_Minus, Qt::ControlModifier, true, 0, fittedSize},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers);
+        override.ignore();
+        QApplication::sendEvent(&m_view, &override);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&m_view, &press);
+        // Taken ahead of the window's shortcuts, and not passed on.
+        EXPECT_EQ(override.isAccepted(), c.taken) << c.name;
+        EXPECT_EQ(press.isAccepted(), c.taken) << c.name;
+        EXPECT_EQ(m_view.isZoomed(), c.scale > 0) << c.name;
+        if (c.scale > 0) {
+            EXPECT_DOUBLE_EQ(m_view.zoomScale(), c.scale) << c.name;
+        }
+        EXPECT_EQ(stream.outputSizes.back(), c.outputSize) << c.name;
+    }
+}
+
+TEST_F(DisplayPreviewViewTest, ActualPixelsShowsOneDisplayPixelPerDevicePixelAndItsPercentageForAWhile)
+{
+    test::ScriptedCaptureService::Stream& stream = streaming();
+    // A one-pixel green column in the middle of the display.
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (int y = 0; y < picture.height(); ++y)
+        picture.setPixel(960, y, qRgb(0, 255, 0));
+    m_view.showActualPixels();
+    stream.deliver(completeFrame(std::make_shared<FrameSurface>(std::move(picture))));
+
+    const QImage image = rendered();
+    const QRect ink = inkBounds(image.copy(0, image.height() - 10, image.width(), 10)); // below the label
+    EXPECT_EQ(ink.width(), 1);
+    EXPECT_EQ(ink.left(), image.width() / 2);
+
+    EXPECT_TRUE(m_view.zoomLabel().isVisibleTo(&m_view));
+    EXPECT_EQ(m_view.zoomLabel().text(), QStringLiteral("100%"));
+    m_scheduler.advance(DisplayPreviewView::zoomLabelDuration);
+    EXPECT_FALSE(m_view.zoomLabel().isVisibleTo(&m_view));
+}
+
+TEST_F(DisplayPreviewViewTest, ADragPansWhileZoomedAndMovesTheWindowWhenFitted)
+{
+    streaming();
+    m_view.move(100, 100);
+    (void)m_view.winId(); // a real platform window, whose system move the offscreen platform refuses
+    const auto drag = [&](QPointF from, QPointF to) {
+        const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button,
+                              Qt::MouseButtons held) {
+            const QPointF local = global - QPointF(m_view.pos());
+            QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+            QApplication::sendEvent(&m_view, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+
+    m_view.showActualPixels();
+    EXPECT_EQ(m_view.cursor().shape(), Qt::OpenHandCursor);
+    const QRectF centred = m_view.pictureRect();
+    drag(QPointF(150, 150), QPointF(180, 170));
+    EXPECT_EQ(m_view.pos(), QPoint(100, 100));
+    EXPECT_EQ(m_view.pictureRect().topLeft(), centred.topLeft() + QPointF(30, 20));
+    // Never past the picture's top-left corner.
+    drag(QPointF(150, 150), QPointF(2150, 2150));
+    EXPECT_EQ(m_view.pictureRect().topLeft(), QPointF(0, 0));
+
+    m_view.fitToWindow();
+    EXPECT_EQ(m_view.cursor().shape(), Qt::ArrowCursor);
+    drag(QPointF(150, 150), QPointF(180, 170));
+    EXPECT_EQ(m_view.pos(), QPoint(130, 120));
+}
+
+TEST_F(DisplayPreviewViewTest, ControlWheelZoomsAboutThePointer)
+{
+    streaming();
+    m_view.showActualPixels();
+    const QPointF pointer(50, 60);
+    const QRectF before = m_view.pictureRect();
+    const QPointF under = pointer - before.topLeft(); // points into the picture
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(pointer, pointer + QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m_view, &event);
+    };
+    wheel(120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(m_view.zoomScale(), 1.0);
+    wheel(60, Qt::ControlModifier); // half a notch does nothing yet
+    EXPECT_DOUBLE_EQ(m_view.zoomScale(), 1.0);
+    wheel(60, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_view.zoomScale(), 1.5);
+    const QRectF after = m_view.pictureRect();
+    EXPECT_NEAR(after.x() + under.x() * 1.5, pointer.x(), 1);
+    EXPECT_NEAR(after.y() + under.y() * 1.5, pointer.y(), 1);
 }

@@ -1,4 +1,4 @@
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "display/VirtualDisplay.h"
 #include "ui/DisplaySettingsRules.h"
 

@@ -1,4 +1,4 @@
-#include "display/Edid.h"
+#include "platform/Edid.h"
 
 #include <gtest/gtest.h>
 

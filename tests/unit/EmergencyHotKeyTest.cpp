@@ -1,4 +1,4 @@
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 
 #include "ManualScheduler.h"
 
@@ -17,18 +17,17 @@ using test::ManualScheduler;
 class FakeGlobalHotKeyService final : public GlobalHotKeyService {
 public:
     struct Held {
-        std::uint32_t keyCode;
-        std::uint32_t modifiers;
+        QKeyCombination combination;
         std::function<void()> handler;
     };
 
-    std::unique_ptr<HotKeyRegistration> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+    std::unique_ptr<HotKeyRegistration> registerHotKey(QKeyCombination combination,
                                                        std::function<void()> handler) override
     {
         if (m_refuse)
             return nullptr;
         auto registration = std::make_unique<Registration>();
-        registration->held = std::make_shared<Held>(Held{keyCode, modifiers, std::move(handler)});
+        registration->held = std::make_shared<Held>(Held{combination, std::move(handler)});
         m_held = registration->held;
         return registration;
     }
@@ -66,8 +65,8 @@ class EmergencyHotKeyTest : public ::testing::Test {
 protected:
     std::unique_ptr<EmergencyHotKey> makeHotKey()
     {
-        return std::make_unique<EmergencyHotKey>(m_service, m_scheduler, EmergencyHotKey::standardKeyCode,
-                                                 EmergencyHotKey::standardModifiers, [this] {
+        return std::make_unique<EmergencyHotKey>(m_service, m_scheduler, EmergencyHotKey::standardCombination,
+                                                 [this] {
                                                      m_ranInHandler = m_ranInHandler || m_service.inHandler();
                                                      ++m_runs;
                                                  });
@@ -85,8 +84,9 @@ TEST_F(EmergencyHotKeyTest, RegistersControlOptionCommandEscape)
     EXPECT_TRUE(hotKey->isRegistered());
     const auto held = m_service.held();
     ASSERT_TRUE(held);
-    EXPECT_EQ(held->keyCode, 53u);
-    EXPECT_EQ(held->modifiers, 0x1900u);
+    EXPECT_EQ(held->combination.key(), Qt::Key_Escape);
+    EXPECT_EQ(held->combination.keyboardModifiers(),
+              Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
 TEST_F(EmergencyHotKeyTest, EachPressPostsTheActionOnce)

@@ -1,4 +1,4 @@
-#include "manager/InstanceCommands.h"
+#include "app/InstanceCommands.h"
 
 #include "DisplayManagerFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/gsettings/MediaKeysShortcut.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "platform/PlatformFactory.h"
 
 #include <functional>
@@ -276,7 +276,7 @@ TEST(MediaKeysShortcutOnGnome, TheFactoryRegistersTheResetCombinationForThisProg
         GTEST_SKIP() << entrySchema << " is not installed (gnome-settings-daemon-common)";
 
     PlatformFactory platform(Backend::Gnome);
-    platform.registerResetShortcut(EmergencyHotKey::standardKeyCode, EmergencyHotKey::standardModifiers,
+    platform.registerResetShortcut(EmergencyHotKey::standardCombination,
                                    QStringLiteral("/opt/my apps/lumbra"),
                                    {QStringLiteral("--reset-previews")});
 

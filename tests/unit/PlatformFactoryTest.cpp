@@ -1,6 +1,6 @@
 #include "platform/PlatformFactory.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST_F(PlatformFactoryTest, OnlyGnomeGetsADesktopShortcut)
 {
     for (const Backend backend : {Backend::X11, Backend::Unsupported, Backend::None}) {
         PlatformFactory platform(backend);
-        platform.registerResetShortcut(EmergencyHotKey::standardKeyCode, EmergencyHotKey::standardModifiers,
+        platform.registerResetShortcut(EmergencyHotKey::standardCombination,
                                        QStringLiteral("/usr/bin/lumbra"),
                                        {QStringLiteral("--reset-previews")});
         EXPECT_TRUE(platform.description().resetShortcut.isEmpty());

@@ -54,13 +54,16 @@ QPoint centredOnPrimary(const QWidget& main)
 
 } // namespace
 
-// Fitted tiling on the 1440 × 875 primary screen: a preview in full screen is restored first,
-// and a given layout is kept.
+// Fitted tiling on the 1440 × 875 primary screen: a preview in full screen is restored first, a
+// zoomed one fitted again, and a given layout is kept.
 TEST_F(PreviewArrangementTest, FittedTilingRestoresFullScreenAndStoresTheLayout)
 {
     DisplayManager& m = make({record("A", 1), record("B", 2), record("C", 3)});
     previewAt(1).enterFullScreen(screenNamed(QStringLiteral("Side")));
+    previewAt(2).previewView().showActualPixels();
+    ASSERT_TRUE(previewAt(2).previewView().isZoomed());
     m.tilePreviews();
+    EXPECT_FALSE(previewAt(2).previewView().isZoomed());
     EXPECT_EQ(previewAt(0).window().geometry(), QRect(8, 37, 711, 400));
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(721, 37, 711, 400));
     EXPECT_EQ(previewAt(2).window().geometry(), QRect(8, 439, 711, 400));
@@ -97,7 +100,10 @@ TEST_F(PreviewArrangementTest, KeepingSizesAnchorsOnTheLastActivePreview)
     m.setTileKeepsSize(true);
     previewAt(1).window().setFrame(QRect(700, 215, 640, 360));
     m.noteActivePreview(previewAt(1));
+    previewAt(0).previewView().showActualPixels();
+    ASSERT_TRUE(previewAt(0).previewView().isZoomed());
     m.tilePreviews();
+    EXPECT_FALSE(previewAt(0).previewView().isZoomed());
     EXPECT_EQ(previewAt(0).window().geometry(), QRect(218, 215, 480, 270));
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(700, 215, 640, 360));
     EXPECT_EQ(previewAt(2).window().geometry(), QRect(218, 577, 480, 853));
@@ -215,8 +221,34 @@ TEST_F(PreviewArrangementTest, ScreenChangesRepairFullScreenAndLostPreviews)
     EXPECT_EQ(a.level(), PreviewWindowController::floatingLevel);
 }
 
+// Screens that are the program's own displays are seen by nobody: a preview left only on one
+// is brought to the first screen a person sees, also when that is not Qt's primary.
+TEST_F(PreviewArrangementTest, APreviewLeftOnlyOnAnOwnDisplayComesToOneAPersonSees)
+{
+    DisplayManager& m = make({record("A", 1), record("B", 2)});
+    const std::uint32_t own = m.displays()[0]->displayID();
+    const QRect onPrimary(890, 110, 480, 270); // B's first frame
+    const struct {
+        const char* ownScreen;
+        QRect a;
+        QPoint aBroughtTo;
+        QPoint bBroughtTo;
+    } cases[] = {
+        {"Side", QRect(2000, 100, 480, 270), QPoint(40, 40), onPrimary.topLeft()},
+        {"Primary", QRect(300, 300, 480, 270), QPoint(1440 + 40, -200 + 40), QPoint(1440 + 40, -200 + 40)},
+    };
+    for (const auto& c : cases) {
+        m_queries->screenNumbers = {{QString::fromLatin1(c.ownScreen), own}};
+        previewAt(0).window().setFrame(c.a);
+        previewAt(1).window().setFrame(onPrimary);
+        m.handleScreenParametersChanged();
+        EXPECT_EQ(previewAt(0).window().geometry(), QRect(c.aBroughtTo, c.a.size())) << c.ownScreen;
+        EXPECT_EQ(previewAt(1).window().geometry(), QRect(c.bBroughtTo, onPrimary.size())) << c.ownScreen;
+    }
+}
+
 // The main window must show at least 120 × 80 points on a screen that is not one of the
-// program's own displays; otherwise it is centred on the primary screen.
+// program's own displays; otherwise it is centred on the first screen a person sees.
 TEST_F(PreviewArrangementTest, MainWindowIsBroughtBackOnlyWhenTooLittleOfItIsSeen)
 {
     DisplayManager& m = make({record("A", 1)});
@@ -246,6 +278,15 @@ TEST_F(PreviewArrangementTest, MainWindowIsBroughtBackOnlyWhenTooLittleOfItIsSee
     main.move(2000, 100);
     m.ensureMainWindowOnScreen();
     EXPECT_EQ(main.pos(), centred);
+
+    // Qt's primary is the program's own display (no monitor is marked primary): the window goes
+    // to the middle of the 1920 × 1080 screen at (1440, −200), which a person sees.
+    m_queries->screenNumbers = {{QStringLiteral("Primary"), m.displays()[0]->displayID()}};
+    main.move(5000, 3000);
+    m.ensureMainWindowOnScreen();
+    const QSize frame = main.frameGeometry().size();
+    EXPECT_EQ(main.pos(), QPoint(static_cast<int>(std::lround(1440 + (1920 - frame.width()) / 2.0)),
+                                 static_cast<int>(std::lround(-200 + (1080 - frame.height()) / 2.0))));
 }
 
 // The check runs one second after a restore, also of an empty list.

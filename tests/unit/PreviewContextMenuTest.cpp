@@ -119,6 +119,16 @@ const std::vector<OfferedScreen> threeScreens = {
     {true, QStringLiteral("Lumbra 9"), {800, 600}, 9},
 };
 
+// The items below the screens, as a preview that is not zoomed has them.
+std::vector<QString> withTail(std::vector<QString> head)
+{
+    for (const char* line :
+         {"---", "Zoom In (off)\tCtrl++", "Zoom Out (off)\tCtrl+-", "Actual Pixels\tCtrl+1",
+          "Fit to Window (off)\tCtrl+0", "---", "Reconnect Preview"})
+        head.push_back(QString::fromUtf8(line));
+    return head;
+}
+
 class PreviewContextMenuLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PreviewContextMenuLayout, ItemsInOrder)
@@ -138,69 +148,109 @@ TEST_P(PreviewContextMenuLayout, ItemsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewContextMenuLayout,
-    ::testing::Values(LayoutCase{"KeptOnTop",
-                                 3,
-                                 false,
-                                 threeScreens,
-                                 {"Keep on Top [x]", "---", "Full Screen On >", "---", "Reconnect Preview"},
-                                 {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
-                      LayoutCase{"NormalWindow",
-                                 0,
-                                 false,
-                                 threeScreens,
-                                 {"Keep on Top [ ]", "---", "Full Screen On >", "---", "Reconnect Preview"},
-                                 {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
-                      // Only the keep-on-top level itself counts, not any level above it.
-                      LayoutCase{"FullScreenLevelIsNotKeptOnTop",
-                                 25,
-                                 false,
-                                 threeScreens,
-                                 {"Keep on Top [ ]", "---", "Full Screen On >", "---", "Reconnect Preview"},
-                                 {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
-                      LayoutCase{"FullScreenFromKeptOnTop",
-                                 3,
-                                 true,
-                                 threeScreens,
-                                 {"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >",
-                                  "---", "Reconnect Preview"},
-                                 {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
-                      LayoutCase{"FullScreenFromNormal",
-                                 0,
-                                 true,
-                                 threeScreens,
-                                 {"Keep on Top [ ] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >",
-                                  "---", "Reconnect Preview"},
-                                 {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
-                      LayoutCase{"ScreensWithoutNumberKept",
-                                 0,
-                                 false,
-                                 {{true, QStringLiteral("Built-in"), {1920, 1080}, std::nullopt},
-                                  {true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber},
-                                  {false, QStringLiteral("Projector"), {1024, 768}, std::nullopt}},
-                                 {"Keep on Top [ ]", "---", "Full Screen On >", "---", "Reconnect Preview"},
-                                 {sized("Built-in", 1920, 1080), sized("Projector", 1024, 768)}},
-                      // An '&' is doubled so that it shows instead of marking a mnemonic.
-                      LayoutCase{"AmpersandShown",
-                                 0,
-                                 false,
-                                 {{true, QStringLiteral("R&D Wall"), {3840, 2160}, 2}},
-                                 {"Keep on Top [ ]", "---", "Full Screen On >", "---", "Reconnect Preview"},
-                                 {sized("R&&D Wall", 3840, 2160)}},
-                      LayoutCase{
-                          "OnlyOwnScreen",
-                          0,
-                          false,
-                          {{true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber}},
-                          {"Keep on Top [ ]", "---", "Full Screen On > (off)", "---", "Reconnect Preview"},
-                          {}},
-                      LayoutCase{"NoScreensInFullScreen",
-                                 3,
-                                 true,
-                                 {},
-                                 {"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc",
-                                  "Full Screen On > (off)", "---", "Reconnect Preview"},
-                                 {}}),
+    ::testing::Values(
+        LayoutCase{"KeptOnTop",
+                   3,
+                   false,
+                   threeScreens,
+                   withTail({"Keep on Top [x]", "---", "Full Screen On >"}),
+                   {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
+        LayoutCase{"NormalWindow",
+                   0,
+                   false,
+                   threeScreens,
+                   withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
+                   {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
+        // Only the keep-on-top level itself counts, not any level above it.
+        LayoutCase{"FullScreenLevelIsNotKeptOnTop",
+                   25,
+                   false,
+                   threeScreens,
+                   withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
+                   {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
+        LayoutCase{"FullScreenFromKeptOnTop",
+                   3,
+                   true,
+                   threeScreens,
+                   withTail({"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >"}),
+                   {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
+        LayoutCase{"FullScreenFromNormal",
+                   0,
+                   true,
+                   threeScreens,
+                   withTail({"Keep on Top [ ] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >"}),
+                   {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
+        LayoutCase{"ScreensWithoutNumberKept",
+                   0,
+                   false,
+                   {{true, QStringLiteral("Built-in"), {1920, 1080}, std::nullopt},
+                    {true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber},
+                    {false, QStringLiteral("Projector"), {1024, 768}, std::nullopt}},
+                   withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
+                   {sized("Built-in", 1920, 1080), sized("Projector", 1024, 768)}},
+        // An '&' is doubled so that it shows instead of marking a mnemonic.
+        LayoutCase{"AmpersandShown",
+                   0,
+                   false,
+                   {{true, QStringLiteral("R&D Wall"), {3840, 2160}, 2}},
+                   withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
+                   {sized("R&&D Wall", 3840, 2160)}},
+        LayoutCase{"OnlyOwnScreen",
+                   0,
+                   false,
+                   {{true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber}},
+                   withTail({"Keep on Top [ ]", "---", "Full Screen On > (off)"}),
+                   {}},
+        LayoutCase{
+            "NoScreensInFullScreen",
+            3,
+            true,
+            {},
+            withTail({"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On > (off)"}),
+            {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+TEST(PreviewContextMenu, ZoomItemsFollowTheZoomAndShowTheirKeys)
+{
+    struct Case {
+        const char* name;
+        bool zoomed, canZoomIn, canZoomOut, atActualPixels;
+        std::vector<QString> expected;
+    };
+    const std::vector<Case> cases{
+        {"Fitted",
+         false,
+         true,
+         false,
+         false,
+         {"Zoom In\tCtrl++", "Zoom Out (off)\tCtrl+-", "Actual Pixels\tCtrl+1",
+          "Fit to Window (off)\tCtrl+0"}},
+        {"ActualPixels",
+         true,
+         true,
+         true,
+         true,
+         {"Zoom In\tCtrl++", "Zoom Out\tCtrl+-", "Actual Pixels (off)\tCtrl+1", "Fit to Window\tCtrl+0"}},
+        {"TopStep",
+         true,
+         false,
+         true,
+         false,
+         {"Zoom In (off)\tCtrl++", "Zoom Out\tCtrl+-", "Actual Pixels\tCtrl+1", "Fit to Window\tCtrl+0"}},
+    };
+    for (const Case& c : cases) {
+        PreviewContextMenu::State state = makeState(0, false, threeScreens);
+        state.zoomed = c.zoomed;
+        state.canZoomIn = c.canZoomIn;
+        state.canZoomOut = c.canZoomOut;
+        state.atActualPixels = c.atActualPixels;
+        const std::unique_ptr<QMenu> menu = PreviewContextMenu::build(state, {});
+        const std::vector<QString> lines = describe(*menu);
+        // Between the screens and Reconnect.
+        const std::vector<QString> zoomLines(lines.end() - 6, lines.end() - 2);
+        EXPECT_EQ(toStd(zoomLines), toStd(c.expected)) << c.name;
+    }
+}
 
 TEST(PreviewContextMenu, ExitFullScreenShortcutIsBareEsc)
 {
@@ -283,7 +333,12 @@ protected:
                                     : screen == QGuiApplication::primaryScreen() ? "fullScreenOn(primary)"
                                                                                  : "fullScreenOn(other)");
                 },
-                [this] { calls.push_back("exitFullScreen"); }, [this] { calls.push_back("reconnect"); }};
+                [this] { calls.push_back("exitFullScreen"); },
+                [this] { calls.push_back("reconnect"); },
+                [this] { calls.push_back("zoomIn"); },
+                [this] { calls.push_back("zoomOut"); },
+                [this] { calls.push_back("actualPixels"); },
+                [this] { calls.push_back("fitToWindow"); }};
     }
 };
 
@@ -302,11 +357,12 @@ void clickInOpenMenu(QMenu& menu, QAction* action)
 TEST_P(PreviewContextMenuCalls, CallsOnlyItsCallback)
 {
     const auto& [c, activation] = GetParam();
-    const std::unique_ptr<QMenu> menu =
-        PreviewContextMenu::build(makeState(0, c.inFullScreen,
-                                            {{true, QStringLiteral("Office"), {2560, 1440}, 1},
-                                             {false, QStringLiteral("Spare"), {640, 480}, 2}}),
-                                  recordingCallbacks());
+    PreviewContextMenu::State state = makeState(
+        0, c.inFullScreen,
+        {{true, QStringLiteral("Office"), {2560, 1440}, 1}, {false, QStringLiteral("Spare"), {640, 480}, 2}});
+    // Zoomed between steps, so every zoom item is enabled.
+    state.zoomed = state.canZoomIn = state.canZoomOut = true;
+    const std::unique_ptr<QMenu> menu = PreviewContextMenu::build(state, recordingCallbacks());
 
     QAction* item = actionNamed(*menu, QString::fromUtf8(c.item));
     ASSERT_NE(item, nullptr);
@@ -339,6 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
             CallCase{"KeepOnTop", false, "Keep on Top", nullptr, {"toggleFloating"}},
             CallCase{"ExitFullScreen", true, "Exit Full Screen", nullptr, {"exitFullScreen"}},
             CallCase{"Reconnect", false, "Reconnect Preview", nullptr, {"reconnect"}},
+            CallCase{"ZoomIn", false, "Zoom In", nullptr, {"zoomIn"}},
+            CallCase{"ZoomOut", false, "Zoom Out", nullptr, {"zoomOut"}},
+            CallCase{"ActualPixels", false, "Actual Pixels", nullptr, {"actualPixels"}},
+            CallCase{"FitToWindow", true, "Fit to Window", nullptr, {"fitToWindow"}},
             CallCase{"FirstScreen", false, "Full Screen On", "Office (2560×1440)", {"fullScreenOn(primary)"}},
             CallCase{"SecondScreen", true, "Full Screen On", "Spare (640×480)", {"fullScreenOn(null)"}},
             // Disabled in full screen: neither path reaches the callback.

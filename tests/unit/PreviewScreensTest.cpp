@@ -1,10 +1,16 @@
 #include "PreviewControllerFixture.h"
 
+#include "capture/DisplayPreviewView.h"
 #include "preview/QtScreenSource.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,13 @@ TEST_F(PreviewScreensTest, ListsQtsScreensWithThePrimaryFirst)
 {
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), primaryArea);
+    EXPECT_EQ(m_qtScreens.availableGeometries(), (std::vector<QRect>{primaryArea, sideArea}));
+
+    // Only the screens a person sees; all of them when the filter passes none.
+    m_qtScreens.setSeenFilter(
+        [](const QScreen& screen) { return screen.name() != QStringLiteral("Primary"); });
+    EXPECT_EQ(m_qtScreens.availableGeometries(), std::vector<QRect>{sideArea});
+    m_qtScreens.setSeenFilter([](const QScreen&) { return false; });
     EXPECT_EQ(m_qtScreens.availableGeometries(), (std::vector<QRect>{primaryArea, sideArea}));
 }
 
@@ -131,7 +144,9 @@ TEST_F(PreviewScreensTest, MenuInAndOutOfFullScreen)
 
     QMenu* menu = controller->makeContextMenu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Full Screen On", "-", "Reconnect Preview"}));
+    const QStringList zoomItems{"Zoom In", "Zoom Out", "Actual Pixels", "Fit to Window"};
+    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Full Screen On", "-"} + zoomItems +
+                              QStringList{"-", "Reconnect Preview"}));
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
     QMenu* screens = menu->actions()[2]->menu();
@@ -141,8 +156,8 @@ TEST_F(PreviewScreensTest, MenuInAndOutOfFullScreen)
     screens->actions()[0]->trigger();
     EXPECT_TRUE(controller->isInFullScreen());
     menu = controller->makeContextMenu();
-    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Exit Full Screen", "Full Screen On", "-",
-                                          "Reconnect Preview"}));
+    EXPECT_EQ(titles(*menu), (QStringList{"Keep on Top", "-", "Exit Full Screen", "Full Screen On", "-"} +
+                              zoomItems + QStringList{"-", "Reconnect Preview"}));
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_TRUE(menu->actions()[0]->isChecked()); // the level from before full screen
     menu->actions()[2]->trigger();
@@ -167,4 +182,62 @@ TEST_F(PreviewScreensTest, ResetPlacesByListPosition)
     // Positions 8 and 9 cascade like 0 and 1.
     tall->resetToDefaultPlacement(9);
     EXPECT_EQ(tall->window().geometry(), QRect(890, 110, 480, 853));
+}
+
+// The keys and the double-click of a preview on the second screen: F11 and a double-click toggle
+// full screen on the screen the preview is on, the Menu key and Shift+F10 open the context menu at
+// the pointer over the picture, else at the picture's centre.
+TEST_F(PreviewScreensTest, KeysAndTheDoubleClickToggleFullScreenOrOpenTheMenu)
+{
+    const QRect frame(2000, -150, 640, 360); // on the second screen only
+    const auto controller =
+        makeController(makeDisplay(1920, 1080, 1, QStringLiteral("{{2000, -150}, {640, 360}}")), m_qtScreens);
+    controller->show();
+    DisplayPreviewView& view = controller->previewView();
+    const QPoint inside(100, 80);
+    const QPoint fromKey(2000 + 320, -150 + 180); // the picture's centre
+    const auto key = [&view](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [&view, key, modifiers] { QTest::keyClick(&view, key, modifiers); };
+    };
+    const auto doubleClick = [&view, inside] {
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, inside);
+        // Still held and dragged: the double-click must not have started a move of the window.
+        QTest::mouseMove(&view, inside + QPoint(60, 40));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, inside + QPoint(60, 40));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool opensMenu;
+    } cases[] = {
+        {"F11", key(Qt::Key_F11), false},
+        {"double-click", doubleClick, false},
+        {"Menu", key(Qt::Key_Menu), true},
+        {"Shift+F10", key(Qt::Key_F10, Qt::ShiftModifier), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(5000, 3000); // over neither the preview nor any screen
+        if (!c.opensMenu) {
+            c.act();
+            EXPECT_TRUE(controller->isInFullScreen());
+            EXPECT_EQ(controller->window().geometry(), sideArea);
+            c.act();
+            EXPECT_FALSE(controller->isInFullScreen());
+            EXPECT_EQ(controller->window().geometry(), frame);
+            continue;
+        }
+        for (const QPoint at : {fromKey, frame.topLeft() + inside}) {
+            if (at != fromKey)
+                QCursor::setPos(at);
+            c.act();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            EXPECT_EQ(menu->geometry().topLeft(), at);
+            EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Keep on Top"));
+            menu->close();
+        }
+        EXPECT_FALSE(controller->isInFullScreen());
+    }
 }

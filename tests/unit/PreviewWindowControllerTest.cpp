@@ -3,7 +3,9 @@
 #include "manager/DisplayManager.h"
 #include "preview/FrameText.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include "EventLoop.h"
@@ -418,6 +420,72 @@ TEST_F(PreviewWindowControllerTest, ShowingKeepsTheFirstFrameAndTheKeyNamesTheDi
     EXPECT_EQ(controller.frameKey(),
               QStringLiteral("previewFrame.") +
                   controller.display()->config().id.toString(QUuid::WithoutBraces).toUpper());
+}
+
+TEST_F(PreviewWindowControllerTest, CtrlZeroResetsTheZoomWhileZoomedAndOtherwiseRunsTheWindowsAction)
+{
+    PreviewWindowController& controller = shownPreview();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.window()));
+    DisplayPreviewView& view = controller.previewView();
+    ASSERT_TRUE(view.hasFocus());
+    // As the program puts "Show Main Window" on every preview.
+    QAction showMainWindow(QStringLiteral("Show Main Window"));
+    showMainWindow.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    controller.window().addAction(&showMainWindow);
+    int shown = 0;
+    QObject::connect(&showMainWindow, &QAction::triggered, [&] { ++shown; });
+    // The menu's own Ctrl+0 item is there too, and must not make the key ambiguous.
+    controller.makeContextMenu();
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool zoomed;
+        int shown;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+1 zooms", Qt::Key_1, true, 0},
+        {"Ctrl+plus zooms further", Qt::Key_Plus, true, 0},
+        {"Ctrl+0 while zoomed fits", Qt::Key_0, false, 0},
+        {"Ctrl+0 while fitted shows the main window", Qt::Key_0, false, 1},
+        {"Ctrl+minus while fitted does nothing", Qt::Key_Minus, false, 1},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(&view, c.key, Qt::ControlModifier);
+        EXPECT_EQ(view.isZoomed(), c.zoomed) << c.name;
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
+TEST_F(PreviewWindowControllerTest, ZoomComesFromTheMenuAndEndsWithFullScreenAndTheDefaultPlacement)
+{
+    PreviewWindowController& controller = shownPreview();
+    DisplayPreviewView& view = controller.previewView();
+    const auto item = [&](const QString& text) -> QAction* {
+        for (QAction* action : controller.makeContextMenu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(item(QStringLiteral("Actual Pixels")), nullptr);
+    item(QStringLiteral("Actual Pixels"))->trigger();
+    EXPECT_DOUBLE_EQ(view.zoomScale(), 1.0);
+    EXPECT_FALSE(item(QStringLiteral("Actual Pixels"))->isEnabled());
+    item(QStringLiteral("Zoom In"))->trigger();
+    EXPECT_DOUBLE_EQ(view.zoomScale(), 1.5);
+    item(QStringLiteral("Fit to Window"))->trigger();
+    EXPECT_FALSE(view.isZoomed());
+
+    view.showActualPixels();
+    controller.enterFullScreen(QGuiApplication::primaryScreen());
+    EXPECT_TRUE(view.isZoomed());
+    controller.exitFullScreen();
+    EXPECT_FALSE(view.isZoomed());
+
+    view.showActualPixels();
+    controller.resetToDefaultPlacement(0);
+    EXPECT_FALSE(view.isZoomed());
 }
 
 } // namespace

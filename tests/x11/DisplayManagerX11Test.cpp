@@ -2,7 +2,7 @@
 
 #include "display/MonitorProfiles.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "model/DisplayConfigCodec.h"
 #include "model/SettingsKeys.h"
 #include "platform/x11/X11DisplayQueryService.h"

@@ -78,3 +78,38 @@ TEST(LinkedPreviewsX11, ALeftEdgeDragGrowsTheOthersToTheLeft)
     EXPECT_EQ(other.x() + other.width(), 580) << "right edge kept: " << describe(other).toStdString();
     EXPECT_EQ(other.y(), 500) << "top edge kept: " << describe(other).toStdString();
 }
+
+// Dragging one preview by its picture by (100, 50) in five steps: it follows the pointer exactly,
+// from the first step past the threshold on, and the linked preview moves just as far.
+TEST(LinkedPreviewsX11, ADraggedPreviewAndTheLinkedOneMoveExactlyAsFarAsThePointer)
+{
+    LUMBRA_REQUIRE_X11_SESSION();
+    const test::TestApplication<QApplication> app;
+
+    const test::LiveManager live({record("Dragged", 1), record("Carried", 2)}, true);
+    ASSERT_TRUE(live.ready());
+    ASSERT_TRUE(pollUntil([&] { return live.manager().previewCount() == 2; }));
+    PreviewWindow& dragged = live.previewAt(0)->window();
+    PreviewWindow& linked = live.previewAt(1)->window();
+    const QRect start(300, 300, 480, 270);
+    const QRect other(900, 600, 480, 270);
+    dragged.setFrame(start);
+    linked.setFrame(other);
+    ASSERT_TRUE(pollUntil([&] { return dragged.frame() == start && linked.frame() == other; }));
+
+    const QPoint grab = start.center();
+    pointer({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())});
+    test::runFor(std::chrono::milliseconds(100));
+    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::runFor(std::chrono::milliseconds(100));
+    for (int step = 1; step <= 5; ++step) {
+        pointer({QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step),
+                 QString::number(grab.y() + 10 * step)});
+        test::runFor(std::chrono::milliseconds(60));
+    }
+    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(pollUntil([&] { return dragged.frame() == start.translated(100, 50); }))
+        << "moved by " << dragged.frame().x() - start.x() << ", " << dragged.frame().y() - start.y();
+    EXPECT_TRUE(pollUntil([&] { return linked.frame() == other.translated(100, 50); }))
+        << "carried by " << linked.frame().x() - other.x() << ", " << linked.frame().y() - other.y();
+}

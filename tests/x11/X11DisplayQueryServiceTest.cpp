@@ -6,7 +6,7 @@
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "platform/PlatformFactory.h"
 #include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11VirtualDisplayService.h"

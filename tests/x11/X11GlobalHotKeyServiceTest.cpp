@@ -2,7 +2,7 @@
 #include "KeyReceiver.h"
 #include "X11Session.h"
 
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 #include "platform/QtScheduler.h"
 #include "platform/x11/X11GlobalHotKeyService.h"
 
@@ -58,10 +58,10 @@ class HandlerWatch final : public GlobalHotKeyService {
 public:
     explicit HandlerWatch(GlobalHotKeyService& inner) : m_inner(inner) {}
 
-    std::unique_ptr<HotKeyRegistration> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+    std::unique_ptr<HotKeyRegistration> registerHotKey(QKeyCombination combination,
                                                        std::function<void()> handler) override
     {
-        return m_inner.registerHotKey(keyCode, modifiers, [this, handler = std::move(handler)] {
+        return m_inner.registerHotKey(combination, [this, handler = std::move(handler)] {
             ++m_calls;
             m_inHandler = true;
             handler();
@@ -142,8 +142,7 @@ protected:
     void makeHotKey()
     {
         m_hotKey = std::make_unique<EmergencyHotKey>(
-            *m_watch, *m_scheduler, EmergencyHotKey::standardKeyCode, EmergencyHotKey::standardModifiers,
-            [this] {
+            *m_watch, *m_scheduler, EmergencyHotKey::standardCombination, [this] {
                 ++m_runs;
                 m_ranInHandler = m_ranInHandler || m_watch->inHandler();
                 m_ranOffMainThread = m_ranOffMainThread || QThread::currentThread() != m_app->thread();
@@ -317,9 +316,11 @@ TEST_F(X11GlobalHotKeyServiceTest, OneCombinationIsHeldOnceAndUnknownKeysAreRefu
     makeHotKey();
     ASSERT_TRUE(m_hotKey->isRegistered());
     // A second grab by the same client would replace the first, and releasing either would end both.
-    EXPECT_FALSE(m_service->registerHotKey(HotKeyCode::Escape, EmergencyHotKey::standardModifiers, [] {}));
-    EXPECT_FALSE(m_service->registerHotKey(0, EmergencyHotKey::standardModifiers, [] {}));
-    EXPECT_FALSE(m_service->registerHotKey(HotKeyCode::Escape, 0x0400, [] {}));
+    const QKeyCombination standard = EmergencyHotKey::standardCombination;
+    EXPECT_FALSE(m_service->registerHotKey(standard, [] {}));
+    EXPECT_FALSE(
+        m_service->registerHotKey(QKeyCombination(standard.keyboardModifiers(), Qt::Key_unknown), [] {}));
+    EXPECT_FALSE(m_service->registerHotKey(QKeyCombination(Qt::KeypadModifier, Qt::Key_Escape), [] {}));
     EXPECT_TRUE(pressAndAwaitAction());
     EXPECT_EQ(m_runs, 1);
 }

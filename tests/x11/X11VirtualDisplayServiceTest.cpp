@@ -2,7 +2,7 @@
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/ProcessIdentity.h"

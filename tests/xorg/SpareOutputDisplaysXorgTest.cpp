@@ -3,7 +3,7 @@
 #include "XorgSession.h"
 #include "XrandrProbe.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/SpareOutputs.h"

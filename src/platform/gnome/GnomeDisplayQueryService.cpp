@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomeDisplayQueryService.h"
 
+#include "model/LogCategories.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/MonitorNumbers.h"
 #include "platform/gnome/MutterBus.h"
@@ -46,7 +47,7 @@ GnomeDisplayQueryService::connect(std::shared_ptr<GnomeDisplayRegistry> registry
     QString why;
     std::shared_ptr<MutterBus> bus = MutterBus::open(&why);
     if (!bus || !registry || !MutterDisplayConfig(bus).currentState(&why)) {
-        qInfo().noquote() << "No GNOME display configuration:" << why;
+        qCInfo(lcGnome).noquote() << "No GNOME display configuration:" << why;
         return nullptr;
     }
     return std::unique_ptr<GnomeDisplayQueryService>(

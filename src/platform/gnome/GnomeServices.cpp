@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomeServices.h"
 
+#include "model/LogCategories.h"
 #include "platform/gnome/GnomeCaptureService.h"
 #include "platform/gnome/GnomeDisplayQueryService.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
@@ -16,7 +17,7 @@ std::shared_ptr<GnomeServices> connectGnomeServices()
     QString why;
     const std::shared_ptr<MutterBus> bus = MutterBus::open(&why);
     if (!bus || !MutterScreenCast::version(*bus, &why)) {
-        qWarning().noquote() << "GNOME's screen cast cannot be reached:" << why;
+        qCWarning(lcGnome).noquote() << "GNOME's screen cast cannot be reached:" << why;
         return nullptr;
     }
     return std::make_shared<GnomeServices>(std::make_shared<GnomeDisplayRegistry>());

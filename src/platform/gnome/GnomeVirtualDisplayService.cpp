@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomeVirtualDisplayService.h"
 
+#include "model/LogCategories.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeMonitorBackend.h"
 #include "platform/gnome/GnomeVirtualDisplayHandle.h"
@@ -15,7 +16,7 @@ GnomeVirtualDisplayService::connect(std::shared_ptr<GnomeDisplayRegistry> regist
     QString why;
     std::unique_ptr<VirtualMonitorMaker> maker = VirtualMonitorMaker::connect(&why);
     if (!maker || !registry) {
-        qInfo().noquote() << "No GNOME virtual displays:" << why;
+        qCInfo(lcGnome).noquote() << "No GNOME virtual displays:" << why;
         return nullptr;
     }
     auto backend = std::make_shared<GnomeMonitorBackend>(std::move(maker), registry);

@@ -1,5 +1,6 @@
 #include "platform/gnome/VirtualMonitorMaker.h"
 
+#include "model/LogCategories.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
 #include "platform/gnome/VirtualMonitor.h"
@@ -69,7 +70,7 @@ VirtualMonitorMaker::~VirtualMonitorMaker()
 std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, DisplayRefusal* refusal)
 {
     const auto refuse = [refusal](DisplayRefusal why, const QString& words) {
-        qWarning().noquote() << "GNOME virtual display refused:" << words;
+        qCWarning(lcGnome).noquote() << "GNOME virtual display refused:" << words;
         if (refusal)
             *refusal = why;
         return nullptr;
@@ -114,7 +115,7 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
         return false;
     QString why;
     if (!monitor.stream()->renegotiate(format, resizeWait, &why)) {
-        qInfo().noquote() << "GNOME virtual display: the stream kept its format:" << why;
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: the stream kept its format:" << why;
         return false;
     }
     // The compositor may give the resized monitor new names; then the old ones are gone.

@@ -1,5 +1,6 @@
 #include "platform/x11/MonitorRegistry.h"
 
+#include "model/LogCategories.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -52,9 +53,10 @@ std::vector<MonitorRecord> MonitorRegistry::read() const
     const std::uint64_t size = std::uint64_t(length) + reply->bytes_after;
     if (m_refusedSize != size) {
         m_refusedSize = size;
-        qWarning("Lumbra: the root window's %s (%llu bytes) is not a monitor list Lumbra wrote; it is "
-                 "ignored and replaced at the next change.",
-                 propertyName, static_cast<unsigned long long>(size));
+        qCWarning(lcX11,
+                  "the root window's %s (%llu bytes) is not a monitor list Lumbra wrote; it is "
+                  "ignored and replaced at the next change.",
+                  propertyName, static_cast<unsigned long long>(size));
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 
 #include <optional>
 

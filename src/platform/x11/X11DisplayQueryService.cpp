@@ -1,6 +1,6 @@
 #include "platform/x11/X11DisplayQueryService.h"
 
-#include "display/Edid.h"
+#include "platform/Edid.h"
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/MonitorRegistry.h"
 #include "platform/x11/OutputModes.h"

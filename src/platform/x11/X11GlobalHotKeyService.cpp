@@ -1,6 +1,6 @@
 #include "platform/x11/X11GlobalHotKeyService.h"
 
-#include "platform/x11/ClassicKeyMapping.h"
+#include "platform/x11/QtKeyMapping.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <X11/keysym.h>
@@ -252,12 +252,12 @@ X11GlobalHotKeyService::X11GlobalHotKeyService(std::shared_ptr<Grabs> grabs) : m
 
 X11GlobalHotKeyService::~X11GlobalHotKeyService() = default;
 
-std::unique_ptr<HotKeyRegistration> X11GlobalHotKeyService::registerHotKey(std::uint32_t keyCode,
-                                                                           std::uint32_t modifiers,
+std::unique_ptr<HotKeyRegistration> X11GlobalHotKeyService::registerHotKey(QKeyCombination combination,
                                                                            std::function<void()> handler)
 {
-    const std::optional<xcb_keysym_t> keysym = keysymForClassicKeyCode(keyCode);
-    const std::optional<std::uint16_t> x11Modifiers = x11ModifiersForClassicMask(modifiers);
+    const std::optional<xcb_keysym_t> keysym = QtKeyMapping::keysymFor(combination.key());
+    const std::optional<std::uint16_t> x11Modifiers =
+        QtKeyMapping::modifiersFor(combination.keyboardModifiers());
     if (!keysym || !x11Modifiers || !handler)
         return nullptr;
     const std::uint64_t id = m_grabs->add(*keysym, *x11Modifiers, std::move(handler));

@@ -22,7 +22,7 @@ public:
     X11GlobalHotKeyService(const X11GlobalHotKeyService&) = delete;
     X11GlobalHotKeyService& operator=(const X11GlobalHotKeyService&) = delete;
 
-    std::unique_ptr<HotKeyRegistration> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+    std::unique_ptr<HotKeyRegistration> registerHotKey(QKeyCombination combination,
                                                        std::function<void()> handler) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/x11/X11MonitorBackend.h"
 
-#include "display/Edid.h"
+#include "model/LogCategories.h"
+#include "platform/Edid.h"
 #include "platform/x11/CvtTimings.h"
 #include "platform/x11/FramebufferPlan.h"
 #include "platform/x11/ModeSelection.h"
@@ -36,8 +37,6 @@ constexpr double defaultMillimetresPerPixel = 25.4 / 96;
 constexpr auto repairInterval = std::chrono::seconds(1);
 // The rate of a display's first mode, before its settings are applied.
 constexpr double defaultRefresh = 60;
-
-Q_LOGGING_CATEGORY(lcOutputs, "lumbra.x11.outputs")
 
 std::uint32_t monitorMM(double mm, int pixels)
 {
@@ -726,15 +725,17 @@ void X11MonitorBackend::repairScreen()
         if (m.outputRepairs == 0 && freeAgain) {
             ++m.outputRepairs;
             m_lastRepair = std::chrono::steady_clock::now();
-            qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1”; "
-                                                   "switching it on again")
-                                        .arg(m.descriptor.name);
+            qCWarning(lcOutputs).noquote()
+                << QStringLiteral("another program switched off the output of “%1”; "
+                                  "switching it on again")
+                       .arg(m.descriptor.name);
             m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output);
         } else if (m.outputRepairs == 1) {
             ++m.outputRepairs;
-            qWarning().noquote() << QStringLiteral("Lumbra: another program switched off the output of “%1” "
-                                                   "again; it is given up")
-                                        .arg(m.descriptor.name);
+            qCWarning(lcOutputs).noquote()
+                << QStringLiteral("another program switched off the output of “%1” "
+                                  "again; it is given up")
+                       .arg(m.descriptor.name);
             m_outputTakenAway = true;
             if (m.onLost && m_notifier)
                 QTimer::singleShot(0, m_notifier.get(), m.onLost);

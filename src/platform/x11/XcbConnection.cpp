@@ -1,5 +1,7 @@
 #include "platform/x11/XcbConnection.h"
 
+#include "model/LogCategories.h"
+
 namespace lumbra {
 
 std::unique_ptr<XcbConnection> XcbConnection::open(const char* displayName)
@@ -47,6 +49,10 @@ xcb_atom_t XcbConnection::intern(const QByteArray& name) const
 bool XcbConnection::succeeded(xcb_void_cookie_t cookie) const
 {
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+    // Refusals are expected and handled by the caller; they are worth a line when looking for why.
+    if (error)
+        qCDebug(lcX11) << "X request" << error->major_code << "/" << error->minor_code << "failed with error"
+                       << error->error_code << "on resource" << Qt::hex << error->resource_id;
     return !error && isAlive();
 }
 

@@ -1,14 +1,14 @@
-#include "app/EmergencyHotKey.h"
+#include "manager/EmergencyHotKey.h"
 
 #include "platform/Scheduler.h"
 
 namespace lumbra {
 
-EmergencyHotKey::EmergencyHotKey(GlobalHotKeyService& service, Scheduler& scheduler, std::uint32_t keyCode,
-                                 std::uint32_t modifiers, std::function<void()> action)
+EmergencyHotKey::EmergencyHotKey(GlobalHotKeyService& service, Scheduler& scheduler,
+                                 QKeyCombination combination, std::function<void()> action)
     : m_action(std::make_shared<std::function<void()>>(std::move(action)))
 {
-    m_registration = service.registerHotKey(keyCode, modifiers, [&scheduler, weak = std::weak_ptr(m_action)] {
+    m_registration = service.registerHotKey(combination, [&scheduler, weak = std::weak_ptr(m_action)] {
         scheduler.post([weak] {
             if (const auto action = weak.lock(); action && *action)
                 (*action)();

@@ -2,7 +2,6 @@
 
 #include "platform/GlobalHotKeyService.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,15 +17,14 @@ class Scheduler;
 /// no one to tell at that point, and the program works on without it.
 class EmergencyHotKey final {
 public:
-    /// Control+Option+Command+Escape: Control+Alt+Super+Escape on X11.
-    static constexpr std::uint32_t standardKeyCode = HotKeyCode::Escape;
-    static constexpr std::uint32_t standardModifiers =
-        HotKeyModifier::Control | HotKeyModifier::Option | HotKeyModifier::Command;
+    /// Control+Alt+Super+Escape (Qt calls Super Meta).
+    static constexpr QKeyCombination standardCombination{
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, Qt::Key_Escape};
 
-    /// Registers \a keyCode with \a modifiers (see GlobalHotKeyService) at \a service; each press
-    /// posts \a action to \a scheduler, which must outlive this object.
-    EmergencyHotKey(GlobalHotKeyService& service, Scheduler& scheduler, std::uint32_t keyCode,
-                    std::uint32_t modifiers, std::function<void()> action);
+    /// Registers \a combination at \a service; each press posts \a action to \a scheduler, which
+    /// must outlive this object.
+    EmergencyHotKey(GlobalHotKeyService& service, Scheduler& scheduler, QKeyCombination combination,
+                    std::function<void()> action);
     /// Gives the combination back; actions posted but not yet run are dropped.
     ~EmergencyHotKey();
 

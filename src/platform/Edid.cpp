@@ -1,4 +1,4 @@
-#include "display/Edid.h"
+#include "platform/Edid.h"
 
 #include <algorithm>
 #include <array>
