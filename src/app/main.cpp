@@ -3,6 +3,7 @@
 #include "app/DisplayServerCheck.h"
 #include "app/InstanceCommands.h"
 #include "app/InstanceHandOver.h"
+#include "app/ProcessEnd.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -17,15 +18,10 @@
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -100,32 +96,6 @@ QString notRunningText(lumbra::CommandLine::Command command)
     return QCoreApplication::translate("main", "Lumbra is not running here.");
 }
 
-// A process that has ended but not yet been waited for by its parent has ended all the same.
-bool hasEnded(qint64 pid)
-{
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return true;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    // "pid (name) state ...": the name may hold anything, so the state follows the last ')'.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
-}
-
-// After an answered Quit: whether the process \a pid ended (and with it its displays) in time.
-bool waitForEnd(qint64 pid)
-{
-    const QDeadlineTimer deadline(lumbra::InstanceHandOver::commandWait);
-    while (!hasEnded(pid)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // For the commands that a running program carries out and this process only passes on.
 int passToRunningInstance(const lumbra::CommandLine& commandLine)
 {
@@ -133,7 +103,8 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
     switch (makeSingleInstance()->pass(commandLine.request(), &reply)) {
     case lumbra::SingleInstance::Outcome::HandedOver:
         // So that whatever runs next finds the program and its displays gone.
-        if (reply.ok && reply.pid && !waitForEnd(*reply.pid))
+        if (reply.ok && reply.pid &&
+            !lumbra::ProcessEnd::waitFor(*reply.pid, lumbra::InstanceHandOver::commandWait))
             reply = lumbra::InstanceProtocol::Reply::failure(
                 QCoreApplication::translate("main", "Lumbra was asked to end, but it still runs."));
         return printAnswer(commandLine, reply);
