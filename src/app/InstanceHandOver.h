@@ -17,9 +17,9 @@ class QTimer;
 namespace lumbra {
 
 /// The way a starting program hands over to the running one: that one is asked to bring up its
-/// main window (or to reset its previews) and the new one can end. Which one runs is decided by
-/// SingleInstance through the display server; only where none can be asked does this endpoint
-/// decide alone: a start offers to hand over first and otherwise listens for requests itself.
+/// main window, or to carry out a command of the command line, and answers; the new one can end. Which one
+/// runs is decided by SingleInstance through the display server; only where none can be asked does this
+/// endpoint decide alone: a start offers to hand over first and otherwise listens for requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
 /// Per connection the listening side takes one request line of InstanceProtocol and answers it with
@@ -41,7 +41,8 @@ public:
     /// How long the running program keeps a connection that has not made its whole request, and
     /// one that has not taken its whole answer.
     static constexpr std::chrono::milliseconds requestWait{1000};
-    /// How long a starting program waits for the answer to a request that brings a window up.
+    /// How long a starting program waits for the answer to a request that brings a window up,
+    /// resets the previews or lists the displays.
     static constexpr std::chrono::milliseconds replyWait{1000};
     /// How long it waits for the answer to a command that makes or ends displays, which the
     /// display server takes part in.
