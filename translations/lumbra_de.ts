@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AnswerText</name>
+    <message>
+        <source>%1 × %2 at %3 Hz</source>
+        <translation>%1 × %2 bei %3 Hz</translation>
+    </message>
+    <message>
+        <source>%1: %2, not live: %3</source>
+        <translation>%1: %2, nicht aktiv: %3</translation>
+    </message>
+    <message>
+        <source>%1: %2, live</source>
+        <translation>%1: %2, aktiv</translation>
+    </message>
+    <message>
+        <source>%1: %2, live as %3</source>
+        <translation>%1: %2, aktiv als %3</translation>
+    </message>
+    <message>
+        <source>%1: %2, live as %3 at %4, %5</source>
+        <translation>%1: %2, aktiv als %3 bei %4, %5</translation>
+    </message>
+    <message>
+        <source>Lumbra has no displays.</source>
+        <translation>Lumbra hat keine Anzeigen.</translation>
+    </message>
+    <message>
+        <source>Added %1</source>
+        <translation>Hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>Removed “%1”.</source>
+        <translation>„%1“ entfernt.</translation>
+    </message>
+    <message>
+        <source>Lumbra has ended.</source>
+        <translation>Lumbra ist beendet.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Virtual displays with live previews.</source>
@@ -18,6 +57,50 @@
     <message>
         <source>Unknown backend “%1”: use x11 or gnome.</source>
         <translation>Unbekanntes Backend „%1“: Verwenden Sie x11 oder gnome.</translation>
+    </message>
+    <message>
+        <source>Print the running Lumbra&apos;s displays, each with its size, rate and place, and why it is not live when it is not.</source>
+        <translation>Die Anzeigen des laufenden Lumbra ausgeben, jede mit Größe, Bildrate und Lage, und warum sie nicht aktiv ist, wenn sie es nicht ist.</translation>
+    </message>
+    <message>
+        <source>With --list, --add, --remove, --quit or --reset-previews: print the running Lumbra&apos;s answer as one line of JSON.</source>
+        <translation>Mit --list, --add, --remove, --quit oder --reset-previews: die Antwort des laufenden Lumbra als eine Zeile JSON ausgeben.</translation>
+    </message>
+    <message>
+        <source>Add the display &lt;name&gt; of the size WIDTHxHEIGHT or WIDTHxHEIGHT@RATE given after it (rate in hertz, 60 unless given). Starts Lumbra when it does not run.</source>
+        <translation>Die Anzeige &lt;name&gt; in der danach angegebenen Größe BREITExHÖHE oder BREITExHÖHE@RATE hinzufügen (Rate in Hertz, ohne Angabe 60). Startet Lumbra, wenn es nicht läuft.</translation>
+    </message>
+    <message>
+        <source>Remove the running Lumbra&apos;s display called &lt;name&gt;; refused when several are called so.</source>
+        <translation>Die Anzeige &lt;name&gt; des laufenden Lumbra entfernen; abgelehnt, wenn mehrere so heißen.</translation>
+    </message>
+    <message>
+        <source>End the running Lumbra and its displays, as its Quit does, and wait until it has ended.</source>
+        <translation>Das laufende Lumbra und seine Anzeigen beenden, wie sein Befehl Beenden, und warten, bis es beendet ist.</translation>
+    </message>
+    <message>
+        <source>With --add: WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080@60.</source>
+        <translation>Mit --add: BREITExHÖHE oder BREITExHÖHE@RATE, etwa 1920x1080@60.</translation>
+    </message>
+    <message>
+        <source>Use only one of --list, --add, --remove, --quit and --reset-previews at a time.</source>
+        <translation>Nur eine der Optionen --list, --add, --remove, --quit und --reset-previews auf einmal verwenden.</translation>
+    </message>
+    <message>
+        <source>--add needs the name and then the size, as: --add Studio 1920x1080@60</source>
+        <translation>--add braucht den Namen und danach die Größe, etwa: --add Studio 1920x1080@60</translation>
+    </message>
+    <message>
+        <source>“%1” is no size: write WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080 or 1920x1080@59.94.</source>
+        <translation>„%1“ ist keine Größe: BREITExHÖHE oder BREITExHÖHE@RATE schreiben, etwa 1920x1080 oder 1920x1080@59.94.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument “%1”.</source>
+        <translation>Unerwartetes Argument „%1“.</translation>
+    </message>
+    <message>
+        <source>--json goes with --list, --add, --remove, --quit or --reset-previews.</source>
+        <translation>--json gehört zu --list, --add, --remove, --quit oder --reset-previews.</translation>
     </message>
 </context>
 <context>
@@ -108,6 +191,87 @@ und starten Sie die App dann neu.</translation>
 Edit the display and choose another refresh rate.</source>
         <translation>Die Bildwiederholrate dieser Anzeige (%1 Hz) kann nicht aufgenommen werden.
 Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayServerCheck</name>
+    <message>
+        <source>Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
+        <translation>Lumbra braucht einen Display-Server: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>InstanceCommands</name>
+    <message>
+        <source>The width %1 is outside %2 to %3 pixels.</source>
+        <translation>Die Breite %1 liegt außerhalb von %2 bis %3 Pixeln.</translation>
+    </message>
+    <message>
+        <source>The height %1 is outside %2 to %3 pixels.</source>
+        <translation>Die Höhe %1 liegt außerhalb von %2 bis %3 Pixeln.</translation>
+    </message>
+    <message>
+        <source>The rate %1 Hz is outside %2 to %3 Hz.</source>
+        <translation>Die Rate %1 Hz liegt außerhalb von %2 bis %3 Hz.</translation>
+    </message>
+    <message>
+        <source>It is being made again with new values.</source>
+        <translation>Sie wird mit neuen Werten neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Lumbra is ending.</source>
+        <translation>Lumbra wird beendet.</translation>
+    </message>
+    <message>
+        <source>Unknown command.</source>
+        <translation>Unbekannter Befehl.</translation>
+    </message>
+    <message>
+        <source>The display was not added.</source>
+        <translation>Die Anzeige wurde nicht hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>No display is called “%1”.</source>
+        <translation>Keine Anzeige heißt „%1“.</translation>
+    </message>
+    <message>
+        <source>%1 displays are called “%2”; remove the one meant in Lumbra&apos;s window.</source>
+        <translation>%1 Anzeigen heißen „%2“; die gemeinte im Fenster von Lumbra entfernen.</translation>
+    </message>
+</context>
+<context>
+    <name>InstanceProtocol</name>
+    <message>
+        <source>The request is longer than %1 bytes.</source>
+        <translation>Die Anfrage ist länger als %1 Bytes.</translation>
+    </message>
+    <message>
+        <source>The request is not one line of JSON holding an object.</source>
+        <translation>Die Anfrage ist keine Zeile JSON mit einem Objekt.</translation>
+    </message>
+    <message>
+        <source>The request has no version “v”.</source>
+        <translation>Die Anfrage hat keine Version „v“.</translation>
+    </message>
+    <message>
+        <source>The request is of version %1; this Lumbra takes version %2.</source>
+        <translation>Die Anfrage hat die Version %1; dieses Lumbra nimmt Version %2.</translation>
+    </message>
+    <message>
+        <source>Unknown command “%1”.</source>
+        <translation>Unbekannter Befehl „%1“.</translation>
+    </message>
+    <message>
+        <source>The command “%1” needs a “name” text.</source>
+        <translation>Der Befehl „%1“ braucht einen Text „name“.</translation>
+    </message>
+    <message>
+        <source>The command “add” needs a “width” and a “height”, whole numbers of pixels.</source>
+        <translation>Der Befehl „add“ braucht „width“ und „height“, ganze Zahlen von Pixeln.</translation>
+    </message>
+    <message>
+        <source>The command “add” needs a “rate” in hertz above 0.</source>
+        <translation>Der Befehl „add“ braucht eine „rate“ in Hertz über 0.</translation>
     </message>
 </context>
 <context>
@@ -623,6 +787,26 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra is not running here, so there are no previews to reset.</source>
         <translation>Lumbra läuft hier nicht, daher gibt es keine Vorschauen zurückzusetzen.</translation>
+    </message>
+    <message>
+        <source>Lumbra is not running here, so there are no displays.</source>
+        <translation>Lumbra läuft hier nicht, also gibt es keine Anzeigen.</translation>
+    </message>
+    <message>
+        <source>Lumbra is not running here, so there is nothing to end.</source>
+        <translation>Lumbra läuft hier nicht, also gibt es nichts zu beenden.</translation>
+    </message>
+    <message>
+        <source>Lumbra is not running here.</source>
+        <translation>Lumbra läuft hier nicht.</translation>
+    </message>
+    <message>
+        <source>Lumbra was asked to end, but it still runs.</source>
+        <translation>Lumbra wurde gebeten, sich zu beenden, läuft aber noch.</translation>
+    </message>
+    <message>
+        <source>Lumbra is still starting.</source>
+        <translation>Lumbra startet noch.</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace lumbra {
 
@@ -11,6 +12,11 @@ namespace {
 
 const QString backendOption = QStringLiteral("backend");
 const QString resetPreviewsOption = QStringLiteral("reset-previews");
+const QString listOption = QStringLiteral("list");
+const QString jsonOption = QStringLiteral("json");
+const QString addOption = QStringLiteral("add");
+const QString removeOption = QStringLiteral("remove");
+const QString quitOption = QStringLiteral("quit");
 
 // One parser for both reads, so the early look and the real one know the same options.
 void addOptions(QCommandLineParser& parser)
@@ -29,6 +35,63 @@ void addOptions(QCommandLineParser& parser)
         resetPreviewsOption,
         QCoreApplication::translate(
             "CommandLine", "Ask the running Lumbra to put every preview back in its place, then end.")));
+    parser.addOption(QCommandLineOption(
+        listOption, QCoreApplication::translate(
+                        "CommandLine", "Print the running Lumbra's displays, each with its size, rate and "
+                                       "place, and why it is not live when it is not.")));
+    parser.addOption(QCommandLineOption(
+        jsonOption, QCoreApplication::translate(
+                        "CommandLine", "With --list, --add, --remove, --quit or --reset-previews: print the "
+                                       "running Lumbra's answer as one line of JSON.")));
+    parser.addOption(QCommandLineOption(
+        addOption,
+        QCoreApplication::translate("CommandLine",
+                                    "Add the display <name> of the size WIDTHxHEIGHT or WIDTHxHEIGHT@RATE "
+                                    "given after it (rate in hertz, 60 unless given). Starts Lumbra when it "
+                                    "does not run."),
+        QStringLiteral("name")));
+    parser.addOption(QCommandLineOption(
+        removeOption,
+        QCoreApplication::translate("CommandLine",
+                                    "Remove the running Lumbra's display called <name>; refused when several "
+                                    "are called so."),
+        QStringLiteral("name")));
+    parser.addOption(QCommandLineOption(
+        quitOption,
+        QCoreApplication::translate(
+            "CommandLine", "End the running Lumbra and its displays, as its Quit does, and wait until "
+                           "it has ended.")));
+    parser.addPositionalArgument(
+        QStringLiteral("size"),
+        QCoreApplication::translate("CommandLine",
+                                    "With --add: WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080@60."),
+        QStringLiteral("[size]"));
+}
+
+struct Size {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    double rate = CommandLine::defaultRate;
+};
+
+// "1920x1080" or "1920x1080@59.94", the sign also as '×' as the window writes sizes; whole
+// numbers without leading zeros, nothing else around them.
+std::optional<Size> sizeIn(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([1-9][0-9]{0,5})[x\u00d7]([1-9][0-9]{0,5})(?:@([0-9]{1,4}(?:\\.[0-9]{1,3})?))?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    Size size;
+    size.width = match.captured(1).toLongLong();
+    size.height = match.captured(2).toLongLong();
+    if (match.hasCaptured(3)) {
+        size.rate = match.captured(3).toDouble();
+        if (!(size.rate > 0))
+            return std::nullopt;
+    }
+    return size;
 }
 
 } // namespace
@@ -36,12 +99,69 @@ void addOptions(QCommandLineParser& parser)
 std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& parser, QString& error)
 {
     CommandLine commandLine;
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+    const QString commandOptions[] = {resetPreviewsOption, listOption, addOption, removeOption, quitOption};
+    int commands = 0;
+    for (const QString& option : commandOptions)
+        commands += parser.isSet(option) ? 1 : 0;
+
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.m_command = Command::Help;
-    else if (parser.isSet(QStringLiteral("version")))
+        return commandLine;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
         commandLine.m_command = Command::Version;
-    else if (parser.isSet(resetPreviewsOption))
+        return commandLine;
+    }
+    if (commands > 1) {
+        error = tr("Use only one of --list, --add, --remove, --quit and --reset-previews at a time.");
+        return std::nullopt;
+    }
+    using Wire = InstanceProtocol::Request::Command;
+    if (parser.isSet(resetPreviewsOption)) {
         commandLine.m_command = Command::ResetPreviews;
+        commandLine.m_request.command = Wire::ResetPreviews;
+    } else if (parser.isSet(listOption)) {
+        commandLine.m_command = Command::List;
+        commandLine.m_request.command = Wire::List;
+    } else if (parser.isSet(addOption)) {
+        commandLine.m_command = Command::Add;
+        commandLine.m_request.command = Wire::Add;
+        commandLine.m_request.name = parser.value(addOption);
+    } else if (parser.isSet(removeOption)) {
+        commandLine.m_command = Command::Remove;
+        commandLine.m_request.command = Wire::Remove;
+        commandLine.m_request.name = parser.value(removeOption);
+    } else if (parser.isSet(quitOption)) {
+        commandLine.m_command = Command::Quit;
+        commandLine.m_request.command = Wire::Quit;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (commandLine.m_command == Command::Add) {
+        if (positional.size() != 1) {
+            error = tr("--add needs the name and then the size, as: --add Studio 1920x1080@60");
+            return std::nullopt;
+        }
+        const std::optional<Size> size = sizeIn(positional.front());
+        if (!size) {
+            error = tr("“%1” is no size: write WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080 or "
+                       "1920x1080@59.94.")
+                        .arg(positional.front());
+            return std::nullopt;
+        }
+        commandLine.m_request.width = size->width;
+        commandLine.m_request.height = size->height;
+        commandLine.m_request.rate = size->rate;
+    } else if (!positional.isEmpty()) {
+        error = tr("Unexpected argument “%1”.").arg(positional.front());
+        return std::nullopt;
+    }
+
+    commandLine.m_json = parser.isSet(jsonOption);
+    if (commandLine.m_json && commands == 0) {
+        error = tr("--json goes with --list, --add, --remove, --quit or --reset-previews.");
+        return std::nullopt;
+    }
     if (parser.isSet(backendOption)) {
         const QString name = parser.value(backendOption);
         if (name == u"x11") {
@@ -56,14 +176,20 @@ std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& par
     return commandLine;
 }
 
-std::optional<CommandLine> CommandLine::read(const QStringList& arguments)
+std::optional<CommandLine> CommandLine::read(const QStringList& arguments, QString* error)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    QString error;
-    if (!parser.parse(arguments))
+    QString why;
+    if (!parser.parse(arguments)) {
+        if (error)
+            *error = parser.errorText();
         return std::nullopt;
-    return fromParser(parser, error);
+    }
+    std::optional<CommandLine> commandLine = fromParser(parser, why);
+    if (!commandLine && error)
+        *error = why;
+    return commandLine;
 }
 
 std::optional<CommandLine> CommandLine::process(const QCoreApplication& app)

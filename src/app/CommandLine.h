@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InstanceProtocol.h"
 #include "platform/Backend.h"
 
 #include <optional>
@@ -19,14 +20,21 @@ public:
     enum class Command {
         Run,           ///< the program itself, with its windows
         ResetPreviews, ///< ask the running program to reset its previews, then end
+        List,          ///< tell the running program's displays, then end
+        Add,           ///< a new display in the running program, which starts when none runs
+        Remove,        ///< remove a display of the running program, then end
+        Quit,          ///< end the running program, then end
         Help,
         Version,
     };
 
-    /// Reads \a arguments (the program's name first) without acting on them. Nothing when they
-    /// are not all the program's own: a mistake, or Qt's options, which only the application
-    /// object takes away.
-    static std::optional<CommandLine> read(const QStringList& arguments);
+    /// The rate of a display added without one, in hertz.
+    static constexpr double defaultRate = 60;
+
+    /// Reads \a arguments (the program's name first) without acting on them. Nothing, with
+    /// \a error (may be null) set to why, when they are not all the program's own: a mistake, or
+    /// Qt's options, which only the application object takes away.
+    static std::optional<CommandLine> read(const QStringList& arguments, QString* error = nullptr);
 
     /// Reads the arguments \a app left. Help and the version are printed and end the program, as
     /// usual for command-line programs; a mistake is printed and gives nothing, and the program
@@ -36,16 +44,21 @@ public:
     Command command() const { return m_command; }
     /// The backend that --backend forces; nothing leaves the choice to the session.
     std::optional<Backend> backend() const { return m_backend; }
+    /// Whether the running program's answer is printed as it came, in JSON.
+    bool printsJson() const { return m_json; }
+    /// What the running program is asked; for Run a request to bring its window up.
+    const InstanceProtocol::Request& request() const { return m_request; }
     /// False for the commands that only print or hand over: they need no display.
-    bool showsWindows() const { return m_command == Command::Run; }
+    bool showsWindows() const { return m_command == Command::Run || m_command == Command::Add; }
 
 private:
-    // The parser's result as a command line; nothing and \a error set for a --backend it does not
-    // know.
+    // The parser's result as a command line; nothing and \a error set for values it refuses.
     static std::optional<CommandLine> fromParser(const QCommandLineParser& parser, QString& error);
 
     Command m_command = Command::Run;
     std::optional<Backend> m_backend;
+    bool m_json = false;
+    InstanceProtocol::Request m_request;
 };
 
 } // namespace lumbra

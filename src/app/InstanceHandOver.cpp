@@ -43,12 +43,6 @@ int remainingMs(const QDeadlineTimer& deadline)
     return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-QByteArrayView wireText(InstanceHandOver::Request request)
-{
-    return request == InstanceHandOver::Request::ResetPreviews ? InstanceHandOver::resetPreviewsRequest
-                                                               : InstanceHandOver::showRequest;
-}
-
 } // namespace
 
 InstanceHandOver::InstanceHandOver()
@@ -73,32 +67,41 @@ QString InstanceHandOver::serverName(const QString& directory, const QString& di
     return base.isEmpty() ? QString() : base + socketSuffix;
 }
 
-bool InstanceHandOver::handOver(Request request, std::chrono::milliseconds wait) const
+std::optional<InstanceHandOver::Reply>
+InstanceHandOver::handOver(const Request& request, std::chrono::milliseconds wait, bool* sent) const
 {
-    return handOverTo(m_endpoint, request, wait);
+    return handOverTo(m_endpoint, request, wait, sent);
 }
 
-bool InstanceHandOver::handOverTo(const QString& endpoint, Request request, std::chrono::milliseconds wait)
+std::optional<InstanceHandOver::Reply> InstanceHandOver::handOverTo(const QString& endpoint,
+                                                                    const Request& request,
+                                                                    std::chrono::milliseconds wait,
+                                                                    bool* sent)
 {
+    if (sent)
+        *sent = false;
     if (endpoint.isEmpty())
-        return false;
+        return std::nullopt;
     const QDeadlineTimer deadline(wait);
     QLocalSocket socket;
     socket.connectToServer(endpoint);
     if (!socket.waitForConnected(remainingMs(deadline)))
-        return false;
-    const QByteArrayView text = wireText(request);
-    socket.write(text.data(), text.size());
-    QByteArray reply;
-    while (reply.size() < acknowledgement.size()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remainingMs(deadline)))
-            return false;
-        reply += socket.read(acknowledgement.size() - reply.size());
+        return std::nullopt;
+    socket.write(InstanceProtocol::encode(request));
+    if (sent)
+        *sent = true;
+    // A listener that does not stop within the bound is no instance of this program.
+    socket.setReadBufferSize(InstanceProtocol::maximumReplySize);
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() >= InstanceProtocol::maximumReplySize)
+            return std::nullopt;
+        if (!socket.waitForReadyRead(remainingMs(deadline)))
+            return std::nullopt;
     }
-    return reply == acknowledgement;
+    return InstanceProtocol::decodeReply(socket.readLine(InstanceProtocol::maximumReplySize + 1));
 }
 
-bool InstanceHandOver::listen(std::function<void(Request)> onRequest)
+bool InstanceHandOver::listen(Handler handler)
 {
     if (m_server)
         return true;
@@ -108,7 +111,7 @@ bool InstanceHandOver::listen(std::function<void(Request)> onRequest)
     // Another start may be between its probe and its listen; the lock makes the two one step, so
     // of two starts at once exactly one listens and the other finds it live.
     QLockFile lock(m_lockPath);
-    if (!lock.tryLock(static_cast<int>(replyWait.count())))
+    if (!lock.tryLock(static_cast<int>(requestWait.count())))
         return false;
     // With access options QLocalServer binds elsewhere and renames onto the path, which takes the
     // endpoint from a live instance without an error; hence the probe first.
@@ -121,7 +124,7 @@ bool InstanceHandOver::listen(std::function<void(Request)> onRequest)
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_endpoint))
         return false;
-    m_onRequest = std::move(onRequest);
+    m_handler = std::move(handler);
     QLocalServer* const raw = server.get();
     QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
         while (QLocalSocket* socket = raw->nextPendingConnection())
@@ -135,52 +138,77 @@ bool InstanceHandOver::isHeld() const
 {
     QLocalSocket probe;
     probe.connectToServer(m_endpoint);
-    return probe.waitForConnected(static_cast<int>(replyWait.count()));
+    return probe.waitForConnected(static_cast<int>(requestWait.count()));
 }
 
 void InstanceHandOver::serve(QLocalSocket* socket)
 {
     // The socket is a child of the server, so neither it nor what it triggers outlives this object.
     // Qt stops reading from the peer once this much is buffered.
-    socket->setReadBufferSize(maximumRequestSize);
+    socket->setReadBufferSize(InstanceProtocol::maximumRequestSize);
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const auto drop = [socket] {
+    // One bound for the request and, restarted, one for the answer: a peer that sends slowly or
+    // does not read costs the running program one socket for that long, never a wait.
+    auto* const bound = new QTimer(socket);
+    bound->setSingleShot(true);
+    QObject::connect(bound, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
-    };
-    QTimer::singleShot(replyWait, socket, drop);
+    });
+    bound->start(requestWait);
 
-    const auto readRequest = [this, socket, drop] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() >= maximumRequestSize)
-                drop();
+    const auto readRequest = [this, socket, bound] {
+        if (!socket->canReadLine() && socket->bytesAvailable() < InstanceProtocol::maximumRequestSize)
             return;
-        }
-        const QByteArray line = socket->readLine(maximumRequestSize + 1);
-        Request request = Request::Show;
-        if (line == resetPreviewsRequest) {
-            request = Request::ResetPreviews;
-        } else if (line != showRequest) {
-            drop();
-            return;
-        }
         // One request per connection: whatever follows is not read.
         QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-        // Posted, so the callback runs from the event loop rather than inside the socket's
-        // handling, and not at all once the server is gone.
-        QMetaObject::invokeMethod(
-            m_server.get(),
-            [this, request] {
-                if (m_onRequest)
-                    m_onRequest(request);
-            },
-            Qt::QueuedConnection);
-        socket->write(acknowledgement.data(), acknowledgement.size());
-        socket->disconnectFromServer();
+        if (!socket->canReadLine()) {
+            answer(socket, bound, {});
+            return;
+        }
+        answer(socket, bound, socket->readLine(InstanceProtocol::maximumRequestSize + 1));
     };
     QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);
     if (socket->bytesAvailable() > 0)
         readRequest();
+}
+
+void InstanceHandOver::answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line)
+{
+    // Restarted for the answer once it is written.
+    bound->stop();
+    const bool legacy = line == showRequest || line == resetPreviewsRequest;
+    std::optional<Request> request;
+    QString error;
+    if (legacy) {
+        request.emplace();
+        request->command = line == showRequest ? Request::Command::Show : Request::Command::ResetPreviews;
+    } else if (line.isEmpty()) {
+        error = InstanceProtocol::tr("The request is longer than %1 bytes.")
+                    .arg(InstanceProtocol::maximumRequestSize);
+    } else {
+        request = InstanceProtocol::decodeRequest(line, error);
+    }
+    // Answered from the event loop rather than inside the socket's handling, and not at all once
+    // the server or the peer is gone.
+    QMetaObject::invokeMethod(
+        socket,
+        [this, socket, bound, request, error, legacy] {
+            Reply reply = Reply::failure(error);
+            if (request)
+                reply = m_handler ? m_handler(*request) : Reply{};
+            if (legacy) {
+                socket->write(acknowledgement.data(), acknowledgement.size());
+            } else {
+                socket->write(InstanceProtocol::encode(reply));
+            }
+            // Handed to the system now: the handler may have asked the program to end, and the
+            // answer must leave before the endpoint does.
+            socket->flush();
+            bound->start(requestWait);
+            socket->disconnectFromServer();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace lumbra

@@ -1,42 +1,52 @@
 #pragma once
 
+#include "app/InstanceProtocol.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArrayView>
 #include <QString>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace lumbra {
 
 /// The way a starting program hands over to the running one: that one is asked to bring up its
-/// main window (or to reset its previews) and the new one can end. Which one runs is decided by
-/// SingleInstance through the display server; only where none can be asked does this endpoint
-/// decide alone: a start offers to hand over first and otherwise listens for requests itself.
+/// main window, or to carry out a command of the command line, and answers; the new one can end. Which one
+/// runs is decided by SingleInstance through the display server; only where none can be asked does this
+/// endpoint decide alone: a start offers to hand over first and otherwise listens for requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter.
-/// Per connection the listening side takes one of its fixed requests and answers it with a fixed
-/// acknowledgement; anything else, or nothing in time, closes the connection.
+/// Per connection the listening side takes one request line of InstanceProtocol and answers it with
+/// one line; a line that is no such request is answered with an error. A connection that sends
+/// more than InstanceProtocol::maximumRequestSize without a line break is answered so as well,
+/// and one that has not sent its line within requestWait is closed unanswered.
 class InstanceHandOver final {
 public:
-    /// What the running program is asked to do.
-    enum class Request {
-        Show,          ///< bring up the main window
-        ResetPreviews, ///< put every preview back in its place, as the emergency hot key does
-    };
+    using Request = InstanceProtocol::Request;
+    using Reply = InstanceProtocol::Reply;
+    /// Answers one request; runs from the event loop of the thread that listens.
+    using Handler = std::function<Reply(const Request&)>;
 
-    /// What a starting program sends for each request, and what the running one answers.
+    /// The lines of starts from before the JSON requests, still taken and acknowledged with
+    /// acknowledgement, so that such a start still brings the running program forward.
     static constexpr QByteArrayView showRequest{"show\n"};
     static constexpr QByteArrayView resetPreviewsRequest{"reset-previews\n"};
     static constexpr QByteArrayView acknowledgement{"ok\n"};
-    /// Bytes taken from one connection before it is given up as not a request.
-    static constexpr qint64 maximumRequestSize = 64;
-    /// How long a starting program waits for the answer, and so how long the running one keeps a
-    /// connection that has not made its request.
+    /// How long the running program keeps a connection that has not made its whole request, and
+    /// one that has not taken its whole answer.
+    static constexpr std::chrono::milliseconds requestWait{1000};
+    /// How long a starting program waits for the answer to a request that brings a window up,
+    /// resets the previews or lists the displays.
     static constexpr std::chrono::milliseconds replyWait{1000};
+    /// How long it waits for the answer to a command that makes or ends displays, which the
+    /// display server takes part in.
+    static constexpr std::chrono::milliseconds commandWait{10000};
 
     /// For this user's runtime directory and the X display in $DISPLAY.
     InstanceHandOver();
@@ -56,30 +66,36 @@ public:
     /// serverName() of this object's directory and display; empty when there is none to use.
     const QString& endpoint() const { return m_endpoint; }
 
-    /// Makes \a request of the running instance. True once it has acknowledged within \a wait;
-    /// false when nobody listens (a file left by a crashed run included) or the answer does not
-    /// come. Blocks, so the instance it reaches must run its event loop elsewhere.
-    bool handOver(Request request = Request::Show, std::chrono::milliseconds wait = replyWait) const;
-    /// handOver() to \a endpoint, which another process published; false when it is empty.
-    static bool handOverTo(const QString& endpoint, Request request = Request::Show,
-                           std::chrono::milliseconds wait = replyWait);
+    /// Makes \a request of the running instance and gives its answer; nothing when nobody listens
+    /// (a file left by a crashed run included) or no answer of this version comes within \a wait.
+    /// \a sent (may be null) tells whether the request reached a listener, so whether making it
+    /// again could do it twice. Blocks, so the instance it reaches must run its event loop
+    /// elsewhere.
+    std::optional<Reply> handOver(const Request& request = {}, std::chrono::milliseconds wait = replyWait,
+                                  bool* sent = nullptr) const;
+    /// handOver() to \a endpoint, which another process published; nothing when it is empty.
+    static std::optional<Reply> handOverTo(const QString& endpoint, const Request& request = {},
+                                           std::chrono::milliseconds wait = replyWait, bool* sent = nullptr);
 
-    /// Starts answering requests: each one posts \a onRequest with it to this thread's event loop.
-    /// False when a live instance holds the endpoint (it answered a connection) or the endpoint
-    /// cannot be had; the program then runs on without taking requests. An endpoint that nobody
-    /// answers is left by a run that ended without cleaning up and is replaced. True at once when
-    /// already listening, keeping the first callback.
-    bool listen(std::function<void(Request)> onRequest);
+    /// Starts answering requests: each one is answered by \a handler, called from this thread's
+    /// event loop. False when a live instance holds the endpoint (it answered a connection) or the
+    /// endpoint cannot be had; the program then runs on without taking requests. An endpoint that
+    /// nobody answers is left by a run that ended without cleaning up and is replaced. True at once
+    /// when already listening, keeping the first handler.
+    bool listen(Handler handler);
     bool isListening() const { return m_server != nullptr; }
 
 private:
     // True when something accepts connections at the endpoint.
     bool isHeld() const;
     void serve(QLocalSocket* socket);
+    // Answers the complete \a line that \a socket sent (empty: too long), restarting \a bound, the
+    // socket's own timer, for the answer.
+    void answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line);
 
     QString m_endpoint;
     QString m_lockPath;
-    std::function<void(Request)> m_onRequest;
+    Handler m_handler;
     std::unique_ptr<QLocalServer> m_server;
 };
 

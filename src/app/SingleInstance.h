@@ -19,11 +19,12 @@ class InstanceClaim;
 class SingleInstance final {
 public:
     using Request = InstanceHandOver::Request;
+    using Reply = InstanceHandOver::Reply;
 
     enum class Outcome {
         Run,         ///< this is the running instance now
-        HandedOver,  ///< the running instance took the request
-        NotAnswered, ///< an instance runs, but it did not take the request
+        HandedOver,  ///< the running instance answered the request
+        NotAnswered, ///< an instance runs, but it did not answer the request
         NotRunning,  ///< nothing runs to take the request (pass() only)
     };
 
@@ -40,16 +41,18 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    /// For a start that shows windows: Run, with requests from then on posted to \a onRequest;
-    /// or HandedOver / NotAnswered, and this process should end without making anything.
-    Outcome start(std::function<void(Request)> onRequest);
+    /// For a start that shows windows: Run, with requests from then on answered by \a handler, and
+    /// \a request is this process's own to carry out; or HandedOver (with the answer in \a reply,
+    /// which may be null) or NotAnswered, and this process should end without making anything.
+    Outcome start(const Request& request, InstanceHandOver::Handler handler, Reply* reply = nullptr);
 
-    /// For a process that only passes \a request on: HandedOver, NotAnswered or NotRunning.
-    Outcome pass(Request request);
+    /// For a process that only passes \a request on: HandedOver (with the answer in \a reply, which
+    /// may be null), NotAnswered or NotRunning.
+    Outcome pass(const Request& request, Reply* reply = nullptr);
 
 private:
-    Outcome runAsHolder(std::function<void(Request)> onRequest);
-    Outcome startWithoutClaim(std::function<void(Request)> onRequest);
+    Outcome runAsHolder(InstanceHandOver::Handler handler, const Request& request, Reply* reply);
+    Outcome startWithoutClaim(InstanceHandOver::Handler handler, const Request& request, Reply* reply);
 
     std::unique_ptr<InstanceClaim> m_claim;
     std::unique_ptr<InstanceHandOver> m_handOver;

@@ -1,5 +1,9 @@
+#include "app/AnswerText.h"
 #include "app/CommandLine.h"
+#include "app/DisplayServerCheck.h"
+#include "app/InstanceCommands.h"
 #include "app/InstanceHandOver.h"
+#include "app/ProcessEnd.h"
 #include "app/QtPlatformChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -31,12 +35,21 @@ QStringList rawArguments(int argc, char* argv[])
 
 // The commands that only print or hand over need no display, so they get no widget application:
 // one would fail without a display and cost a connection to it. Arguments only Qt knows are left
-// to the widget application, which takes them away.
+// to the widget application, which takes them away. Nothing when windows are wanted but Qt could
+// not have a platform for them, which would abort the program; that is printed.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
 {
-    const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(rawArguments(argc, argv));
+    const QStringList arguments = rawArguments(argc, argv);
+    const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(arguments);
     if (early && !early->showsWindows())
         return std::make_unique<QCoreApplication>(argc, argv);
+    if (const std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments)) {
+        // A mistake on the command line is told as such, by the parser of a plain application.
+        if (!early)
+            return std::make_unique<QCoreApplication>(argc, argv);
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+        return nullptr;
+    }
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -53,6 +66,59 @@ void printNotAnswered()
                      "main", "Lumbra is already running on this display, but it did not answer.")));
 }
 
+// The answer as the command line asked for it; the status to end with.
+int printAnswer(const lumbra::CommandLine& commandLine, const lumbra::InstanceProtocol::Reply& reply)
+{
+    if (commandLine.printsJson()) {
+        std::fputs(lumbra::InstanceProtocol::encode(reply).constData(), stdout);
+    } else {
+        const QString text = lumbra::AnswerText::of(commandLine.request(), reply);
+        std::fputs(text.toLocal8Bit().constData(), reply.ok ? stdout : stderr);
+    }
+    std::fflush(stdout);
+    return reply.ok ? 0 : 1;
+}
+
+QString notRunningText(lumbra::CommandLine::Command command)
+{
+    using Command = lumbra::CommandLine::Command;
+    switch (command) {
+    case Command::ResetPreviews:
+        return QCoreApplication::translate("main",
+                                           "Lumbra is not running here, so there are no previews to reset.");
+    case Command::List:
+        return QCoreApplication::translate("main", "Lumbra is not running here, so there are no displays.");
+    case Command::Quit:
+        return QCoreApplication::translate("main", "Lumbra is not running here, so there is nothing to end.");
+    default:
+        break;
+    }
+    return QCoreApplication::translate("main", "Lumbra is not running here.");
+}
+
+// For the commands that a running program carries out and this process only passes on.
+int passToRunningInstance(const lumbra::CommandLine& commandLine)
+{
+    lumbra::InstanceProtocol::Reply reply;
+    switch (makeSingleInstance()->pass(commandLine.request(), &reply)) {
+    case lumbra::SingleInstance::Outcome::HandedOver:
+        // So that whatever runs next finds the program and its displays gone.
+        if (reply.ok && reply.pid &&
+            !lumbra::ProcessEnd::waitFor(*reply.pid, lumbra::InstanceHandOver::commandWait))
+            reply = lumbra::InstanceProtocol::Reply::failure(
+                QCoreApplication::translate("main", "Lumbra was asked to end, but it still runs."));
+        return printAnswer(commandLine, reply);
+    case lumbra::SingleInstance::Outcome::NotAnswered:
+        printNotAnswered();
+        return 1;
+    case lumbra::SingleInstance::Outcome::Run:
+    case lumbra::SingleInstance::Outcome::NotRunning:
+        break;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(notRunningText(commandLine.command())));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -62,6 +128,8 @@ int main(int argc, char* argv[])
     lumbra::QtPlatformChoice::apply();
 
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    if (!app)
+        return 1;
     QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
@@ -73,37 +141,37 @@ int main(int argc, char* argv[])
     const std::optional<lumbra::CommandLine> commandLine = lumbra::CommandLine::process(*app);
     if (!commandLine)
         return 1;
-    if (commandLine->command() == lumbra::CommandLine::Command::ResetPreviews) {
-        const lumbra::SingleInstance::Outcome outcome =
-            makeSingleInstance()->pass(lumbra::InstanceHandOver::Request::ResetPreviews);
-        if (outcome == lumbra::SingleInstance::Outcome::HandedOver)
-            return 0;
-        if (outcome == lumbra::SingleInstance::Outcome::NotAnswered)
-            printNotAnswered();
-        else
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QCoreApplication::translate(
-                             "main", "Lumbra is not running here, so there are no previews to reset.")));
-        return 1;
+    using Command = lumbra::CommandLine::Command;
+    if (!commandLine->showsWindows())
+        return passToRunningInstance(*commandLine);
+    if (commandLine->command() == Command::Add) {
+        // Refused here too, so a start that becomes the running program makes no window for it.
+        if (const std::optional<QString> refusal =
+                lumbra::InstanceCommands::refusal(commandLine->request())) {
+            std::fprintf(stderr, "%s\n", qPrintable(*refusal));
+            return 1;
+        }
     }
 
     // The displays live on with the main window closed; Quit, a signal or the session ends them.
     QApplication::setQuitOnLastWindowClosed(false);
     lumbra::TerminationSignals quitOnSignal([] { QApplication::quit(); });
 
-    // One program per user and X display: a second start brings the running one forward and ends
-    // before it makes anything, also when the running one cannot be reached.
+    // One program per user and X display: a second start hands its request (bringing the window
+    // up, or adding a display) to the running one and ends before it makes anything, also when the
+    // running one cannot be reached. Declared first, so it outlives the endpoint that calls it.
+    std::unique_ptr<lumbra::InstanceCommands> remote;
     std::unique_ptr<lumbra::SingleInstance> instance = makeSingleInstance();
-    const auto onRequest = [](lumbra::InstanceHandOver::Request request) {
-        lumbra::DisplayManager& manager = lumbra::DisplayManager::shared();
-        if (request == lumbra::InstanceHandOver::Request::ResetPreviews)
-            manager.resetAllPreviews();
-        else
-            manager.showMainWindow();
+    const auto answer = [&remote](const lumbra::InstanceProtocol::Request& request) {
+        // Requests are answered from the event loop, which runs once the displays exist.
+        return remote ? remote->answer(request)
+                      : lumbra::InstanceProtocol::Reply::failure(
+                            QCoreApplication::translate("main", "Lumbra is still starting."));
     };
-    switch (instance->start(onRequest)) {
+    lumbra::InstanceProtocol::Reply reply;
+    switch (instance->start(commandLine->request(), answer, &reply)) {
     case lumbra::SingleInstance::Outcome::HandedOver:
-        return 0;
+        return commandLine->command() == Command::Add ? printAnswer(*commandLine, reply) : 0;
     case lumbra::SingleInstance::Outcome::NotAnswered:
         printNotAnswered();
         return 1;
@@ -122,6 +190,18 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
+        remote = std::make_unique<lumbra::InstanceCommands>(manager, [] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
+        });
+        if (commandLine->command() == Command::Add) {
+            // Posted after the restore of the saved displays, so the new one comes last, as an Add
+            // in the window would.
+            manager.scheduler().post([&remote, &commandLine] {
+                if (remote)
+                    printAnswer(*commandLine, remote->answer(commandLine->request()));
+            });
+        }
         lumbra::AppCommands commands(manager);
         manager.setPreviewWindowActions(commands.keyedActions());
         lumbra::SettingsStore state(lumbra::SettingsStore::defaultStatePath());

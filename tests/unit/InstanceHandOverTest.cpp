@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,19 +42,30 @@ void leaveStaleSocket(const QString& path)
     ASSERT_TRUE(QFileInfo::exists(path));
 }
 
+using Request = InstanceHandOver::Request;
+using Reply = InstanceHandOver::Reply;
+using Command = Request::Command;
+
+Request requestOf(Command command)
+{
+    Request request;
+    request.command = command;
+    return request;
+}
+
 // A starting program in its own thread, since handOver() blocks while this thread's event loop
 // must run for the listening side to answer.
-bool handOverFromAnotherThread(const QString& directory, const QString& display,
-                               std::chrono::milliseconds wait = InstanceHandOver::replyWait,
-                               InstanceHandOver::Request request = InstanceHandOver::Request::Show)
+std::optional<Reply> handOverFromAnotherThread(const QString& directory, const QString& display,
+                                               std::chrono::milliseconds wait = InstanceHandOver::replyWait,
+                                               const Request& request = {})
 {
-    bool handedOver = false;
+    std::optional<Reply> reply;
     const std::unique_ptr<QThread> thread(
-        QThread::create([&] { handedOver = InstanceHandOver(directory, display).handOver(request, wait); }));
+        QThread::create([&] { reply = InstanceHandOver(directory, display).handOver(request, wait); }));
     thread->start();
     EXPECT_TRUE(test::pollUntil([&] { return thread->isFinished(); }, wait + 2s));
     thread->wait();
-    return handedOver;
+    return reply;
 }
 
 // A peer that speaks the socket directly, to send what a starting program would not.
@@ -90,14 +102,19 @@ class InstanceHandOverTest : public ::testing::Test {
 protected:
     QString endpoint() const { return InstanceHandOver::serverName(m_dir.path(), display); }
 
-    // The running program: listens and keeps the requests it passes on.
+    // The running program: listens, keeps the requests it answers and answers a list with
+    // m_listed.
     std::unique_ptr<InstanceHandOver> startFirst()
     {
         auto first = std::make_unique<InstanceHandOver>(m_dir.path(), display);
-        EXPECT_TRUE(first->listen([this](InstanceHandOver::Request request) {
-            m_requests.push_back(request);
-            if (request == InstanceHandOver::Request::Show)
+        EXPECT_TRUE(first->listen([this](const Request& request) {
+            m_requests.push_back(request.command);
+            if (request.command == Command::Show)
                 ++m_shown;
+            Reply reply;
+            if (request.command == Command::List)
+                reply.displays = m_listed;
+            return reply;
         }));
         return first;
     }
@@ -113,7 +130,8 @@ protected:
 
     QTemporaryDir m_dir;
     int m_shown = 0;
-    std::vector<InstanceHandOver::Request> m_requests;
+    std::vector<Command> m_requests;
+    std::vector<InstanceProtocol::Display> m_listed;
 };
 
 TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
@@ -128,17 +146,45 @@ TEST_F(InstanceHandOverTest, SecondStartHandsOverAndTheFirstShowsOnce)
     EXPECT_EQ(shownAfterHandOver(), 2);
 }
 
-TEST_F(InstanceHandOverTest, AResetRequestIsPassedOnAsOne)
+TEST_F(InstanceHandOverTest, EachRequestIsAnsweredByTheRunningProgram)
 {
+    m_listed = {{QStringLiteral("id"),
+                 QStringLiteral("Studio"),
+                 1280,
+                 720,
+                 60,
+                 true,
+                 {},
+                 QStringLiteral("S"),
+                 QPoint(1920, 0)}};
     const auto first = startFirst();
 
-    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait,
-                                          InstanceHandOver::Request::ResetPreviews));
+    EXPECT_EQ(handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait,
+                                        requestOf(Command::ResetPreviews)),
+              Reply{});
+    const std::optional<Reply> listed = handOverFromAnotherThread(
+        m_dir.path(), display, InstanceHandOver::replyWait, requestOf(Command::List));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->displays, m_listed);
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
-    test::pollUntil([this] { return m_requests.size() == 2; });
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_requests, (std::vector<InstanceHandOver::Request>{InstanceHandOver::Request::ResetPreviews,
-                                                                  InstanceHandOver::Request::Show}));
+    EXPECT_EQ(m_requests, (std::vector<Command>{Command::ResetPreviews, Command::List, Command::Show}));
+}
+
+// Starts from before the JSON requests still bring the window up, and reset the previews.
+TEST_F(InstanceHandOverTest, TheOldRequestLinesAreStillAcknowledged)
+{
+    const auto first = startFirst();
+    for (const QByteArrayView line :
+         {InstanceHandOver::showRequest, InstanceHandOver::resetPreviewsRequest}) {
+        RawPeer peer(endpoint());
+        ASSERT_TRUE(peer.isConnected());
+        peer.send(line.toByteArray());
+        EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
+        EXPECT_EQ(peer.received(), InstanceHandOver::acknowledgement.toByteArray());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_requests, (std::vector<Command>{Command::Show, Command::ResetPreviews}));
 }
 
 TEST_F(InstanceHandOverTest, StartOnAnotherDisplayDoesNotHandOver)
@@ -175,7 +221,10 @@ TEST_F(InstanceHandOverTest, LiveEndpointIsNotTaken)
     int secondShown = 0;
     {
         InstanceHandOver second(m_dir.path(), display);
-        EXPECT_FALSE(second.listen([&](InstanceHandOver::Request) { ++secondShown; }));
+        EXPECT_FALSE(second.listen([&](const Request&) {
+            ++secondShown;
+            return Reply{};
+        }));
     }
 
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
@@ -195,7 +244,7 @@ TEST_F(InstanceHandOverTest, OfTwoStartsAtOnceExactlyOneListens)
         const auto start = [&](int index) {
             InstanceHandOver instance(m_dir.path(), display);
             started.arrive_and_wait();
-            listening[index] = instance.listen([](InstanceHandOver::Request) {});
+            listening[index] = instance.listen([](const Request&) { return Reply{}; });
             // Both hold what they got until both have tried.
             listened.arrive_and_wait();
         };
@@ -216,6 +265,30 @@ TEST_F(InstanceHandOverTest, InstanceThatDoesNotAnswerIsNoHandOver)
     EXPECT_FALSE(handOverFromAnotherThread(m_dir.path(), display, 200ms));
 }
 
+// The starting side bounds what it reads as well: an answer that is none is no hand-over.
+TEST_F(InstanceHandOverTest, AnAnswerThatIsNoReplyIsNoHandOver)
+{
+    const QByteArray answers[] = {
+        InstanceHandOver::acknowledgement.toByteArray(),
+        "{\"v\":2,\"ok\":true}\n",
+        QByteArray(InstanceProtocol::maximumReplySize + 1, 'x'),
+    };
+    for (const QByteArray& answer : answers) {
+        SCOPED_TRACE(answer.left(20).toStdString());
+        QLocalServer impostor;
+        QLocalServer::removeServer(endpoint());
+        ASSERT_TRUE(impostor.listen(endpoint()));
+        QObject::connect(&impostor, &QLocalServer::newConnection, &impostor, [&] {
+            while (QLocalSocket* socket = impostor.nextPendingConnection())
+                socket->write(answer);
+        });
+        QDeadlineTimer deadline(InstanceHandOver::replyWait * 4);
+        EXPECT_FALSE(handOverFromAnotherThread(m_dir.path(), display, InstanceHandOver::replyWait * 4));
+        // Refused on reading it, not after waiting in vain.
+        EXPECT_GT(deadline.remainingTime(), InstanceHandOver::replyWait.count());
+    }
+}
+
 struct Garbage {
     const char* name;
     QByteArray bytes;
@@ -226,9 +299,9 @@ void PrintTo(const Garbage& garbage, std::ostream* out)
     *out << garbage.name;
 }
 
-class DroppedRequestTest : public InstanceHandOverTest, public ::testing::WithParamInterface<Garbage> {};
+class RefusedRequestTest : public InstanceHandOverTest, public ::testing::WithParamInterface<Garbage> {};
 
-TEST_P(DroppedRequestTest, IsClosedUnansweredAndShowsNothing)
+TEST_P(RefusedRequestTest, IsAnsweredWithAnErrorAndClosedAndDoesNothing)
 {
     const auto first = startFirst();
     RawPeer peer(endpoint());
@@ -236,8 +309,11 @@ TEST_P(DroppedRequestTest, IsClosedUnansweredAndShowsNothing)
 
     peer.send(GetParam().bytes);
     // Sooner than a silent peer is given up, so it is the bytes that were refused.
-    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::replyWait / 2));
-    EXPECT_TRUE(peer.received().isEmpty());
+    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
+    const std::optional<Reply> reply = InstanceProtocol::decodeReply(peer.received());
+    ASSERT_TRUE(reply) << peer.received().toStdString();
+    EXPECT_FALSE(reply->ok);
+    EXPECT_FALSE(reply->error.isEmpty());
 
     // The server serves on, and passes on only the real request.
     EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
@@ -246,15 +322,23 @@ TEST_P(DroppedRequestTest, IsClosedUnansweredAndShowsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Garbage, DroppedRequestTest,
+    Garbage, RefusedRequestTest,
     ::testing::Values(Garbage{"Unknown", "hello\n"}, Garbage{"UpperCase", "SHOW\n"},
                       Garbage{"TrailingSpace", "show \n"}, Garbage{"LeadingSpace", " show\n"},
                       Garbage{"CarriageReturn", "show\r\n"}, Garbage{"Doubled", "showshow\n"},
                       Garbage{"EmbeddedNul", QByteArray("show\0\n", 6)}, Garbage{"EmptyLine", "\n"},
-                      Garbage{"ResetWithoutItsDash", "reset previews\n"}, Garbage{"ResetAlone", "reset\n"},
+                      Garbage{"ResetWithoutItsDash", "reset previews\n"},
                       Garbage{"ResetAsOption", "--reset-previews\n"}, Garbage{"Acknowledgement", "ok\n"},
+                      Garbage{"OtherVersion", "{\"v\":2,\"command\":\"show\"}\n"},
+                      Garbage{"NoVersion", "{\"command\":\"show\"}\n"},
+                      Garbage{"UnknownCommand", "{\"v\":1,\"command\":\"fly\"}\n"},
+                      Garbage{"AddWithoutItsSize", "{\"v\":1,\"command\":\"add\",\"name\":\"A\"}\n"},
+                      Garbage{"NotAnObject", "[\"show\"]\n"},
                       // No line within the limit, however much follows.
-                      Garbage{"NoLineWithinLimit", QByteArray(InstanceHandOver::maximumRequestSize, 'x')},
+                      Garbage{"NoLineWithinLimit", QByteArray(InstanceProtocol::maximumRequestSize, 'x')},
+                      Garbage{"OversizedRequest", "{\"v\":1,\"command\":\"remove\",\"name\":\"" +
+                                                      QByteArray(InstanceProtocol::maximumRequestSize, 'a') +
+                                                      "\"}\n"},
                       Garbage{"FloodBeforeRequest", QByteArray(100000, 'x') + "show\n"}),
     [](const ::testing::TestParamInfo<Garbage>& info) { return std::string(info.param.name); });
 
@@ -264,22 +348,31 @@ TEST_F(InstanceHandOverTest, OneRequestPerConnection)
     RawPeer peer(endpoint());
     ASSERT_TRUE(peer.isConnected());
 
-    peer.send("show\nshow\nshow\n");
-    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::replyWait / 2));
-    EXPECT_EQ(peer.received(), InstanceHandOver::acknowledgement.toByteArray());
+    const QByteArray show = InstanceProtocol::encode(Request{});
+    peer.send(show + show + show);
+    EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
+    EXPECT_EQ(InstanceProtocol::decodeReply(peer.received()), Reply{});
     EXPECT_EQ(shownAfterHandOver(), 1);
 }
 
-TEST_F(InstanceHandOverTest, UnfinishedRequestIsGivenUp)
+TEST_F(InstanceHandOverTest, UnfinishedRequestIsGivenUpWithoutHoldingUpOthers)
 {
     const auto first = startFirst();
     RawPeer silent(endpoint());
     RawPeer partial(endpoint());
     ASSERT_TRUE(silent.isConnected() && partial.isConnected());
 
-    partial.send("show");
-    EXPECT_TRUE(silent.closedByServer(InstanceHandOver::replyWait + 2s));
-    EXPECT_TRUE(partial.closedByServer(InstanceHandOver::replyWait + 2s));
+    partial.send(InstanceProtocol::encode(requestOf(Command::List)).chopped(3));
+    // Meanwhile another start is answered at once.
+    QDeadlineTimer served(InstanceHandOver::requestWait);
+    EXPECT_TRUE(handOverFromAnotherThread(m_dir.path(), display));
+    EXPECT_FALSE(served.hasExpired());
+    EXPECT_FALSE(silent.closedByServer(0ms));
+    m_shown = 0;
+    m_requests.clear();
+
+    EXPECT_TRUE(silent.closedByServer(InstanceHandOver::requestWait + 2s));
+    EXPECT_TRUE(partial.closedByServer(InstanceHandOver::requestWait + 2s));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_shown, 0);
     EXPECT_TRUE(partial.received().isEmpty());
@@ -321,7 +414,7 @@ TEST_F(InstanceHandOverTest, EndpointStaysInItsDirectoryForAnyDisplay)
 
         InstanceHandOver instance(dir.path(), odd);
         EXPECT_EQ(instance.endpoint(), name);
-        ASSERT_TRUE(instance.listen([](InstanceHandOver::Request) {}));
+        ASSERT_TRUE(instance.listen([](const Request&) { return Reply{}; }));
         // The endpoint is the one thing made, and it is made where the name says.
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -346,7 +439,7 @@ TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)
         SCOPED_TRACE(directory.toStdString());
         InstanceHandOver instance(directory, display);
         EXPECT_TRUE(instance.endpoint().isEmpty());
-        EXPECT_FALSE(instance.listen([](InstanceHandOver::Request) {}));
+        EXPECT_FALSE(instance.listen([](const Request&) { return Reply{}; }));
         EXPECT_FALSE(instance.handOver());
     }
 }

@@ -1,0 +1,179 @@
+#include "LumbraApp.h"
+#include "Poll.h"
+#include "SavedDisplaysFile.h"
+#include "X11Session.h"
+#include "XrandrProbe.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace lumbra::test;
+
+namespace {
+
+// Generous: the sanitizer build starts several times slower.
+constexpr auto kStartTimeout = 30s;
+constexpr auto kQuitTimeout = 15s;
+
+bool hasMonitor(const QString& name)
+{
+    return XrandrProbe::monitor(name).has_value();
+}
+
+// What one command-line run printed and how it ended.
+struct CommandRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// The commands given to a running program from a shell, and what they print and return.
+class RemoteCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_X11_SESSION();
+        ASSERT_TRUE(m_workDir.isValid());
+        ASSERT_FALSE(hasMonitor(QStringLiteral("Studio"))) << "the session has a monitor of the test's name";
+    }
+
+    void TearDown() override
+    {
+        if (m_app) {
+            m_app->sendSignal(SIGTERM);
+            m_app->waitForExit(kQuitTimeout);
+            if (HasFailure())
+                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
+        }
+        if (hasMonitor(QStringLiteral("Studio")))
+            QProcess::execute(QStringLiteral("xrandr"),
+                              {QStringLiteral("--delmonitor"), QStringLiteral("Studio")});
+    }
+
+    // The program, running with no saved displays.
+    void startProgram(const QStringList& arguments = {})
+    {
+        ASSERT_TRUE(SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
+                                             SavedDisplaysFile::document({})));
+        m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        ASSERT_EQ(m_app->start(arguments), QString());
+        ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+    }
+
+    // A run of the command line in folders of its own, as from another shell, waited for.
+    static CommandRun command(const QStringList& arguments, const QStringList& removed = {})
+    {
+        QTemporaryDir dir;
+        LumbraApp app(dir.path());
+        for (const QString& name : removed)
+            app.removeVariable(name);
+        if (!app.start(arguments).isEmpty() || !app.waitForExit(kQuitTimeout))
+            return {};
+        return {app.exitCode(), app.log()};
+    }
+
+    QTemporaryDir m_workDir;
+    std::unique_ptr<LumbraApp> m_app;
+};
+
+TEST_F(RemoteCommands, AddListRemoveAndQuitTheRunningProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+
+    const CommandRun added =
+        command({QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720@60")});
+    EXPECT_EQ(added.exitCode, 0) << added.output.toStdString();
+    const std::optional<ListedMonitor> monitor = XrandrProbe::monitor(QStringLiteral("Studio"));
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->geometry.size(), QSize(1280, 720));
+
+    const CommandRun listed = command({QStringLiteral("--list"), QStringLiteral("--json")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    const QJsonObject answer = QJsonDocument::fromJson(listed.output.toUtf8()).object();
+    EXPECT_EQ(answer.value(u"v").toInt(), 1);
+    EXPECT_TRUE(answer.value(u"ok").toBool()) << listed.output.toStdString();
+    const QJsonArray displays = answer.value(u"displays").toArray();
+    ASSERT_EQ(displays.size(), 1) << listed.output.toStdString();
+    const QJsonObject studio = displays.first().toObject();
+    EXPECT_EQ(studio.value(u"name").toString(), u"Studio");
+    EXPECT_EQ(studio.value(u"width").toInt(), 1280);
+    EXPECT_EQ(studio.value(u"height").toInt(), 720);
+    EXPECT_EQ(studio.value(u"rate").toDouble(), 60);
+    EXPECT_TRUE(studio.value(u"live").toBool());
+    EXPECT_EQ(studio.value(u"serverName").toString(), monitor->name);
+    EXPECT_EQ(QPoint(studio.value(u"x").toInt(), studio.value(u"y").toInt()), monitor->geometry.topLeft());
+
+    const CommandRun removed = command({QStringLiteral("--remove"), QStringLiteral("Studio")});
+    EXPECT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+    EXPECT_TRUE(pollUntil([] { return !hasMonitor(QStringLiteral("Studio")); }, 3s));
+    const CommandRun again = command({QStringLiteral("--remove"), QStringLiteral("Studio")});
+    EXPECT_EQ(again.exitCode, 1) << again.output.toStdString();
+
+    ASSERT_EQ(
+        command({QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720")}).exitCode, 0);
+    ASSERT_TRUE(hasMonitor(QStringLiteral("Studio")));
+    const CommandRun quit = command({QStringLiteral("--quit")});
+    EXPECT_EQ(quit.exitCode, 0) << quit.output.toStdString();
+    // The command returns once the program has ended, and its displays with it; the test, its
+    // parent, has only to collect it.
+    EXPECT_FALSE(hasMonitor(QStringLiteral("Studio")));
+    ASSERT_TRUE(m_app->waitForExit(1s));
+    EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+TEST_F(RemoteCommands, AddWithNothingRunningStartsTheProgramWithTheDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startProgram({QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720@30")}));
+    EXPECT_TRUE(pollUntil([] { return hasMonitor(QStringLiteral("Studio")); }, kStartTimeout));
+    EXPECT_TRUE(m_app->isRunning()) << m_app->exitDescription().toStdString();
+    const CommandRun listed = command({QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_TRUE(listed.output.contains(QStringLiteral("Studio: 1280 \u00d7 720 at 30 Hz, live")))
+        << listed.output.toStdString();
+}
+
+TEST_F(RemoteCommands, WithNothingRunningTheyFailWithOneLine)
+{
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--list")}, QStringList{QStringLiteral("--quit")},
+          QStringList{QStringLiteral("--remove"), QStringLiteral("Studio")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const CommandRun run = command(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.startsWith(QStringLiteral("Lumbra is not running here")))
+            << run.output.toStdString();
+        EXPECT_EQ(run.output.count(u'\n'), 1) << run.output.toStdString();
+    }
+}
+
+TEST_F(RemoteCommands, WithoutADisplayServerTheProgramSaysSoAndFails)
+{
+    const QStringList noServer{QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                               QStringLiteral("QT_QPA_PLATFORM")};
+    for (const QStringList& arguments :
+         {QStringList{},
+          QStringList{QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const CommandRun run = command(arguments, noServer);
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_EQ(run.output,
+                  QStringLiteral("Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is "
+                                 "set.\n"));
+    }
+    // What only prints needs none.
+    const CommandRun version = command({QStringLiteral("--version")}, noServer);
+    EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
+}
+
+} // namespace

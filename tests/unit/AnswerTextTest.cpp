@@ -1,0 +1,60 @@
+#include "app/AnswerText.h"
+
+#include <gtest/gtest.h>
+
+namespace lumbra {
+namespace {
+
+using Request = InstanceProtocol::Request;
+using Reply = InstanceProtocol::Reply;
+using Command = Request::Command;
+
+TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
+{
+    Reply listed;
+    listed.displays = {
+        {QStringLiteral("id1"),
+         QStringLiteral("Studio"),
+         1280,
+         720,
+         59.94,
+         true,
+         {},
+         QStringLiteral("VIRTUAL-1"),
+         QPoint(1920, 0)},
+        {QStringLiteral("id2"),
+         QStringLiteral("Wall"),
+         8192,
+         8192,
+         60,
+         false,
+         QStringLiteral("No room."),
+         {},
+         {}},
+    };
+    Reply none;
+    none.displays.emplace();
+    const Request list{Command::List, {}, 0, 0, 0};
+    struct Case {
+        Request request;
+        Reply reply;
+        QString text;
+    };
+    const Case cases[] = {
+        {list, listed,
+         QString::fromUtf8("Studio: 1280 \u00d7 720 at 59.94 Hz, live as VIRTUAL-1 at 1920, 0\n"
+                           "Wall: 8192 \u00d7 8192 at 60 Hz, not live: No room.\n")},
+        {list, none, QStringLiteral("Lumbra has no displays.\n")},
+        {list, Reply::failure(QStringLiteral("Bad.")), QStringLiteral("Bad.\n")},
+        {Request{Command::Remove, QStringLiteral("Desk"), 0, 0, 0}, Reply{},
+         QString::fromUtf8("Removed “Desk”.\n")},
+        {Request{Command::Show, {}, 0, 0, 0}, Reply{}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(AnswerText::of(c.request, c.reply), c.text);
+    }
+}
+
+} // namespace
+} // namespace lumbra
