@@ -29,6 +29,9 @@ namespace {
 
 constexpr std::uint32_t allPlanes = ~0u;
 constexpr int maximumChangedRects = 64;
+// Timers wait whole milliseconds and may fire up to one early; a frame that close to its turn is
+// taken then, rather than a whole interval later.
+constexpr std::chrono::microseconds timerSlack{1500};
 
 bool hasSharedMemory(const XcbConnection& connection)
 {
@@ -135,7 +138,8 @@ MonitorCapture::MonitorCapture(std::unique_ptr<XcbConnection> connection, std::s
                                StopHandler onStop)
     : m_connection(std::move(connection)), m_damage(std::move(damage)), m_scaler(std::move(scaler)),
       m_ring(std::make_unique<SurfaceRing>(*m_connection, sharedMemory)), m_randrEvent(randrEvent),
-      m_settings(settings), m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop))
+      m_settings(settings), m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop)),
+      m_pacer(settings.minimumInterval, timerSlack)
 {
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
@@ -252,25 +256,21 @@ void MonitorCapture::maybeCapture()
     if (m_stopped || m_frame || !m_dirty)
         return;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point due = m_lastCapture + m_settings.minimumInterval;
-    if (m_hasCaptured && now < due) {
-        if (!m_paceTimer.isActive()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-            m_paceTimer.start(wait);
-        }
+    if (!m_pacer.isDue(now)) {
+        if (!m_paceTimer.isActive())
+            m_paceTimer.start(std::chrono::floor<std::chrono::milliseconds>(m_pacer.nextDue() - now));
         return;
     }
-    capture();
+    capture(now);
 }
 
-void MonitorCapture::capture()
+void MonitorCapture::capture(Clock::time_point now)
 {
-    m_lastCapture = Clock::now();
-    m_hasCaptured = true;
+    m_pacer.consume(now);
     const SurfaceRing::Slot* slot = m_ring->acquire();
     if (!slot) {
         // Every picture is still on screen somewhere: this frame is skipped, the change stays due.
-        m_paceTimer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(m_settings.minimumInterval),
+        m_paceTimer.start(std::max(std::chrono::floor<std::chrono::milliseconds>(m_pacer.nextDue() - now),
                                    std::chrono::milliseconds(1)));
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/FramePacer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -76,7 +77,7 @@ private:
     void handleEvent(const xcb_generic_event_t& event);
     void damaged(const QRegion& area);
     void maybeCapture();
-    void capture();
+    void capture(Clock::time_point now);
     bool pollFrame();
     void finishFrame();
     void queryMonitors();
@@ -107,8 +108,7 @@ private:
     bool m_dirty = true;
     QRegion m_changed; ///< root pixels changed since the last frame
     bool m_stopped = false;
-    bool m_hasCaptured = false;
-    Clock::time_point m_lastCapture;
+    FramePacer m_pacer;
     Clock::time_point m_lastMonitorQuery;
     std::unique_ptr<PendingFrame> m_frame;
     std::optional<unsigned int> m_monitorQuery;
