@@ -22,7 +22,7 @@ class XcbConnection;
 /// with one damage object on the root window, whose changed area is handed, once per batch of
 /// drawing, to the subscribers whose rectangles it touches. Drawing that no subscriber covers
 /// costs one event and one answer, however many captures run. The watch is made with the first
-/// subscriber and goes with the last, so no capture costs nothing.
+/// subscriber and goes with the last, so while nothing is captured, drawing costs nothing.
 class DamageFeed final : public QObject {
 public:
     using Handler = std::function<void(const QRegion&)>;
