@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CaptureService.h"
-#include "platform/gnome/FramePacer.h"
+#include "platform/FramePacer.h"
 #include "platform/gnome/FrameScaler.h"
 #include "platform/gnome/PictureRing.h"
 #include "platform/pipewire/PipeWireFrame.h"

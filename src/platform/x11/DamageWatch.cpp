@@ -2,7 +2,8 @@
 
 #include "platform/x11/XcbConnection.h"
 
-#include <xcb/xfixes.h>
+#include <algorithm>
+#include <vector>
 
 namespace lumbra {
 
@@ -22,34 +23,62 @@ std::unique_ptr<DamageWatch> DamageWatch::create(XcbConnection& connection)
         (damageVersion->major_version == 1 && damageVersion->minor_version < 1))
         return nullptr;
 
-    const xcb_damage_damage_t object = xcb_generate_id(c);
-    // Raw rectangles: the server reports every drawing as it happens and accumulates no region
-    // that would have to be fetched or cleared.
-    if (!connection.succeeded(
-            xcb_damage_create_checked(c, object, connection.root(), XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES)))
+    const xcb_xfixes_region_t region = xcb_generate_id(c);
+    if (!connection.succeeded(xcb_xfixes_create_region_checked(c, region, 0, nullptr)))
         return nullptr;
-    return std::unique_ptr<DamageWatch>(new DamageWatch(connection, object, damage->first_event));
+    const xcb_damage_damage_t object = xcb_generate_id(c);
+    // Non-empty: however much is drawn, the server sends one event until the region is taken,
+    // so a busy screen costs one event and one answer per frame rather than one per drawing.
+    if (!connection.succeeded(
+            xcb_damage_create_checked(c, object, connection.root(), XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY))) {
+        xcb_xfixes_destroy_region(c, region);
+        return nullptr;
+    }
+    return std::unique_ptr<DamageWatch>(new DamageWatch(connection, object, region, damage->first_event));
 }
 
-DamageWatch::DamageWatch(XcbConnection& connection, xcb_damage_damage_t damage, std::uint8_t firstEvent)
-    : m_connection(connection), m_damage(damage), m_notifyEvent(firstEvent + XCB_DAMAGE_NOTIFY)
+DamageWatch::DamageWatch(XcbConnection& connection, xcb_damage_damage_t damage, xcb_xfixes_region_t region,
+                         std::uint8_t firstEvent)
+    : m_connection(connection), m_damage(damage), m_region(region),
+      m_notifyEvent(firstEvent + XCB_DAMAGE_NOTIFY)
 {}
 
 DamageWatch::~DamageWatch()
 {
-    if (m_connection.isAlive())
-        xcb_damage_destroy(m_connection.get(), m_damage);
+    if (!m_connection.isAlive())
+        return;
+    xcb_damage_destroy(m_connection.get(), m_damage);
+    xcb_xfixes_destroy_region(m_connection.get(), m_region);
 }
 
-std::optional<QRect> DamageWatch::changedArea(const xcb_generic_event_t& event) const
+bool DamageWatch::notifies(const xcb_generic_event_t& event) const
 {
     if ((event.response_type & 0x7F) != m_notifyEvent)
-        return std::nullopt;
-    const auto& notify = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
-    if (notify.damage != m_damage)
-        return std::nullopt;
-    // The area is relative to the root window, whose origin is the screen's.
-    return QRect(notify.area.x, notify.area.y, notify.area.width, notify.area.height);
+        return false;
+    return reinterpret_cast<const xcb_damage_notify_event_t&>(event).damage == m_damage;
+}
+
+unsigned int DamageWatch::requestChanges()
+{
+    xcb_connection_t* c = m_connection.get();
+    // Moving the damage into our region empties it, which re-arms the event for the next drawing.
+    xcb_damage_subtract(c, m_damage, XCB_NONE, m_region);
+    return xcb_xfixes_fetch_region(c, m_region).sequence;
+}
+
+QRegion DamageWatch::changedArea(const xcb_xfixes_fetch_region_reply_t& reply)
+{
+    const xcb_rectangle_t* rects = xcb_xfixes_fetch_region_rectangles(&reply);
+    const int count = xcb_xfixes_fetch_region_rectangles_length(&reply);
+    std::vector<QRect> banded;
+    banded.reserve(std::size_t(std::max(count, 0)));
+    // The rectangles are relative to the root window, whose origin is the screen's.
+    for (int i = 0; i < count; ++i)
+        banded.emplace_back(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    // The server keeps regions sorted and banded as QRegion does, so they are taken as they are.
+    QRegion area;
+    area.setRects(banded.data(), int(banded.size()));
+    return area;
 }
 
 } // namespace lumbra

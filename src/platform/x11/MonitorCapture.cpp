@@ -3,7 +3,7 @@
 #include "platform/OutputSize.h"
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/CursorPainter.h"
-#include "platform/x11/DamageWatch.h"
+#include "platform/x11/DamageFeed.h"
 #include "platform/x11/OwnWindows.h"
 #include "platform/x11/RootScaler.h"
 #include "platform/x11/SurfaceRing.h"
@@ -29,6 +29,9 @@ namespace {
 
 constexpr std::uint32_t allPlanes = ~0u;
 constexpr int maximumChangedRects = 64;
+// Timers wait whole milliseconds and may fire up to one early; a frame that close to its turn is
+// taken then, rather than a whole interval later.
+constexpr std::chrono::microseconds timerSlack{1500};
 
 bool hasSharedMemory(const XcbConnection& connection)
 {
@@ -39,6 +42,18 @@ bool hasSharedMemory(const XcbConnection& connection)
     const XcbReply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
     return version != nullptr;
+}
+
+// The cursor image comes from XFIXES, which has to be told the version spoken before it is used.
+bool hasFixes(const XcbConnection& connection)
+{
+    xcb_connection_t* c = connection.get();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return false;
+    const XcbReply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    return version && version->major_version >= 2;
 }
 
 // A reply to a request sent earlier, if it has come; never waits for one.
@@ -66,8 +81,10 @@ struct MonitorCapture::PendingFrame {
     std::optional<XcbReply<void>> cursorReply;
 };
 
-std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName, const Settings& settings,
-                                                     FrameHandler onFrame, StopHandler onStop, QString& error)
+std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
+                                                     std::shared_ptr<DamageFeed> damage,
+                                                     const Settings& settings, FrameHandler onFrame,
+                                                     StopHandler onStop, QString& error)
 {
     std::unique_ptr<XcbConnection> connection = XcbConnection::open(displayName);
     if (!connection) {
@@ -84,10 +101,8 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName, co
         error = QStringLiteral("Display %1 is not on screen").arg(settings.monitor);
         return nullptr;
     }
-    // DAMAGE also sets up XFIXES, which the cursor image comes from.
-    std::unique_ptr<DamageWatch> damage = DamageWatch::create(*connection);
-    if (!damage) {
-        error = QStringLiteral("The X server lacks DAMAGE 1.1 or XFIXES 2");
+    if (!hasFixes(*connection)) {
+        error = QStringLiteral("The X server lacks XFIXES 2");
         return nullptr;
     }
     std::unique_ptr<RootScaler> scaler = RootScaler::create(*connection);
@@ -101,18 +116,30 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName, co
     xcb_randr_select_input(connection->get(), connection->root(),
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
-    return std::unique_ptr<MonitorCapture>(
+    std::unique_ptr<MonitorCapture> capture(
         new MonitorCapture(std::move(connection), std::move(damage), std::move(scaler), sharedMemory,
                            randr->first_event, *geometry, settings, std::move(onFrame), std::move(onStop)));
+    const QPointer<MonitorCapture> target(capture.get());
+    capture->m_damageSubscription =
+        capture->m_damage->subscribe(capture->m_monitor, [target](const QRegion& area) {
+            if (target)
+                target->damaged(area);
+        });
+    if (!capture->m_damageSubscription) {
+        error = QStringLiteral("The X server lacks DAMAGE 1.1 or XFIXES 2");
+        return nullptr;
+    }
+    return capture;
 }
 
-MonitorCapture::MonitorCapture(std::unique_ptr<XcbConnection> connection, std::unique_ptr<DamageWatch> damage,
+MonitorCapture::MonitorCapture(std::unique_ptr<XcbConnection> connection, std::shared_ptr<DamageFeed> damage,
                                std::unique_ptr<RootScaler> scaler, bool sharedMemory, std::uint8_t randrEvent,
                                const QRect& monitor, const Settings& settings, FrameHandler onFrame,
                                StopHandler onStop)
     : m_connection(std::move(connection)), m_damage(std::move(damage)), m_scaler(std::move(scaler)),
       m_ring(std::make_unique<SurfaceRing>(*m_connection, sharedMemory)), m_randrEvent(randrEvent),
-      m_settings(settings), m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop))
+      m_settings(settings), m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop)),
+      m_pacer(settings.minimumInterval, timerSlack)
 {
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
@@ -131,7 +158,8 @@ MonitorCapture::~MonitorCapture()
     m_frame.reset();
     m_ring.reset();
     m_scaler.reset();
-    m_damage.reset();
+    if (m_damageSubscription)
+        m_damage->unsubscribe(m_damageSubscription);
 }
 
 void MonitorCapture::begin()
@@ -196,31 +224,31 @@ bool MonitorCapture::drain()
 
 void MonitorCapture::handleEvent(const xcb_generic_event_t& event)
 {
-    if (const std::optional<QRect> area = m_damage->changedArea(event)) {
-        if (changesPicture(*area)) {
-            m_dirty = true;
-            m_changed += *area & m_monitor;
-            // A busy screen sends many small areas; past some number one box is cheaper.
-            if (m_changed.rectCount() > maximumChangedRects)
-                m_changed = m_changed.boundingRect();
-        }
-        return;
-    }
     const std::uint8_t type = event.response_type & 0x7F;
     if (type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == m_randrEvent + XCB_RANDR_NOTIFY)
         queryMonitors();
     // Errors of the unchecked drawing requests leave the frame as it is: there is nothing to repair.
 }
 
-bool MonitorCapture::changesPicture(const QRect& area)
+void MonitorCapture::damaged(const QRegion& area)
 {
-    const QRect onMonitor = area & m_monitor;
-    if (onMonitor.isEmpty())
-        return false;
-    if (!m_settings.hidesOwnWindows)
-        return true;
+    if (m_stopped)
+        return;
+    m_ownArea.reset();
+    QRegion seen = area & m_monitor;
     // Our own windows are blacked out, so what they draw changes nothing in the picture.
-    return !(QRegion(onMonitor) - ownArea()).isEmpty();
+    if (m_settings.hidesOwnWindows)
+        seen -= ownArea();
+    if (seen.isEmpty())
+        return;
+    m_dirty = true;
+    m_changed += seen;
+    // A busy screen changes in many small areas; past some number one box is cheaper.
+    if (m_changed.rectCount() > maximumChangedRects)
+        m_changed = m_changed.boundingRect();
+    // Before begin() the change waits for the first frame, which shows it anyway.
+    if (m_notifier)
+        maybeCapture();
 }
 
 void MonitorCapture::maybeCapture()
@@ -228,25 +256,21 @@ void MonitorCapture::maybeCapture()
     if (m_stopped || m_frame || !m_dirty)
         return;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point due = m_lastCapture + m_settings.minimumInterval;
-    if (m_hasCaptured && now < due) {
-        if (!m_paceTimer.isActive()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-            m_paceTimer.start(wait);
-        }
+    if (!m_pacer.isDue(now)) {
+        if (!m_paceTimer.isActive())
+            m_paceTimer.start(std::chrono::floor<std::chrono::milliseconds>(m_pacer.nextDue() - now));
         return;
     }
-    capture();
+    capture(now);
 }
 
-void MonitorCapture::capture()
+void MonitorCapture::capture(Clock::time_point now)
 {
-    m_lastCapture = Clock::now();
-    m_hasCaptured = true;
+    m_pacer.consume(now);
     const SurfaceRing::Slot* slot = m_ring->acquire();
     if (!slot) {
         // Every picture is still on screen somewhere: this frame is skipped, the change stays due.
-        m_paceTimer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(m_settings.minimumInterval),
+        m_paceTimer.start(std::max(std::chrono::floor<std::chrono::milliseconds>(m_pacer.nextDue() - now),
                                    std::chrono::milliseconds(1)));
         return;
     }
@@ -360,6 +384,8 @@ void MonitorCapture::applyGeometry(const QRect& monitor)
     if (monitor == m_monitor && size == m_scaler->size())
         return;
     m_monitor = monitor;
+    if (m_damageSubscription)
+        m_damage->setArea(m_damageSubscription, monitor);
     m_scaler->setGeometry(monitor, size);
     m_ring->setSize(size);
     m_changed = monitor;

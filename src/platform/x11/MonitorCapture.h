@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/FramePacer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,14 +23,15 @@ class QSocketNotifier;
 
 namespace lumbra {
 
-class DamageWatch;
+class DamageFeed;
 class RootScaler;
 class SurfaceRing;
 class X11FrameSurface;
 class XcbConnection;
 
-/// Captures one RandR monitor over a connection of its own, all on the main thread: damage
-/// events on the root window decide when a frame is due, the picture is scaled in the X server
+/// Captures one RandR monitor over a connection of its own, all on the main thread: the changes
+/// the process's DamageFeed reports on the monitor decide when a frame is due, the picture is
+/// scaled in the X server
 /// and only the result comes over, with every request answered asynchronously through a socket
 /// notifier, so the main thread never waits for the server. Frames and the stop notice are handed
 /// to the callbacks at the end of the turn that produced them.
@@ -50,8 +52,9 @@ public:
 
     /// Connects to \a displayName (nullptr: $DISPLAY) and prepares the capture; nothing, with the
     /// reason in \a error, when the server or the monitor is missing or lacks what is needed.
-    static std::unique_ptr<MonitorCapture> open(const char* displayName, const Settings& settings,
-                                                FrameHandler onFrame, StopHandler onStop, QString& error);
+    static std::unique_ptr<MonitorCapture> open(const char* displayName, std::shared_ptr<DamageFeed> damage,
+                                                const Settings& settings, FrameHandler onFrame,
+                                                StopHandler onStop, QString& error);
     ~MonitorCapture() override;
 
     /// Starts producing frames, from the next turn of the event loop on.
@@ -65,16 +68,16 @@ private:
         FrameSurfacePtr surface;
     };
 
-    MonitorCapture(std::unique_ptr<XcbConnection> connection, std::unique_ptr<DamageWatch> damage,
+    MonitorCapture(std::unique_ptr<XcbConnection> connection, std::shared_ptr<DamageFeed> damage,
                    std::unique_ptr<RootScaler> scaler, bool sharedMemory, std::uint8_t randrEvent,
                    const QRect& monitor, const Settings& settings, FrameHandler onFrame, StopHandler onStop);
 
     void pump();
     bool drain();
     void handleEvent(const xcb_generic_event_t& event);
-    bool changesPicture(const QRect& area);
+    void damaged(const QRegion& area);
     void maybeCapture();
-    void capture();
+    void capture(Clock::time_point now);
     bool pollFrame();
     void finishFrame();
     void queryMonitors();
@@ -88,7 +91,8 @@ private:
     std::vector<QRect> blackened();
 
     std::unique_ptr<XcbConnection> m_connection;
-    std::unique_ptr<DamageWatch> m_damage;
+    std::shared_ptr<DamageFeed> m_damage;
+    int m_damageSubscription = 0;
     std::unique_ptr<RootScaler> m_scaler;
     std::unique_ptr<SurfaceRing> m_ring;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -104,8 +108,7 @@ private:
     bool m_dirty = true;
     QRegion m_changed; ///< root pixels changed since the last frame
     bool m_stopped = false;
-    bool m_hasCaptured = false;
-    Clock::time_point m_lastCapture;
+    FramePacer m_pacer;
     Clock::time_point m_lastMonitorQuery;
     std::unique_ptr<PendingFrame> m_frame;
     std::optional<unsigned int> m_monitorQuery;

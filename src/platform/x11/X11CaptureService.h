@@ -8,10 +8,12 @@
 
 namespace lumbra {
 
+class DamageFeed;
 class XcbConnection;
 
 /// Screen capture on an X server: every active RandR monitor can be captured, and no permission
-/// is needed. Each stream talks to the server over a connection of its own.
+/// is needed. Each stream talks to the server over a connection of its own; all of them learn
+/// where the screen changed from one DamageFeed.
 class X11CaptureService final : public CaptureService {
 public:
     /// Connects to \a displayName (nullptr: $DISPLAY); nullptr when there is no server or it lacks
@@ -35,6 +37,8 @@ private:
 
     const std::optional<std::string> m_displayName;
     const std::unique_ptr<XcbConnection> m_connection;
+    // Shared with the streams, which may outlive the service.
+    const std::shared_ptr<DamageFeed> m_damage;
 };
 
 } // namespace lumbra

@@ -1,10 +1,10 @@
-#include "platform/gnome/FramePacer.h"
+#include "platform/FramePacer.h"
 
 namespace lumbra {
 
 void FramePacer::consume(Clock::time_point now)
 {
-    if (m_started && now < m_nextDue + m_interval && now >= m_nextDue) {
+    if (m_started && now < m_nextDue + m_interval && now + m_slack >= m_nextDue) {
         m_nextDue += m_interval;
         return;
     }
