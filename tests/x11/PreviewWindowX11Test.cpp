@@ -395,7 +395,8 @@ TEST(PreviewWindowX11, NamedForRulesAndOnEveryWorkspaceOnRequest)
                !probe.hasState(window, "_NET_WM_STATE_SKIP_PAGER") &&
                probe.cardinal(window, "_NET_WM_DESKTOP") == 0u;
     };
-    EXPECT_TRUE(ordinary());
+    // The window manager sets the desktop as it takes the window, on its own time.
+    EXPECT_TRUE(pollUntil(ordinary));
     controller.setOnAllWorkspaces(true);
     EXPECT_TRUE(pollUntil(everywhere));
     controller.setOnAllWorkspaces(false);
