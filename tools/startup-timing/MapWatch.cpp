@@ -61,7 +61,7 @@ void MapWatch::follow(xcb_window_t window)
 
 bool MapWatch::titled(xcb_window_t window)
 {
-    for (const auto [property, type] :
+    for (const auto& [property, type] :
          {std::pair{m_netWmName, m_utf8},
           std::pair{xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_STRING)}}) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
