@@ -200,8 +200,8 @@ int main(int argc, char* argv[])
         auto scheduler =
             std::make_unique<lumbra::FirstFrameScheduler>(std::make_unique<lumbra::QtScheduler>());
         startQueue = scheduler.get();
-        // The icon theme is read once the window is there: reading it costs more before the first
-        // frame than the window manager minds an icon that comes a moment later.
+        // The window icon comes once the window is there: looking it up and decoding its pictures
+        // cost the start milliseconds, and window managers take an icon set later as well.
         scheduler->post([] { QGuiApplication::setWindowIcon(lumbra::AppIcon::icon()); });
         lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform, std::move(scheduler));
         remote = std::make_unique<lumbra::InstanceCommands>(manager, [] {
