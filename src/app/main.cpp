@@ -12,8 +12,10 @@
 #include "model/SettingsStore.h"
 #include "platform/BackendChoice.h"
 #include "platform/PlatformFactory.h"
+#include "platform/QtScheduler.h"
 #include "ui/AppCommands.h"
 #include "ui/AppIcon.h"
+#include "ui/FirstFrameScheduler.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
 #include "ui/Translations.h"
@@ -22,6 +24,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -133,8 +136,6 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
-    if (qobject_cast<QGuiApplication*>(app.get()))
-        QGuiApplication::setWindowIcon(lumbra::AppIcon::icon());
     // Before anything that shows text is made: widgets and menus read their texts when built.
     lumbra::Translations::install(*app);
 
@@ -161,12 +162,17 @@ int main(int argc, char* argv[])
     // up, or adding a display) to the running one and ends before it makes anything, also when the
     // running one cannot be reached. Declared first, so it outlives the endpoint that calls it.
     std::unique_ptr<lumbra::InstanceCommands> remote;
+    QPointer<lumbra::FirstFrameScheduler> startQueue;
     std::unique_ptr<lumbra::SingleInstance> instance = makeSingleInstance();
-    const auto answer = [&remote](const lumbra::InstanceProtocol::Request& request) {
+    const auto answer = [&remote, &startQueue](const lumbra::InstanceProtocol::Request& request) {
         // Requests are answered from the event loop, which runs once the displays exist.
-        return remote ? remote->answer(request)
-                      : lumbra::InstanceProtocol::Reply::failure(
-                            QCoreApplication::translate("main", "Lumbra is still starting."));
+        if (!remote)
+            return lumbra::InstanceProtocol::Reply::failure(
+                QCoreApplication::translate("main", "Lumbra is still starting."));
+        // One that comes before the first frame finds the saved displays restored all the same.
+        if (startQueue)
+            startQueue->openNow();
+        return remote->answer(request);
     };
     lumbra::InstanceProtocol::Reply reply;
     switch (instance->start(commandLine->request(), answer, &reply)) {
@@ -189,7 +195,15 @@ int main(int argc, char* argv[])
 
     int status = 0;
     {
-        lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform);
+        // The restore of the saved displays, and whatever else the start posts, waits for the main
+        // window's first frame.
+        auto scheduler =
+            std::make_unique<lumbra::FirstFrameScheduler>(std::make_unique<lumbra::QtScheduler>());
+        startQueue = scheduler.get();
+        // The window icon comes once the window is there: looking it up and decoding its pictures
+        // cost the start milliseconds, and window managers take an icon set later as well.
+        scheduler->post([] { QGuiApplication::setWindowIcon(lumbra::AppIcon::icon()); });
+        lumbra::DisplayManager& manager = lumbra::DisplayManager::makeShared(platform, std::move(scheduler));
         remote = std::make_unique<lumbra::InstanceCommands>(manager, [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
@@ -214,6 +228,8 @@ int main(int argc, char* argv[])
         // Once the loop is over nobody would answer a new start, which would then wait in vain.
         QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [&instance] { instance.reset(); });
         window.show();
+        if (startQueue)
+            startQueue->watch(window);
         status = QApplication::exec();
     }
     // No requests once the displays are going: shared() must not be used after releaseShared().

@@ -46,13 +46,13 @@ constexpr QSize mainWindowMinimumShown(120, 80);
 
 } // namespace
 
-DisplayManager& DisplayManager::makeShared(PlatformFactory& platform)
+DisplayManager& DisplayManager::makeShared(PlatformFactory& platform, std::unique_ptr<Scheduler> scheduler)
 {
     // Function-local static initialisation is thread-safe and happens once.
-    static const bool made = [&platform] {
+    static const bool made = [&platform, &scheduler] {
         sharedInstance = new DisplayManager(Services{
             std::make_unique<SettingsStore>(SettingsStore::defaultFilePath()),
-            std::make_unique<QtScheduler>(),
+            scheduler ? std::move(scheduler) : std::make_unique<QtScheduler>(),
             platform.makeVirtualDisplayService(),
             platform.makeDisplayQueryService(),
             platform.makeCaptureService(),

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "manager/EmergencyHotKey.h"
 #include "capture/CaptureContext.h"
 #include "display/MonitorProfile.h"
 #include "display/VirtualDisplay.h"
+#include "manager/EmergencyHotKey.h"
 #include "model/DisplayConfig.h"
 #include "model/SettingsStore.h"
 #include "model/TileLayout.h"
@@ -93,8 +93,9 @@ public:
     /// Makes the instance of the running program with \a platform's services, once; later calls
     /// return it as it is. It goes with the application object at the latest, never in a static
     /// destructor: a program that Qt ends with exit() (its display server gone) must not tear
-    /// down windows on its way.
-    static DisplayManager& makeShared(PlatformFactory& platform);
+    /// down windows on its way. Its queue is \a scheduler, or the event loop's when that is null.
+    static DisplayManager& makeShared(PlatformFactory& platform,
+                                      std::unique_ptr<Scheduler> scheduler = nullptr);
     /// The instance makeShared() made; only between makeShared() and releaseShared().
     static DisplayManager& shared();
     /// Ends the shared instance and with it every display; only once the event loop has

@@ -2,6 +2,7 @@
 
 #include "platform/DBusInstanceClaim.h"
 #include "platform/DBusWakeNotifier.h"
+#include "platform/LazyWakeNotifier.h"
 #include "platform/gsettings/MediaKeysShortcut.h"
 
 #ifdef LUMBRA_WITH_X11
@@ -291,7 +292,10 @@ std::unique_ptr<CaptureService> PlatformFactory::makeCaptureService()
 
 std::unique_ptr<WakeNotifier> PlatformFactory::makeWakeNotifier()
 {
-    return std::make_unique<DBusWakeNotifier>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    return std::make_unique<LazyWakeNotifier>([] {
+        return std::make_unique<DBusWakeNotifier>(QDBusConnection::systemBus(),
+                                                  QDBusConnection::sessionBus());
+    });
 }
 
 std::unique_ptr<GlobalHotKeyService> PlatformFactory::makeGlobalHotKeyService()

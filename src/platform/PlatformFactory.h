@@ -58,7 +58,8 @@ public:
     std::unique_ptr<DisplayQueryService> makeDisplayQueryService();
     /// Finds nothing to capture, and its streams fail to start, when the backend cannot capture.
     std::unique_ptr<CaptureService> makeCaptureService();
-    /// From the system and session buses; a bus that cannot be reached gives no notices.
+    /// From the system and session buses, reached at the first observation; a bus that cannot be
+    /// reached gives no notices.
     std::unique_ptr<WakeNotifier> makeWakeNotifier();
     /// Registers nothing without an X display. Create it on the main thread.
     std::unique_ptr<GlobalHotKeyService> makeGlobalHotKeyService();
