@@ -121,6 +121,16 @@ QRgb colourOf(int i)
     return QRgb((v << 16) | ((255 - v) << 8) | ((v * 3) % 256));
 }
 
+// Frames a second from a subcommand's "frames seconds".
+std::optional<double> ratePrinted(const QString& printed)
+{
+    const double frames = printed.section(QLatin1Char(' '), 0, 0).toDouble();
+    const double elapsed = printed.section(QLatin1Char(' '), 1, 1).toDouble();
+    if (elapsed <= 0)
+        return std::nullopt;
+    return frames / elapsed;
+}
+
 // One line of the table.
 struct Row {
     QString what;
@@ -169,14 +179,14 @@ std::optional<OwnMonitor> makeMonitor(X11VirtualDisplayService& displays, const 
 Row drawerAlone(const QString& self, const QRect& area, const QString& kind, bool below, pid_t xvfb,
                 double seconds)
 {
-    Row row{QStringLiteral("drawer alone (Xvfb's share)"), {}, {}, {}, 0};
+    Row row{QStringLiteral("drawer alone (Xvfb's share; fps: its own)"), {}, {}, {}, 0};
     QStringList arguments = {QStringLiteral("draw"), rect(area), kind};
     if (below)
         arguments.append(QStringLiteral("below"));
     if (auto drawer = launch(self, arguments)) {
         std::this_thread::sleep_for(warmUp);
         row.load = measure(0, xvfb, seconds);
-        finish(*drawer);
+        row.fps = ratePrinted(finish(*drawer));
     }
     return row;
 }
@@ -210,7 +220,8 @@ Row appUnderLoad(const QString& what, const QString& self, AppSession& app, cons
                        [&](double s) { paints = watch->countFor(std::chrono::duration<double>(s)); });
     if (row.load)
         row.fps = paints / row.load->wall;
-    finish(*drawer);
+    if (const std::optional<double> drawn = ratePrinted(finish(*drawer)); drawn && *drawn < 59.5)
+        std::fprintf(stderr, "the drawer kept only %.1f frames a second\n", *drawn);
     return row;
 }
 
@@ -255,7 +266,7 @@ void printSection(const Section& section)
         if (row.latencies)
             line += QString::asprintf("  %6.1f / %6.1f ms (%zu/%d)", median(*row.latencies),
                                       percentile(*row.latencies, 0.95), row.latencies->size(), row.changes);
-        else if (row.fps)
+        else if (row.fps && row.load->client > 0)
             line += QStringLiteral("  not measurable");
         std::printf("%s\n", qPrintable(line));
     }
@@ -304,11 +315,7 @@ int BenchRunner::run()
                               QStringLiteral("480x270")})) {
             std::this_thread::sleep_for(warmUp);
             stream.load = measure(pid_t(ours->processId()), xvfb, seconds);
-            const QString printed = finish(*ours);
-            const double frames = printed.section(QLatin1Char(' '), 0, 0).toDouble();
-            const double elapsed = printed.section(QLatin1Char(' '), 1, 1).toDouble();
-            if (elapsed > 0)
-                stream.fps = frames / elapsed;
+            stream.fps = ratePrinted(finish(*ours));
         }
         finish(*drawer);
         stream.latencies = LatencyProbe::measure(*capture, monitor->handle->displayID(), monitor->geometry,

@@ -5,7 +5,7 @@
 //   capture DISPLAY_ID WxH             a preview's stream, until stdin closes; prints "frames seconds"
 //   draw X,Y,W,H [square|flash] [below]  at 60 Hz, a square moving over that area or all of it in
 //                                      alternating colours, until stdin closes; below: under
-//                                      every other window
+//                                      every other window; prints "frames seconds"
 //   floor X,Y,W,H                      at 60 Hz, that area scaled to 480x270 and read, until stdin
 //                                      closes (the least a preview can cost)
 #include "BenchRunner.h"
@@ -53,15 +53,22 @@ int draw(const QStringList& args)
     if (args.value(2) == QLatin1String("below"))
         square->lower();
     const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);
-    auto next = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    int frames = 0;
     while (!stdinClosed()) {
         if (flashes)
             square->flash();
         else
             square->step();
+        ++frames;
         next += period;
         std::this_thread::sleep_until(next);
     }
+    // The rate it kept, to show that the content really changed 60 times a second.
+    std::printf("%d %.3f\n", frames,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::fflush(stdout);
     return 0;
 }
 
