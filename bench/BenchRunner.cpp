@@ -424,7 +424,9 @@ int BenchRunner::run()
             return std::nullopt;
         return load->total() - drawer->server;
     };
-    std::printf("\nratios (client + Xvfb, and beyond the drawer's share)\n");
+    std::printf("\n%-56s %6s   %6s\n", "ratios of processor time, 1920x1080 moving square", "total",
+                "beyond");
+    std::printf("%-56s %6s   %6s\n", "", "", "drawer");
     const auto findRow = [](const Section& section, const QString& prefix) -> const Row* {
         for (const Row& row : section.rows)
             if (row.what.startsWith(prefix))
@@ -438,8 +440,8 @@ int BenchRunner::run()
         for (const Row* peer : {ffmpeg, gst}) {
             if (!appLoads[i] || !peer || !peer->load)
                 continue;
-            std::printf("  lumbra, %2d displays / %-30s %6.2f   %6.2f\n", counts[i],
-                        qPrintable(peer->what.section(QLatin1Char(' '), 0, 1)),
+            std::printf("  lumbra, %2d display%s / %-29s %6.2f   %6.2f\n", counts[i],
+                        counts[i] == 1 ? " " : "s", qPrintable(peer->what.section(QLatin1Char(' '), 0, 1)),
                         appLoads[i]->total() / peer->load->total(),
                         *beyond(appLoads[i], drawer1080) / *beyond(peer->load, drawer1080));
         }
