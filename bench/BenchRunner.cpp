@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -456,8 +457,8 @@ int BenchRunner::run()
             (relation[0] == '<' ? (relation[1] == '=' ? *value <= limit : *value < limit) : *value >= limit);
         allMet = allMet && met;
         std::printf("  %-60s %9s%s %3s %.2f%s  %s\n", what,
-                    value ? qPrintable(QString::number(*value, 'f', 2)) : "-", unit, relation, limit, unit,
-                    met ? "met" : "NOT MET");
+                    value ? qPrintable(QString::number(*value, 'f', std::abs(*value) < 1 ? 3 : 2)) : "-",
+                    unit, relation, limit, unit, met ? "met" : "NOT MET");
     };
     const std::optional<double> one = beyond(appLoads[0], drawer1080);
     const std::optional<double> sixteen =
