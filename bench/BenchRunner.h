@@ -1,25 +1,34 @@
 #pragma once
 
+#include <QString>
+
 #include <sys/types.h>
 
 namespace lumbra::bench {
 
-/// Runs every measurement on the X server of $DISPLAY and prints the table: for a 4K and a 1080p
-/// virtual monitor, the processor time of our stream and of ffmpeg's x11grab under a 60 Hz redraw,
-/// of our stream on a still monitor, and the latency of a change.
+/// Runs every measurement on the X server of $DISPLAY and prints the table: the real program's
+/// processor time, frame rate and latency with 1, 4 and 16 displays while a client draws on one,
+/// beside ffmpeg's x11grab and GStreamer's ximagesrc on the same area; its cost when idle and when
+/// the physical monitor is drawn on; a 4K redraw against the floor of XRender scaling; and its
+/// start-up beside a bare Qt window. Each figure beside its target.
 class BenchRunner final {
 public:
-    BenchRunner(pid_t xvfb, double seconds, int changes)
-        : m_xvfb(xvfb), m_seconds(seconds), m_changes(changes)
-    {}
+    struct Options {
+        pid_t xvfb = 0;
+        double seconds = 5;  ///< per processor-time measurement
+        int changes = 40;    ///< colour changes per latency measurement
+        int startupRuns = 7; ///< per program, of which the median counts
+        QString app;         ///< the lumbra binary
+        QString bareWindow;  ///< the bare Qt window
+    };
+
+    explicit BenchRunner(Options options) : m_options(std::move(options)) {}
 
     /// The process's exit status: 0 when every target is met.
     int run();
 
 private:
-    pid_t m_xvfb;
-    double m_seconds;
-    int m_changes;
+    Options m_options;
 };
 
 } // namespace lumbra::bench

@@ -68,6 +68,13 @@ void MovingSquare::flash()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void MovingSquare::lower()
+{
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_connection->get(), m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(m_connection->get());
+}
+
 void MovingSquare::fill(QRgb colour)
 {
     paint(colour, QRect(QPoint(0, 0), m_size));

@@ -24,6 +24,8 @@ public:
     void step();
     /// Fills the whole window in the other of two colours; the server has drawn it when this returns.
     void flash();
+    /// Puts the window below every other, so the windows on the monitor stay in sight.
+    void lower();
     /// Fills the whole window; sent, not waited for.
     void fill(QRgb colour);
 

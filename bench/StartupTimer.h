@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace lumbra::bench {
+
+/// How long a program takes from exec to its first window on the screen: the time until the X
+/// server reports the map of a managed (not override-redirect) top-level window.
+class StartupTimer final {
+public:
+    /// Milliseconds; nothing when no window came within a while. The program is ended after.
+    static std::optional<double> measure(const QString& program, const QProcessEnvironment& environment);
+};
+
+} // namespace lumbra::bench
