@@ -7,8 +7,9 @@
 
 namespace lumbra::bench {
 
-/// How long a program takes from exec to its first window on the screen: the time until the X
-/// server reports the map of a managed (not override-redirect) top-level window.
+/// How long a program takes from exec to its main window on the screen: the time until the X
+/// server reports the map of the window titled as Lumbra's main window (tools/startup-timing's
+/// MapWatch, which the bare reference window is titled for as well).
 class StartupTimer final {
 public:
     /// Milliseconds; nothing when no window came within a while. The program is ended after.
