@@ -855,6 +855,16 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
         if (self)
             self->propagateResize(c);
     };
+    // The last step once more, from where the others began: the window manager's answers to the
+    // steps before may come after the last request and leave a window one step behind.
+    const QPointer<PreviewWindowController> resized = controller.get();
+    connect(&controller->window(), &PreviewWindow::userResizeEnded, this, [self, resized] {
+        if (!self || !resized)
+            return;
+        if (!self->m_resizeAnchors.empty())
+            self->propagateResize(*resized);
+        self->m_resizeAnchors.clear();
+    });
     controller->onUserMove = [self](PreviewWindowController& c, double dx, double dy) {
         if (self)
             self->propagateMove(c, dx, dy);
@@ -1110,7 +1120,10 @@ void DisplayManager::propagateResize(PreviewWindowController& source)
     for (const QPointer<PreviewWindowController>& other : openPreviews()) {
         if (!other || other == &source || other->isInFullScreen())
             continue;
-        const QRect frame = other->window().geometry();
+        // Anchored where the window was when the resize began, not where the window manager last
+        // said it is: its answers to earlier steps may still be on their way.
+        const QRect frame =
+            m_resizeAnchors.try_emplace(other.data(), other->window().geometry()).first->second;
         const DisplayConfig& config = other->display()->config();
         const int height =
             static_cast<int>(std::lround(static_cast<double>(config.height) / config.width * width));

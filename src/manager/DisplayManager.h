@@ -354,6 +354,8 @@ private:
     bool m_previewsOnAllWorkspaces = false;
     bool m_usesSpareOutputs = true;
     bool m_isPropagatingResize = false;
+    /// During a linked resize: each other preview's frame when it began.
+    std::map<const PreviewWindowController*, QRect> m_resizeAnchors;
     std::optional<QUuid> m_lastActivePreviewID;
     std::optional<Removal> m_removal;
     // After the displays and the services, so that previews go first.
