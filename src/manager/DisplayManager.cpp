@@ -862,7 +862,7 @@ void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
         if (!self || !resized)
             return;
         if (!self->m_resizeAnchors.empty())
-            self->propagateResize(*resized);
+            self->propagateResize(*resized, true);
         self->m_resizeAnchors.clear();
     });
     controller->onUserMove = [self](PreviewWindowController& c, double dx, double dy) {
@@ -1111,11 +1111,26 @@ void DisplayManager::tileKeepingSizes(const std::vector<PreviewWindowController*
     }
 }
 
-void DisplayManager::propagateResize(PreviewWindowController& source)
+void DisplayManager::propagateResize(PreviewWindowController& source, bool last)
 {
     if (!m_linkSizes || m_isPropagatingResize)
         return;
-    const int width = source.window().geometry().width();
+    const QRect now = source.window().geometry();
+    const int width = now.width();
+    // The last step takes its anchors from the whole resize: a late answer of the window manager
+    // can make one step look as if the other edge had moved.
+    const QRect first = m_resizeAnchors.try_emplace(&source, now).first->second;
+    const auto anchored = [](int startLow, int startHigh, int endLow, int endHigh, bool stepwise) {
+        const int low = std::abs(endLow - startLow);
+        const int high = std::abs(endHigh - startHigh);
+        return low == high ? stepwise : low > high;
+    };
+    const bool right =
+        last ? anchored(first.left(), first.right(), now.left(), now.right(), source.resizeAnchorsRight())
+             : source.resizeAnchorsRight();
+    const bool bottom =
+        last ? anchored(first.top(), first.bottom(), now.top(), now.bottom(), source.resizeAnchorsBottom())
+             : source.resizeAnchorsBottom();
     m_isPropagatingResize = true;
     for (const QPointer<PreviewWindowController>& other : openPreviews()) {
         if (!other || other == &source || other->isInFullScreen())
@@ -1127,8 +1142,8 @@ void DisplayManager::propagateResize(PreviewWindowController& source)
         const DisplayConfig& config = other->display()->config();
         const int height =
             static_cast<int>(std::lround(static_cast<double>(config.height) / config.width * width));
-        const int x = source.resizeAnchorsRight() ? frame.x() + frame.width() - width : frame.x();
-        const int y = source.resizeAnchorsBottom() ? frame.y() + frame.height() - height : frame.y();
+        const int x = right ? frame.x() + frame.width() - width : frame.x();
+        const int y = bottom ? frame.y() + frame.height() - height : frame.y();
         other->window().setFrame(QRect(x, y, width, height));
     }
     m_isPropagatingResize = false;

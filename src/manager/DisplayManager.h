@@ -256,7 +256,8 @@ public:
 
     /// With linked sizes, every other preview not in full screen takes \a source's width, keeps
     /// its own proportions and the edges \a source's resize keeps.
-    void propagateResize(PreviewWindowController& source);
+    /// \a last: the resize has ended, its anchors come from the whole of it.
+    void propagateResize(PreviewWindowController& source, bool last = false);
     /// With linked sizes, every other preview not in full screen moves by (\a dx, \a dy).
     void propagateMove(PreviewWindowController& source, double dx, double dy);
 
@@ -354,7 +355,8 @@ private:
     bool m_previewsOnAllWorkspaces = false;
     bool m_usesSpareOutputs = true;
     bool m_isPropagatingResize = false;
-    /// During a linked resize: each other preview's frame when it began.
+    /// During a linked resize: each preview's frame when it began (the resized one's at its first
+    /// step).
     std::map<const PreviewWindowController*, QRect> m_resizeAnchors;
     std::optional<QUuid> m_lastActivePreviewID;
     std::optional<Removal> m_removal;
