@@ -1,12 +1,12 @@
 #include "ui/NoticePanel.h"
 
+#include "ui/IconLabel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TintedPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace lumbra {
@@ -22,9 +22,7 @@ NoticePanel::NoticePanel(bool dismissable, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    auto* icon = new QLabel(this);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(iconSize));
+    auto* icon = new IconLabel(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")), this);
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;

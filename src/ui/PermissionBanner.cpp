@@ -1,6 +1,7 @@
 #include "ui/PermissionBanner.h"
 
 #include "ui/CaptionLabel.h"
+#include "ui/IconLabel.h"
 #include "ui/SettingsCommand.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TintedPanel.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,9 +31,7 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
     auto* headline = new QWidget(this);
     auto* headlineRow = new QHBoxLayout(headline);
     headlineRow->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(headline);
-    const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(iconSize));
+    auto* icon = new IconLabel(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")), headline);
     auto* title = new QLabel(tr("Screen Recording permission is required for previews"), headline);
     QFont bold = title->font();
     bold.setBold(true);

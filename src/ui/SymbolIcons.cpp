@@ -2,6 +2,7 @@
 
 #include "ui/GlyphIconEngine.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/ThemedIconEngine.h"
 
 #include <array>
 
@@ -11,13 +12,14 @@ namespace {
 
 struct Symbol {
     const char* name;
-    /// Freedesktop icon names to try, best first; the tile layouts have none.
+    /// Freedesktop icon names to try, best first. The tile layouts have none, and neither has the
+    /// pair of displays: the naming's one monitor would not say "another display".
     std::array<const char*, 2> themeNames;
     GlyphPainter glyph;
 };
 
 constexpr std::array symbols{
-    Symbol{"display.2", {"video-display"}, &glyphs::twoDisplays},
+    Symbol{"display.2", {}, &glyphs::twoDisplays},
     Symbol{"pencil", {"document-edit", "edit-rename"}, &glyphs::pencil},
     Symbol{"trash", {"edit-delete"}, &glyphs::trash},
     Symbol{"exclamationmark.triangle.fill", {"dialog-warning"}, &glyphs::warningTriangle},
@@ -46,13 +48,15 @@ QIcon SymbolIcons::icon(const QString& name)
     const Symbol* symbol = find(name);
     if (!symbol)
         return {};
-    // Folded from the last name to the first, so that the first one the theme has wins.
-    QIcon icon(new GlyphIconEngine(symbol->glyph));
-    for (auto it = symbol->themeNames.rbegin(); it != symbol->themeNames.rend(); ++it) {
-        if (*it)
-            icon = QIcon::fromTheme(QLatin1String(*it), icon);
+    QIcon glyph(new GlyphIconEngine(symbol->glyph));
+    QStringList themeNames;
+    for (const char* themeName : symbol->themeNames) {
+        if (themeName)
+            themeNames.append(QLatin1String(themeName));
     }
-    return icon;
+    if (themeNames.isEmpty())
+        return glyph;
+    return QIcon(new ThemedIconEngine(themeNames, glyph));
 }
 
 QIcon SymbolIcons::glyph(const QString& name)

@@ -136,24 +136,33 @@ TEST(SymbolIcons, WithoutThemeIconsEverySymbolIsItsGlyphAtEverySize)
     }
 }
 
-TEST(SymbolIcons, ThemeIconsComeFirstAndTileLayoutsAreAlwaysGlyphs)
+TEST(SymbolIcons, ThemeIconsComeFirstAndTileLayoutsAndTheDisplayPairAreAlwaysGlyphs)
 {
     const QColor display(200, 0, 0), rename(0, 200, 0), remove(0, 0, 200), warning(200, 200, 0);
     const IconTheme theme({{"video-display", display},
                            {"edit-rename", rename},
                            {"edit-delete", remove},
                            {"dialog-warning", warning}});
-    const std::vector<std::pair<QString, QColor>> themed = {{"display.2", display},
-                                                            {"pencil", rename},
-                                                            {"trash", remove},
-                                                            {"exclamationmark.triangle.fill", warning}};
+    const std::vector<std::pair<QString, QColor>> themed = {
+        {"pencil", rename}, {"trash", remove}, {"exclamationmark.triangle.fill", warning}};
     for (const auto& [symbol, color] : themed)
         EXPECT_EQ(render(SymbolIcons::icon(symbol), 16).pixel(8, 8), color.rgb()) << symbol.toStdString();
-    for (TileLayout layout : allTileLayouts) {
-        const QString symbol = SymbolIcons::tileLayoutSymbol(layout);
+    QStringList glyphsOnly = {QStringLiteral("display.2")};
+    for (TileLayout layout : allTileLayouts)
+        glyphsOnly.append(SymbolIcons::tileLayoutSymbol(layout));
+    for (const QString& symbol : glyphsOnly) {
         EXPECT_EQ(render(SymbolIcons::icon(symbol), 16), render(SymbolIcons::glyph(symbol), 16))
             << symbol.toStdString();
     }
+}
+
+TEST(SymbolIcons, TheThemeIsAskedWhenTheIconIsFirstDrawn)
+{
+    // Made before the theme has the icon, drawn after: what it shows is the theme's icon then.
+    const QIcon before = SymbolIcons::icon(QStringLiteral("pencil"));
+    const QColor rename(0, 200, 0);
+    const IconTheme theme({{"edit-rename", rename}});
+    EXPECT_EQ(render(before, 16).pixel(8, 8), rename.rgb());
 }
 
 TEST(SymbolIcons, FirstThemeNameThatExistsWins)
