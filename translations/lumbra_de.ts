@@ -347,6 +347,18 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>GNOME puts new displays to the right of your monitors; its display settings can move them.</source>
         <translation>GNOME platziert neue Anzeigen rechts neben Ihren Monitoren; in den Anzeigeeinstellungen von GNOME lassen sie sich verschieben.</translation>
     </message>
+    <message>
+        <source>Lumbra&apos;s GNOME support cannot be loaded (see the log), so no virtual displays can be made.</source>
+        <translation>Lumbras GNOME-Unterstützung kann nicht geladen werden (siehe Protokoll), daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Lumbra&apos;s GNOME support cannot be loaded.</source>
+        <translation>Lumbras GNOME-Unterstützung kann nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>This build of Lumbra has no GNOME support.</source>
+        <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindowController</name>

@@ -1,19 +1,21 @@
 #include "platform/PlatformFactory.h"
 
+#include "model/LogCategories.h"
 #include "platform/DBusInstanceClaim.h"
 #include "platform/DBusWakeNotifier.h"
 #include "platform/LazyWakeNotifier.h"
-#include "platform/gsettings/MediaKeysShortcut.h"
 
 #ifdef LUMBRA_WITH_X11
 #include "platform/x11/X11Services.h"
 #endif
 
 #ifdef LUMBRA_WITH_GNOME
-#include "platform/gnome/GnomeServices.h"
+#include "platform/GnomeModuleLoader.h"
+#include "platform/gnome/GnomeBackend.h"
 #endif
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QKeySequence>
 
@@ -127,12 +129,19 @@ QString keysText(QKeyCombination combination)
 
 } // namespace
 
-PlatformFactory::PlatformFactory(Backend backend, QString desktopName)
+PlatformFactory::PlatformFactory(Backend backend, QString desktopName, const QString& gnomeModule)
     : m_backend(backend), m_desktopName(std::move(desktopName))
 {
 #ifdef LUMBRA_WITH_GNOME
-    if (m_backend == Backend::Gnome)
-        m_gnome = connectGnomeServices();
+    if (m_backend == Backend::Gnome) {
+        QString problem;
+        m_gnome = GnomeModuleLoader::load(
+            gnomeModule.isEmpty() ? GnomeModuleLoader::installedPath() : gnomeModule, &problem);
+        if (!m_gnome)
+            qCWarning(lcGnome).noquote() << "The GNOME backend cannot be loaded:" << problem;
+    }
+#else
+    Q_UNUSED(gnomeModule);
 #endif
 }
 
@@ -150,7 +159,10 @@ BackendDescription PlatformFactory::description() const
     case Backend::Gnome:
         description.name = tr("GNOME (Wayland)");
 #ifdef LUMBRA_WITH_GNOME
-        if (m_gnome) {
+        if (!m_gnome) {
+            description.limits = tr(
+                "Lumbra's GNOME support cannot be loaded (see the log), so no virtual displays can be made.");
+        } else if (m_gnome->hasScreenCast()) {
             description.limits =
                 tr("GNOME names the displays itself and ignores their vendor, product, serial, "
                    "size and colours.");
@@ -192,10 +204,14 @@ void PlatformFactory::registerResetShortcut(QKeyCombination combination, const Q
         return;
     const QString keys = keysText(combination);
     const QString onlyInOwnWindows = tr("%1 works only in Lumbra's windows:").arg(keys);
-    MediaKeysShortcut shortcut;
-    const MediaKeysShortcut::Result result =
-        shortcut.ensure({QStringLiteral("lumbra-reset-previews"), tr("Reset Lumbra previews"),
-                         MediaKeysShortcut::commandLine(program, arguments), binding});
+#ifdef LUMBRA_WITH_GNOME
+    if (!m_gnome) {
+        m_resetShortcut = onlyInOwnWindows + u' ' + tr("Lumbra's GNOME support cannot be loaded.");
+        return;
+    }
+    const MediaKeysShortcut::Result result = m_gnome->ensureShortcut(
+        {QStringLiteral("lumbra-reset-previews"), tr("Reset Lumbra previews"), QString(), binding}, program,
+        arguments);
     switch (result.outcome) {
     case MediaKeysShortcut::Outcome::Added:
     case MediaKeysShortcut::Outcome::Updated:
@@ -212,6 +228,11 @@ void PlatformFactory::registerResetShortcut(QKeyCombination combination, const Q
         m_resetShortcut = onlyInOwnWindows + u' ' + tr("GNOME's shortcuts could not be changed.");
         break;
     }
+#else
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    m_resetShortcut = onlyInOwnWindows + u' ' + tr("This build of Lumbra has no GNOME support.");
+#endif
 }
 
 std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayService()
@@ -226,7 +247,7 @@ std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayServic
     case Backend::Gnome:
 #ifdef LUMBRA_WITH_GNOME
         if (m_gnome) {
-            if (auto service = makeGnomeVirtualDisplayService(m_gnome))
+            if (auto service = m_gnome->makeVirtualDisplayService())
                 return service;
         }
         break;
@@ -254,7 +275,7 @@ std::unique_ptr<DisplayQueryService> PlatformFactory::makeDisplayQueryService()
     case Backend::Gnome:
 #ifdef LUMBRA_WITH_GNOME
         if (m_gnome) {
-            if (auto service = makeGnomeDisplayQueryService(m_gnome))
+            if (auto service = m_gnome->makeDisplayQueryService())
                 return service;
         }
 #endif
@@ -278,7 +299,7 @@ std::unique_ptr<CaptureService> PlatformFactory::makeCaptureService()
     case Backend::Gnome:
 #ifdef LUMBRA_WITH_GNOME
         if (m_gnome) {
-            if (auto service = makeGnomeCaptureService(m_gnome))
+            if (auto service = m_gnome->makeCaptureService())
                 return service;
         }
 #endif

@@ -20,7 +20,7 @@
 
 namespace lumbra {
 
-class GnomeServices;
+class GnomeBackend;
 
 /// The one place that knows the backends: made once from the chosen backend, it makes that
 /// backend's services, and says in words what the backend is and cannot do. A service that its
@@ -34,8 +34,10 @@ class PlatformFactory final {
 
 public:
     /// The services of \a backend; \a desktopName is the desktop's name for the user (see
-    /// BackendChoice::desktopName). Create it once the application object exists.
-    explicit PlatformFactory(Backend backend, QString desktopName = QString());
+    /// BackendChoice::desktopName). The GNOME backend comes from the module at \a gnomeModule, by
+    /// default the one installed with the program. Create it once the application object exists.
+    explicit PlatformFactory(Backend backend, QString desktopName = QString(),
+                             const QString& gnomeModule = QString());
     ~PlatformFactory();
 
     PlatformFactory(const PlatformFactory&) = delete;
@@ -77,8 +79,8 @@ private:
     const Backend m_backend;
     const QString m_desktopName;
     QString m_resetShortcut;
-    // What the GNOME services share; null when they cannot be had.
-    std::shared_ptr<GnomeServices> m_gnome;
+    // Null when the GNOME module cannot be loaded.
+    std::unique_ptr<GnomeBackend> m_gnome;
 };
 
 } // namespace lumbra

@@ -275,7 +275,7 @@ TEST(MediaKeysShortcutOnGnome, TheFactoryRegistersTheResetCombinationForThisProg
     if (!schema)
         GTEST_SKIP() << entrySchema << " is not installed (gnome-settings-daemon-common)";
 
-    PlatformFactory platform(Backend::Gnome);
+    PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral(LUMBRA_GNOME_MODULE));
     platform.registerResetShortcut(EmergencyHotKey::standardCombination,
                                    QStringLiteral("/opt/my apps/lumbra"),
                                    {QStringLiteral("--reset-previews")});

@@ -70,5 +70,21 @@ TEST_F(PlatformFactoryTest, OnlyGnomeGetsADesktopShortcut)
     }
 }
 
+#ifdef LUMBRA_WITH_GNOME
+// A package that lost the module still starts, and says why it makes no displays.
+TEST_F(PlatformFactoryTest, WithoutItsModuleGnomeRefusesDisplaysAndSaysWhy)
+{
+    PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral("/nonexistent/liblumbra-gnome.so"));
+    EXPECT_EQ(platform.makeVirtualDisplayService()->createDisplay(descriptor()), nullptr);
+    EXPECT_EQ(platform.makeDisplayQueryService()->onlineDisplays(), std::nullopt);
+    EXPECT_TRUE(platform.description().limits.contains(QStringLiteral("cannot be loaded")))
+        << platform.description().limits.toStdString();
+    platform.registerResetShortcut(EmergencyHotKey::standardCombination, QStringLiteral("/usr/bin/lumbra"),
+                                   {QStringLiteral("--reset-previews")});
+    EXPECT_TRUE(platform.description().resetShortcut.contains(QStringLiteral("cannot be loaded")))
+        << platform.description().resetShortcut.toStdString();
+}
+#endif
+
 } // namespace
 } // namespace lumbra
