@@ -4,12 +4,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include "app/LocalConnection.h"
+#include "app/LocalSocketAddress.h"
+#include "app/LocalSocketClient.h"
+#include "app/LocalSocketServer.h"
 
 namespace lumbra {
 
@@ -36,11 +40,6 @@ QString endpointBase(const QString& directory, const QString& display)
     std::replace_if(
         safe.begin(), safe.end(), [](QChar c) { return !isSafe(c); }, u'_');
     return QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-") + safe;
-}
-
-int remainingMs(const QDeadlineTimer& deadline)
-{
-    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
 }
 
 } // namespace
@@ -82,30 +81,26 @@ std::optional<InstanceHandOver::Reply> InstanceHandOver::handOverTo(const QStrin
         *sent = false;
     if (endpoint.isEmpty())
         return std::nullopt;
-    const QDeadlineTimer deadline(wait);
-    QLocalSocket socket;
-    socket.connectToServer(endpoint);
-    if (!socket.waitForConnected(remainingMs(deadline)))
+    LocalSocketClient client{QDeadlineTimer(wait)};
+    if (!client.connectTo(endpoint))
         return std::nullopt;
-    socket.write(InstanceProtocol::encode(request));
     if (sent)
         *sent = true;
+    if (!client.send(InstanceProtocol::encode(request)))
+        return std::nullopt;
     // A listener that does not stop within the bound is no instance of this program.
-    socket.setReadBufferSize(InstanceProtocol::maximumReplySize);
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() >= InstanceProtocol::maximumReplySize)
-            return std::nullopt;
-        if (!socket.waitForReadyRead(remainingMs(deadline)))
-            return std::nullopt;
-    }
-    return InstanceProtocol::decodeReply(socket.readLine(InstanceProtocol::maximumReplySize + 1));
+    const std::optional<QByteArray> line = client.readLine(InstanceProtocol::maximumReplySize);
+    if (!line)
+        return std::nullopt;
+    return InstanceProtocol::decodeReply(*line);
 }
 
 bool InstanceHandOver::listen(Handler handler)
 {
     if (m_server)
         return true;
-    if (m_endpoint.isEmpty())
+    // A path cut off to fit the socket address would name another file.
+    if (m_endpoint.isEmpty() || !LocalSocketAddress::of(m_endpoint))
         return false;
 
     // Another start may be between its probe and its listen; the lock makes the two one step, so
@@ -113,67 +108,55 @@ bool InstanceHandOver::listen(Handler handler)
     QLockFile lock(m_lockPath);
     if (!lock.tryLock(static_cast<int>(requestWait.count())))
         return false;
-    // With access options QLocalServer binds elsewhere and renames onto the path, which takes the
-    // endpoint from a live instance without an error; hence the probe first.
+    // Removing the file below would take the endpoint from a live instance without an error;
+    // hence the probe first.
     if (isHeld())
         return false;
     // Nobody answers, so whatever is there was left by a run that ended without cleaning up.
-    QLocalServer::removeServer(m_endpoint);
+    QFile::remove(m_endpoint);
 
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_endpoint))
+    std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint);
+    if (!server)
         return false;
     m_handler = std::move(handler);
-    QLocalServer* const raw = server.get();
-    QObject::connect(raw, &QLocalServer::newConnection, raw, [this, raw] {
-        while (QLocalSocket* socket = raw->nextPendingConnection())
-            serve(socket);
-    });
+    QObject::connect(server.get(), &LocalSocketServer::connected, server.get(),
+                     [this](LocalConnection* connection) { serve(connection); });
     m_server = std::move(server);
     return true;
 }
 
 bool InstanceHandOver::isHeld() const
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_endpoint);
-    return probe.waitForConnected(static_cast<int>(requestWait.count()));
+    LocalSocketClient probe{QDeadlineTimer(requestWait)};
+    return probe.connectTo(m_endpoint);
 }
 
-void InstanceHandOver::serve(QLocalSocket* socket)
+void InstanceHandOver::serve(LocalConnection* connection)
 {
-    // The socket is a child of the server, so neither it nor what it triggers outlives this object.
-    // Qt stops reading from the peer once this much is buffered.
-    socket->setReadBufferSize(InstanceProtocol::maximumRequestSize);
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // The connection is a child of the server, so neither it nor what it triggers outlives this
+    // object. It stops reading from the peer once this much is buffered.
+    connection->setReadLimit(InstanceProtocol::maximumRequestSize);
+    QObject::connect(connection, &LocalConnection::disconnected, connection, &QObject::deleteLater);
     // One bound for the request and, restarted, one for the answer: a peer that sends slowly or
     // does not read costs the running program one socket for that long, never a wait.
-    auto* const bound = new QTimer(socket);
+    auto* const bound = new QTimer(connection);
     bound->setSingleShot(true);
-    QObject::connect(bound, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
+    QObject::connect(bound, &QTimer::timeout, connection, &LocalConnection::abort);
     bound->start(requestWait);
 
-    const auto readRequest = [this, socket, bound] {
-        if (!socket->canReadLine() && socket->bytesAvailable() < InstanceProtocol::maximumRequestSize)
+    QObject::connect(connection, &LocalConnection::readyRead, connection, [this, connection, bound] {
+        const QByteArray& received = connection->received();
+        const qsizetype end = received.indexOf('\n');
+        if (end < 0 && received.size() < InstanceProtocol::maximumRequestSize)
             return;
         // One request per connection: whatever follows is not read.
-        QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-        if (!socket->canReadLine()) {
-            answer(socket, bound, {});
-            return;
-        }
-        answer(socket, bound, socket->readLine(InstanceProtocol::maximumRequestSize + 1));
-    };
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);
-    if (socket->bytesAvailable() > 0)
-        readRequest();
+        QObject::disconnect(connection, &LocalConnection::readyRead, nullptr, nullptr);
+        connection->stopReading();
+        answer(connection, bound, end < 0 ? QByteArray() : received.left(end + 1));
+    });
 }
 
-void InstanceHandOver::answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line)
+void InstanceHandOver::answer(LocalConnection* connection, QTimer* bound, const QByteArray& line)
 {
     // Restarted for the answer once it is written.
     bound->stop();
@@ -189,24 +172,23 @@ void InstanceHandOver::answer(QLocalSocket* socket, QTimer* bound, const QByteAr
     } else {
         request = InstanceProtocol::decodeRequest(line, error);
     }
-    // Answered from the event loop rather than inside the socket's handling, and not at all once
-    // the server or the peer is gone.
+    // Answered from the event loop rather than inside the connection's handling, and not at all
+    // once the server or the peer is gone.
     QMetaObject::invokeMethod(
-        socket,
-        [this, socket, bound, request, error, legacy] {
+        connection,
+        [this, connection, bound, request, error, legacy] {
             Reply reply = Reply::failure(error);
             if (request)
                 reply = m_handler ? m_handler(*request) : Reply{};
+            // Handed to the system now, as far as it takes it: the handler may have asked the
+            // program to end, and the answer must leave before the endpoint does.
             if (legacy) {
-                socket->write(acknowledgement.data(), acknowledgement.size());
+                connection->write(acknowledgement);
             } else {
-                socket->write(InstanceProtocol::encode(reply));
+                connection->write(InstanceProtocol::encode(reply));
             }
-            // Handed to the system now: the handler may have asked the program to end, and the
-            // answer must leave before the endpoint does.
-            socket->flush();
             bound->start(requestWait);
-            socket->disconnectFromServer();
+            connection->closeWhenSent();
         },
         Qt::QueuedConnection);
 }

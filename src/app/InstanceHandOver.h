@@ -10,11 +10,12 @@
 #include <QByteArrayView>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
 class QTimer;
 
 namespace lumbra {
+
+class LocalConnection;
+class LocalSocketServer;
 
 /// The way a starting program hands over to the running one: that one is asked to bring up its
 /// main window, or to carry out a command of the command line, and answers; the new one can end. Which one
@@ -60,14 +61,15 @@ public:
 
     /// The endpoint for \a display: a file directly in \a directory whose name holds \a display with
     /// every character outside [A-Za-z0-9._-] turned into '_', so no value can lead elsewhere.
-    /// Empty when \a directory is empty or relative: QLocalServer would put a bare name in the shared
-    /// temporary directory, where other users can reach it.
+    /// Empty when \a directory is empty or relative: a relative name would depend on the working
+    /// directory, which may be one other users can reach.
     static QString serverName(const QString& directory, const QString& display);
     /// serverName() of this object's directory and display; empty when there is none to use.
     const QString& endpoint() const { return m_endpoint; }
 
     /// Makes \a request of the running instance and gives its answer; nothing when nobody listens
-    /// (a file left by a crashed run included) or no answer of this version comes within \a wait.
+    /// (a file left by a crashed run included), the endpoint's path is too long for a socket
+    /// address, or no answer of this version comes within \a wait.
     /// \a sent (may be null) tells whether the request reached a listener, so whether making it
     /// again could do it twice. Blocks, so the instance it reaches must run its event loop
     /// elsewhere.
@@ -79,7 +81,8 @@ public:
 
     /// Starts answering requests: each one is answered by \a handler, called from this thread's
     /// event loop. False when a live instance holds the endpoint (it answered a connection) or the
-    /// endpoint cannot be had; the program then runs on without taking requests. An endpoint that
+    /// endpoint cannot be had, as when its path is too long for a socket address; the program then
+    /// runs on without taking requests. An endpoint that
     /// nobody answers is left by a run that ended without cleaning up and is replaced. True at once
     /// when already listening, keeping the first handler.
     bool listen(Handler handler);
@@ -88,15 +91,15 @@ public:
 private:
     // True when something accepts connections at the endpoint.
     bool isHeld() const;
-    void serve(QLocalSocket* socket);
-    // Answers the complete \a line that \a socket sent (empty: too long), restarting \a bound, the
-    // socket's own timer, for the answer.
-    void answer(QLocalSocket* socket, QTimer* bound, const QByteArray& line);
+    void serve(LocalConnection* connection);
+    // Answers the complete \a line that \a connection sent (empty: too long), restarting \a bound,
+    // the connection's own timer, for the answer.
+    void answer(LocalConnection* connection, QTimer* bound, const QByteArray& line);
 
     QString m_endpoint;
     QString m_lockPath;
     Handler m_handler;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<LocalSocketServer> m_server;
 };
 
 } // namespace lumbra

@@ -171,6 +171,23 @@ TEST_F(InstanceHandOverTest, EachRequestIsAnsweredByTheRunningProgram)
     EXPECT_EQ(m_requests, (std::vector<Command>{Command::ResetPreviews, Command::List, Command::Show}));
 }
 
+// Far more than the system takes in one send: the rest must follow from the event loop, and the
+// connection stay open until it has.
+TEST_F(InstanceHandOverTest, AnAnswerLargerThanTheSocketBufferArrivesWhole)
+{
+    for (int i = 0; i < 2000; ++i)
+        m_listed.push_back({QString::number(i), QString(200, u'n'), 1280, 720, 60, true, {}, {}, {}});
+    Reply expected;
+    expected.displays = m_listed;
+    ASSERT_LT(InstanceProtocol::encode(expected).size(), InstanceProtocol::maximumReplySize);
+    const auto first = startFirst();
+
+    const std::optional<Reply> listed = handOverFromAnotherThread(
+        m_dir.path(), display, InstanceHandOver::replyWait, requestOf(Command::List));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->displays, m_listed);
+}
+
 // Starts from before the JSON requests still bring the window up, and reset the previews.
 TEST_F(InstanceHandOverTest, TheOldRequestLinesAreStillAcknowledged)
 {
@@ -431,6 +448,40 @@ TEST_F(InstanceHandOverTest, AScreenNumberNamesTheSameDisplay)
               InstanceHandOver::serverName(dir, QStringLiteral("host:10")));
     EXPECT_NE(InstanceHandOver::serverName(dir, QStringLiteral(":1")),
               InstanceHandOver::serverName(dir, QStringLiteral(":0")));
+}
+
+// The kernel would take a path cut off to fit the socket address, which names another file: here
+// a listener that is no instance of this program.
+TEST_F(InstanceHandOverTest, AnEndpointTooLongForASocketAddressIsRefusedNotCutOff)
+{
+    constexpr qsizetype addressRoom = sizeof(sockaddr_un::sun_path) - 1;
+    const qsizetype nameRoom = addressRoom - 12 - QDir::cleanPath(m_dir.path()).size() - 1;
+    ASSERT_GT(nameRoom, 0) << "the temporary directory's path is too long for this test";
+    const QString directory = QDir::cleanPath(m_dir.path()) + u'/' + QString(nameRoom, u'd');
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString endpoint = InstanceHandOver::serverName(directory, display);
+    ASSERT_GT(QFile::encodeName(endpoint).size(), addressRoom);
+    const QString cutOff = QString::fromUtf8(QFile::encodeName(endpoint).left(addressRoom));
+    ASSERT_TRUE(cutOff.startsWith(directory + u'/'));
+    const QByteArray encodedCutOff = QFile::encodeName(cutOff);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(encodedCutOff.begin(), encodedCutOff.end(), address.sun_path);
+    const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(other, 8), 0);
+
+    InstanceHandOver instance(directory, display);
+    EXPECT_FALSE(instance.listen([](const Request&) { return Reply{}; }));
+    EXPECT_FALSE(instance.isListening());
+    EXPECT_FALSE(handOverFromAnotherThread(directory, display));
+    // Nobody connected to the other listener.
+    EXPECT_LT(::accept(other, nullptr, nullptr), 0);
+    ::close(other);
+    EXPECT_EQ(
+        QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QFileInfo(cutOff).fileName()});
 }
 
 TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)
