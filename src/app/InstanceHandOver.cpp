@@ -1,11 +1,12 @@
 #include "app/InstanceHandOver.h"
 
+#include "app/FileLock.h"
+
 #include <algorithm>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -105,8 +106,8 @@ bool InstanceHandOver::listen(Handler handler)
 
     // Another start may be between its probe and its listen; the lock makes the two one step, so
     // of two starts at once exactly one listens and the other finds it live.
-    QLockFile lock(m_lockPath);
-    if (!lock.tryLock(static_cast<int>(requestWait.count())))
+    const std::unique_ptr<FileLock> lock = FileLock::acquire(m_lockPath, requestWait);
+    if (!lock)
         return false;
     // Removing the file below would take the endpoint from a live instance without an error;
     // hence the probe first.
