@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
+#include <QByteArray>
 #include <QString>
 
 namespace lumbra {
@@ -10,7 +12,7 @@ namespace lumbra {
 /// An exclusive lock on a file, held for as long as the object lives, through the system's
 /// advisory locks (flock): nothing is written to the file or synced to disk, and a holder that
 /// dies lets go with its last descriptor, so no lock is ever left stale. The file is made when
-/// missing and left in place.
+/// missing and removed as the lock goes; only a holder that died leaves it behind, unlocked.
 class FileLock final {
 public:
     /// The lock on \a path, waiting up to \a wait for another holder; null when it cannot be had.
@@ -21,9 +23,10 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    explicit FileLock(int descriptor) : m_descriptor(descriptor) {}
+    FileLock(int descriptor, QByteArray name) : m_descriptor(descriptor), m_name(std::move(name)) {}
 
     int m_descriptor;
+    QByteArray m_name;
 };
 
 } // namespace lumbra

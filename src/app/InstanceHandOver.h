@@ -23,7 +23,7 @@ class LocalSocketServer;
 /// endpoint decide alone: a start offers to hand over first and otherwise listens for requests itself.
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter;
-/// a lock file beside it, which stays, makes one start's probe and listen a single step.
+/// a lock file beside it, there only while a start listens, makes its probe and listen one step.
 /// Per connection the listening side takes one request line of InstanceProtocol and answers it with
 /// one line; a line that is no such request is answered with an error. A connection that sends
 /// more than InstanceProtocol::maximumRequestSize without a line break is answered so as well,

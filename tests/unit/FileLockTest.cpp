@@ -1,5 +1,6 @@
 #include "app/FileLock.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 using namespace lumbra;
 
-TEST(FileLock, OneHolderAtATimeAndTheNextOnceItLetsGo)
+TEST(FileLock, OneHolderAtATimeAndTheNextOnceItLetsGoAndTakesItsFile)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.lock"));
@@ -17,6 +18,7 @@ TEST(FileLock, OneHolderAtATimeAndTheNextOnceItLetsGo)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(FileLock::acquire(path, std::chrono::milliseconds(0)), nullptr);
     first.reset();
+    EXPECT_FALSE(QFile::exists(path));
     EXPECT_NE(FileLock::acquire(path, std::chrono::milliseconds(0)), nullptr);
 }
 

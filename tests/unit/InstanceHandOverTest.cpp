@@ -432,15 +432,10 @@ TEST_F(InstanceHandOverTest, EndpointStaysInItsDirectoryForAnyDisplay)
         InstanceHandOver instance(dir.path(), odd);
         EXPECT_EQ(instance.endpoint(), name);
         ASSERT_TRUE(instance.listen([](const Request&) { return Reply{}; }));
-        // The endpoint and its lock are the only things made, and they are made where the name says.
-        QString lockName = info.fileName();
-        lockName.replace(QRegularExpression(QStringLiteral("\\.socket$")), QStringLiteral(".lock"));
-        QStringList made{info.fileName(), lockName};
-        made.sort();
+        // The endpoint is the one thing made, and it is made where the name says.
         EXPECT_EQ(
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-            made);
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{info.fileName()});
     }
 }
 
