@@ -4,6 +4,8 @@
 #include "platform/DBusInstanceClaim.h"
 #include "platform/DBusWakeNotifier.h"
 #include "platform/LazyWakeNotifier.h"
+// The interface only: the backend itself is in its module.
+#include "platform/gnome/GnomeBackend.h"
 
 #ifdef LUMBRA_WITH_X11
 #include "platform/x11/X11Services.h"
@@ -11,7 +13,6 @@
 
 #ifdef LUMBRA_WITH_GNOME
 #include "platform/GnomeModuleLoader.h"
-#include "platform/gnome/GnomeBackend.h"
 #endif
 
 #include <QCoreApplication>

@@ -264,6 +264,7 @@ TEST_F(MediaKeysShortcutTest, WithoutTheSettingsDaemonsSchemaNothingHappens)
               Outcome::NoSchema);
 }
 
+#ifdef LUMBRA_GNOME_MODULE
 // What the program does at start on GNOME, through the desktop's own schemas and a store that
 // stays in this process.
 TEST(MediaKeysShortcutOnGnome, TheFactoryRegistersTheResetCombinationForThisProgram)
@@ -293,6 +294,7 @@ TEST(MediaKeysShortcutOnGnome, TheFactoryRegistersTheResetCombinationForThisProg
     EXPECT_EQ(platform.description().resetShortcut,
               QStringLiteral("Ctrl+Alt+Super+Esc works from any app as a GNOME shortcut."));
 }
+#endif
 
 TEST(MediaKeysShortcutCommand, QuotesOnlyWhatGLibWouldSplit)
 {
