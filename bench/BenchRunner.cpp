@@ -57,15 +57,16 @@ void sleepFor(double seconds)
 std::optional<Load> measure(pid_t client, pid_t server, double seconds, const Wait& wait = sleepFor)
 {
     const auto wall0 = std::chrono::steady_clock::now();
-    const std::optional<double> c0 = client ? ProcessCpu::seconds(client) : 0.0;
-    const std::optional<double> s0 = ProcessCpu::seconds(server);
+    const std::optional<ProcessCpu::Sample> c0 = client ? ProcessCpu::sample(client) : ProcessCpu::Sample();
+    const std::optional<ProcessCpu::Sample> s0 = ProcessCpu::sample(server);
     wait(seconds);
-    const std::optional<double> c1 = client ? ProcessCpu::seconds(client) : 0.0;
-    const std::optional<double> s1 = ProcessCpu::seconds(server);
+    const std::optional<ProcessCpu::Sample> c1 = client ? ProcessCpu::sample(client) : ProcessCpu::Sample();
+    const std::optional<ProcessCpu::Sample> s1 = ProcessCpu::sample(server);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     if (!c0 || !s0 || !c1 || !s1)
         return std::nullopt;
-    return Load{(*c1 - *c0) / wall, (*s1 - *s0) / wall, wall};
+    return Load{ProcessCpu::secondsBetween(*c0, *c1) / wall, ProcessCpu::secondsBetween(*s0, *s1) / wall,
+                wall};
 }
 
 std::unique_ptr<QProcess> launch(const QString& program, const QStringList& arguments)

@@ -236,17 +236,18 @@ struct Sample {
 // Processor time of \a client and \a compositor over \a seconds, as shares of one core.
 std::optional<Sample> measure(pid_t client, pid_t compositor, double seconds)
 {
-    const auto c0 = ProcessCpu::seconds(client);
-    const auto m0 = ProcessCpu::seconds(compositor);
+    const auto c0 = ProcessCpu::sample(client);
+    const auto m0 = ProcessCpu::sample(compositor);
     QElapsedTimer wall;
     wall.start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const auto c1 = ProcessCpu::seconds(client);
-    const auto m1 = ProcessCpu::seconds(compositor);
+    const auto c1 = ProcessCpu::sample(client);
+    const auto m1 = ProcessCpu::sample(compositor);
     const double elapsed = wall.nsecsElapsed() / 1e9;
     if (!c0 || !c1 || !m0 || !m1)
         return std::nullopt;
-    return Sample{(*c1 - *c0) / elapsed, (*m1 - *m0) / elapsed};
+    return Sample{ProcessCpu::secondsBetween(*c0, *c1) / elapsed,
+                  ProcessCpu::secondsBetween(*m0, *m1) / elapsed};
 }
 
 QString placeArgument(const QStringList& geometry)

@@ -1,34 +1,42 @@
 #include "ProcessCpu.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace lumbra::bench {
 
-std::optional<double> ProcessCpu::seconds(pid_t pid)
+std::optional<ProcessCpu::Sample> ProcessCpu::sample(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(file, line))
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    std::filesystem::directory_iterator it(tasks, error);
+    if (error)
         return std::nullopt;
-    // The command name may hold spaces and brackets; the fields after its last ')' are plain.
-    const std::size_t end = line.rfind(')');
-    if (end == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(line.substr(end + 2));
-    std::string field;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    Sample sample;
+    for (const std::filesystem::directory_entry& task : it) {
+        std::ifstream file(task.path() / "schedstat");
+        std::uint64_t ran = 0;
+        // A thread that ends while the folder is read has no file left: it is not counted.
+        if (file >> ran)
+            sample[pid_t(std::atoi(task.path().filename().c_str()))] = ran;
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (sample.empty())
+        return std::nullopt;
+    return sample;
+}
+
+double ProcessCpu::secondsBetween(const Sample& before, const Sample& after)
+{
+    std::uint64_t ran = 0;
+    for (const auto& [thread, total] : after) {
+        const auto earlier = before.find(thread);
+        const std::uint64_t start = earlier == before.end() ? 0 : earlier->second;
+        if (total >= start)
+            ran += total - start;
+    }
+    return double(ran) / 1e9;
 }
 
 } // namespace lumbra::bench

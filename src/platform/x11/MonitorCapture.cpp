@@ -4,6 +4,7 @@
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/CursorPainter.h"
 #include "platform/x11/DamageFeed.h"
+#include "platform/x11/MonitorPoll.h"
 #include "platform/x11/OwnWindows.h"
 #include "platform/x11/RootScaler.h"
 #include "platform/x11/SurfaceRing.h"
@@ -83,6 +84,7 @@ struct MonitorCapture::PendingFrame {
 
 std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
                                                      std::shared_ptr<DamageFeed> damage,
+                                                     std::shared_ptr<MonitorPoll> poll,
                                                      const Settings& settings, FrameHandler onFrame,
                                                      StopHandler onStop, QString& error)
 {
@@ -116,9 +118,9 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
     xcb_randr_select_input(connection->get(), connection->root(),
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
-    std::unique_ptr<MonitorCapture> capture(
-        new MonitorCapture(std::move(connection), std::move(damage), std::move(scaler), sharedMemory,
-                           randr->first_event, *geometry, settings, std::move(onFrame), std::move(onStop)));
+    std::unique_ptr<MonitorCapture> capture(new MonitorCapture(
+        std::move(connection), std::move(damage), std::move(poll), std::move(scaler), sharedMemory,
+        randr->first_event, *geometry, settings, std::move(onFrame), std::move(onStop)));
     const QPointer<MonitorCapture> target(capture.get());
     capture->m_damageSubscription =
         capture->m_damage->subscribe(capture->m_monitor, [target](const QRegion& area) {
@@ -129,17 +131,24 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
         error = QStringLiteral("The X server lacks DAMAGE 1.1 or XFIXES 2");
         return nullptr;
     }
+    if (capture->m_monitors) {
+        capture->m_monitorSubscription =
+            capture->m_monitors->subscribe([target](const ActiveMonitors& monitors) {
+                if (target)
+                    target->monitorsPolled(monitors);
+            });
+    }
     return capture;
 }
 
 MonitorCapture::MonitorCapture(std::unique_ptr<XcbConnection> connection, std::shared_ptr<DamageFeed> damage,
-                               std::unique_ptr<RootScaler> scaler, bool sharedMemory, std::uint8_t randrEvent,
-                               const QRect& monitor, const Settings& settings, FrameHandler onFrame,
-                               StopHandler onStop)
-    : m_connection(std::move(connection)), m_damage(std::move(damage)), m_scaler(std::move(scaler)),
-      m_ring(std::make_unique<SurfaceRing>(*m_connection, sharedMemory)), m_randrEvent(randrEvent),
-      m_settings(settings), m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop)),
-      m_pacer(settings.minimumInterval, timerSlack)
+                               std::shared_ptr<MonitorPoll> monitors, std::unique_ptr<RootScaler> scaler,
+                               bool sharedMemory, std::uint8_t randrEvent, const QRect& monitor,
+                               const Settings& settings, FrameHandler onFrame, StopHandler onStop)
+    : m_connection(std::move(connection)), m_damage(std::move(damage)), m_monitors(std::move(monitors)),
+      m_scaler(std::move(scaler)), m_ring(std::make_unique<SurfaceRing>(*m_connection, sharedMemory)),
+      m_randrEvent(randrEvent), m_settings(settings), m_onFrame(std::move(onFrame)),
+      m_onStop(std::move(onStop)), m_pacer(settings.minimumInterval, timerSlack)
 {
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
@@ -160,6 +169,8 @@ MonitorCapture::~MonitorCapture()
     m_scaler.reset();
     if (m_damageSubscription)
         m_damage->unsubscribe(m_damageSubscription);
+    if (m_monitorSubscription)
+        m_monitors->unsubscribe(m_monitorSubscription);
 }
 
 void MonitorCapture::begin()
@@ -364,18 +375,36 @@ bool MonitorCapture::pollMonitors()
     if (!pollReply(m_connection->get(), *m_monitorQuery, reply))
         return false;
     m_monitorQuery.reset();
-    const std::optional<ActiveMonitors> monitors =
-        ActiveMonitors::fromReply(static_cast<const xcb_randr_get_monitors_reply_t*>(reply.get()));
-    if (!monitors)
-        return true;
-    const std::optional<QRect> geometry = monitors->geometryOf(m_settings.monitor);
+    if (const std::optional<ActiveMonitors> monitors =
+            ActiveMonitors::fromReply(static_cast<const xcb_randr_get_monitors_reply_t*>(reply.get())))
+        monitorsAnswered(*monitors);
+    return true;
+}
+
+void MonitorCapture::monitorsPolled(const ActiveMonitors& monitors)
+{
+    if (m_stopped)
+        return;
+    const QRect before = m_monitor;
+    monitorsAnswered(monitors);
+    // Answered on the poll's turn, not this capture's: what it changed is handed on a turn of ours.
+    if (m_stopped)
+        QMetaObject::invokeMethod(this, &MonitorCapture::handOver, Qt::QueuedConnection);
+    else if (m_monitor != before)
+        QMetaObject::invokeMethod(this, &MonitorCapture::pump, Qt::QueuedConnection);
+}
+
+void MonitorCapture::monitorsAnswered(const ActiveMonitors& monitors)
+{
+    if (m_stopped)
+        return;
+    const std::optional<QRect> geometry = monitors.geometryOf(m_settings.monitor);
     if (!geometry || geometry->isEmpty()) {
         fail(QStringLiteral("Display %1 is gone").arg(m_settings.monitor));
-        return true;
+        return;
     }
     if (*geometry != m_monitor)
         applyGeometry(*geometry);
-    return true;
 }
 
 void MonitorCapture::applyGeometry(const QRect& monitor)
@@ -396,8 +425,10 @@ void MonitorCapture::idleTick()
 {
     if (m_stopped)
         return;
-    // Nothing was delivered for a while: a sign of life, and a look whether the monitor is still there.
-    queryMonitors();
+    // Nothing was delivered for a while: a sign of life, and a look whether the monitor is still
+    // there unless the shared poll looks for every capture.
+    if (!m_monitorSubscription)
+        queryMonitors();
     post(FrameStatus::Idle, nullptr);
     pump();
 }
@@ -405,7 +436,7 @@ void MonitorCapture::idleTick()
 void MonitorCapture::post(FrameStatus status, FrameSurfacePtr surface)
 {
     m_idleTimer.start();
-    if (Clock::now() - m_lastMonitorQuery >= idleInterval)
+    if (!m_monitorSubscription && Clock::now() - m_lastMonitorQuery >= idleInterval)
         queryMonitors();
     m_outbox.push_back({status, std::move(surface)});
 }

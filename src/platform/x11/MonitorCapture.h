@@ -24,6 +24,8 @@ class QSocketNotifier;
 namespace lumbra {
 
 class DamageFeed;
+class MonitorPoll;
+class ActiveMonitors;
 class RootScaler;
 class SurfaceRing;
 class X11FrameSurface;
@@ -53,6 +55,7 @@ public:
     /// Connects to \a displayName (nullptr: $DISPLAY) and prepares the capture; nothing, with the
     /// reason in \a error, when the server or the monitor is missing or lacks what is needed.
     static std::unique_ptr<MonitorCapture> open(const char* displayName, std::shared_ptr<DamageFeed> damage,
+                                                std::shared_ptr<MonitorPoll> monitors,
                                                 const Settings& settings, FrameHandler onFrame,
                                                 StopHandler onStop, QString& error);
     ~MonitorCapture() override;
@@ -69,8 +72,9 @@ private:
     };
 
     MonitorCapture(std::unique_ptr<XcbConnection> connection, std::shared_ptr<DamageFeed> damage,
-                   std::unique_ptr<RootScaler> scaler, bool sharedMemory, std::uint8_t randrEvent,
-                   const QRect& monitor, const Settings& settings, FrameHandler onFrame, StopHandler onStop);
+                   std::shared_ptr<MonitorPoll> monitors, std::unique_ptr<RootScaler> scaler,
+                   bool sharedMemory, std::uint8_t randrEvent, const QRect& monitor, const Settings& settings,
+                   FrameHandler onFrame, StopHandler onStop);
 
     void pump();
     bool drain();
@@ -83,6 +87,10 @@ private:
     void queryMonitors();
     bool pollMonitors();
     void applyGeometry(const QRect& monitor);
+    // What a look at the monitors found: the monitor moved, changed size, or went.
+    void monitorsAnswered(const ActiveMonitors& monitors);
+    // The same from the shared poll, outside this capture's own turn.
+    void monitorsPolled(const ActiveMonitors& monitors);
     void idleTick();
     void post(FrameStatus status, FrameSurfacePtr surface);
     void fail(const QString& why);
@@ -93,6 +101,9 @@ private:
     std::unique_ptr<XcbConnection> m_connection;
     std::shared_ptr<DamageFeed> m_damage;
     int m_damageSubscription = 0;
+    std::shared_ptr<MonitorPoll> m_monitors;
+    // 0 while the shared poll does not serve this capture, which then asks for itself.
+    int m_monitorSubscription = 0;
     std::unique_ptr<RootScaler> m_scaler;
     std::unique_ptr<SurfaceRing> m_ring;
     std::unique_ptr<QSocketNotifier> m_notifier;

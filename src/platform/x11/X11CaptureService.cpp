@@ -2,6 +2,7 @@
 
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/DamageFeed.h"
+#include "platform/x11/MonitorPoll.h"
 #include "platform/x11/X11CaptureStream.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -23,7 +24,8 @@ std::unique_ptr<X11CaptureService> X11CaptureService::connect(const char* displa
 X11CaptureService::X11CaptureService(std::optional<std::string> displayName,
                                      std::unique_ptr<XcbConnection> connection)
     : m_displayName(std::move(displayName)), m_connection(std::move(connection)),
-      m_damage(std::make_shared<DamageFeed>(m_displayName))
+      m_damage(std::make_shared<DamageFeed>(m_displayName)),
+      m_monitors(std::make_shared<MonitorPoll>(m_displayName))
 {}
 
 X11CaptureService::~X11CaptureService() = default;
@@ -56,7 +58,7 @@ std::unique_ptr<CaptureStream> X11CaptureService::makeStream(const ContentFilter
                                                              const StreamConfiguration& configuration,
                                                              std::weak_ptr<CaptureStreamDelegate> delegate)
 {
-    return std::make_unique<X11CaptureStream>(m_displayName, m_damage, filter, configuration,
+    return std::make_unique<X11CaptureStream>(m_displayName, m_damage, m_monitors, filter, configuration,
                                               std::move(delegate));
 }
 

@@ -9,6 +9,7 @@
 namespace lumbra {
 
 class DamageFeed;
+class MonitorPoll;
 class XcbConnection;
 
 /// Screen capture on an X server: every active RandR monitor can be captured, and no permission
@@ -39,6 +40,8 @@ private:
     const std::unique_ptr<XcbConnection> m_connection;
     // Shared with the streams, which may outlive the service.
     const std::shared_ptr<DamageFeed> m_damage;
+    // One look at the monitors a second for all the streams.
+    const std::shared_ptr<MonitorPoll> m_monitors;
 };
 
 } // namespace lumbra

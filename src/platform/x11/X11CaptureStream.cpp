@@ -28,10 +28,11 @@ MonitorCapture::Clock::duration interval(const FrameInterval& interval)
 } // namespace
 
 X11CaptureStream::X11CaptureStream(std::optional<std::string> displayName, std::shared_ptr<DamageFeed> damage,
-                                   const ContentFilter& filter, const StreamConfiguration& configuration,
+                                   std::shared_ptr<MonitorPoll> monitors, const ContentFilter& filter,
+                                   const StreamConfiguration& configuration,
                                    std::weak_ptr<CaptureStreamDelegate> delegate)
-    : m_displayName(std::move(displayName)), m_damage(std::move(damage)), m_filter(filter),
-      m_configuration(configuration), m_delegate(std::move(delegate))
+    : m_displayName(std::move(displayName)), m_damage(std::move(damage)), m_monitors(std::move(monitors)),
+      m_filter(filter), m_configuration(configuration), m_delegate(std::move(delegate))
 {}
 
 X11CaptureStream::~X11CaptureStream() = default;
@@ -66,7 +67,7 @@ void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureErro
     QString error;
     // The handlers run from the capture, which this stream owns, so they never outlive it.
     m_capture = MonitorCapture::open(
-        m_displayName ? m_displayName->c_str() : nullptr, m_damage, settings,
+        m_displayName ? m_displayName->c_str() : nullptr, m_damage, m_monitors, settings,
         [this](FrameStatus status, const FrameSurfacePtr& surface) { deliver(status, surface); },
         [this](const QString& why) { stopped(why); }, error);
     if (!m_capture) {

@@ -10,17 +10,19 @@
 namespace lumbra {
 
 class DamageFeed;
+class MonitorPoll;
 class MonitorCapture;
 
 /// A capture stream of one RandR monitor of an X server. Each start opens a connection of its
 /// own, so its events and replies are read by nobody else and everything it made on the server
-/// goes when it stops; where the screen changes comes from the \a damage feed the process shares.
+/// goes when it stops; where the screen changes comes from the \a damage feed the process shares, and
+/// where its monitor is from the \a monitors poll.
 class X11CaptureStream final : public CaptureStream {
 public:
     /// Streams from the server named by \a displayName ($DISPLAY when there is none).
     X11CaptureStream(std::optional<std::string> displayName, std::shared_ptr<DamageFeed> damage,
-                     const ContentFilter& filter, const StreamConfiguration& configuration,
-                     std::weak_ptr<CaptureStreamDelegate> delegate);
+                     std::shared_ptr<MonitorPoll> monitors, const ContentFilter& filter,
+                     const StreamConfiguration& configuration, std::weak_ptr<CaptureStreamDelegate> delegate);
     ~X11CaptureStream() override;
 
     X11CaptureStream(const X11CaptureStream&) = delete;
@@ -38,6 +40,7 @@ private:
 
     const std::optional<std::string> m_displayName;
     const std::shared_ptr<DamageFeed> m_damage;
+    const std::shared_ptr<MonitorPoll> m_monitors;
     const ContentFilter m_filter;
     const StreamConfiguration m_configuration;
     const std::weak_ptr<CaptureStreamDelegate> m_delegate;
