@@ -1,12 +1,12 @@
 #include "preview/PreviewWindow.h"
 
 #include "EventLoop.h"
+#include "FakePointer.h"
 #include "LiveManager.h"
 #include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,6 @@ using namespace lumbra;
 using test::pollUntil;
 
 namespace {
-
-void pointer(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    xdotool.waitForFinished(5000);
-}
 
 QString describe(const QRect& r)
 {
@@ -53,16 +46,16 @@ TEST(LinkedPreviewsX11, ALeftEdgeDragGrowsTheOthersToTheLeft)
     }));
 
     const QPoint grip(601, 235);
-    pointer({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    test::fakePointer({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
     test::runFor(std::chrono::milliseconds(100));
-    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mousedown"), QStringLiteral("1")});
     test::runFor(std::chrono::milliseconds(100));
     for (int step = 1; step <= 4; ++step) {
-        pointer(
+        test::fakePointer(
             {QStringLiteral("mousemove"), QString::number(grip.x() - 24 * step), QString::number(grip.y())});
         test::runFor(std::chrono::milliseconds(60));
     }
-    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(pollUntil([&] { return !dragged.isInUserResize(); }));
     // The window manager's answers come on their own time, later on a busy machine.
     pollUntil([&] {
@@ -98,16 +91,16 @@ TEST(LinkedPreviewsX11, ADraggedPreviewAndTheLinkedOneMoveExactlyAsFarAsThePoint
     ASSERT_TRUE(pollUntil([&] { return dragged.frame() == start && linked.frame() == other; }));
 
     const QPoint grab = start.center();
-    pointer({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())});
+    test::fakePointer({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())});
     test::runFor(std::chrono::milliseconds(100));
-    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mousedown"), QStringLiteral("1")});
     test::runFor(std::chrono::milliseconds(100));
     for (int step = 1; step <= 5; ++step) {
-        pointer({QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step),
-                 QString::number(grab.y() + 10 * step)});
+        test::fakePointer({QStringLiteral("mousemove"), QString::number(grab.x() + 20 * step),
+                           QString::number(grab.y() + 10 * step)});
         test::runFor(std::chrono::milliseconds(60));
     }
-    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(pollUntil([&] { return dragged.frame() == start.translated(100, 50); }))
         << "moved by " << dragged.frame().x() - start.x() << ", " << dragged.frame().y() - start.y();
     EXPECT_TRUE(pollUntil([&] { return linked.frame() == other.translated(100, 50); }))

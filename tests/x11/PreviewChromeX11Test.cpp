@@ -2,13 +2,13 @@
 #include "preview/TitleOverlayView.h"
 
 #include "EventLoop.h"
+#include "FakePointer.h"
 #include "LiveManager.h"
 #include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,9 @@ using test::pollUntil;
 
 namespace {
 
-// Moves or presses the pointer through XTest, as a user's mouse would.
-void pointer(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    xdotool.waitForFinished(5000);
-}
-
 void movePointer(QPoint to)
 {
-    pointer({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    test::fakePointer({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
 }
 
 } // namespace
@@ -51,13 +43,13 @@ TEST(PreviewChromeX11, TheTitleStripHidesWhenThePointerLeftWhileTheMenuHeldIt)
 
     movePointer(start.bottomRight() - QPoint(10, 10));
     ASSERT_TRUE(pollUntil([&] { return strip.opacity() == 1; }));
-    pointer({QStringLiteral("click"), QStringLiteral("3")});
+    test::fakePointer({QStringLiteral("click"), QStringLiteral("3")});
     ASSERT_TRUE(pollUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().at(0)).center());
     ASSERT_FALSE(start.contains(item)) << "Keep on Top must lie beside the preview";
     movePointer(item);
-    pointer({QStringLiteral("click"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(pollUntil([&] { return controller.level() == PreviewWindowController::normalLevel; }));
     EXPECT_TRUE(pollUntil([&] { return strip.opacity() == 0; })) << "after the menu: " << strip.opacity();
 

@@ -10,12 +10,12 @@
 #include "platform/x11/XcbConnection.h"
 
 #include "EventLoop.h"
+#include "FakePointer.h"
 #include "FakeWakeNotifier.h"
 #include "TestApplication.h"
 #include "X11Session.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -242,18 +242,6 @@ TEST(PreviewWindowX11, FloatsAboveOthersAndCoversExactlyTheChosenMonitor)
     controller.window().close();
 }
 
-namespace {
-
-// Moves or presses the pointer through XTest, as a user's mouse would.
-void pointer(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    xdotool.waitForFinished(5000);
-}
-
-} // namespace
-
 // Dragging a preview's corner: the window manager runs the resize, and keeps the display's
 // proportions at every step because the window asked it to, not only once the button is up.
 TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
@@ -273,16 +261,17 @@ TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
 
     // Press on the bottom-right corner and drag only to the right.
     const QPoint corner(200 + 480 - 2, 200 + 270 - 2);
-    pointer({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y())});
+    test::fakePointer(
+        {QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y())});
     test::runFor(std::chrono::milliseconds(100));
-    pointer({QStringLiteral("mousedown"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mousedown"), QStringLiteral("1")});
     test::runFor(std::chrono::milliseconds(100));
     const auto proportional = [](const QRect& r) {
         return std::abs(r.height() * 16 - r.width() * 9) <= 16 * 2;
     };
     for (int step = 1; step <= 4; ++step) {
-        pointer({QStringLiteral("mousemove"), QString::number(corner.x() + 60 * step),
-                 QString::number(corner.y())});
+        test::fakePointer({QStringLiteral("mousemove"), QString::number(corner.x() + 60 * step),
+                           QString::number(corner.y())});
         const int wanted = 480 + 60 * step;
         EXPECT_TRUE(pollUntil([&] { return std::abs(probe.rootGeometry(window).width() - wanted) <= 4; }))
             << "step " << step << ": " << probe.rootGeometry(window).width();
@@ -290,7 +279,7 @@ TEST(PreviewWindowX11, TheWindowManagerKeepsTheProportionsWhileTheUserResizes)
         EXPECT_TRUE(proportional(during))
             << "step " << step << ": " << during.width() << "x" << during.height();
     }
-    pointer({QStringLiteral("mouseup"), QStringLiteral("1")});
+    test::fakePointer({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(pollUntil([&] { return !controller.window().isInUserResize(); }));
     EXPECT_TRUE(proportional(controller.window().geometry()));
     EXPECT_GT(controller.window().geometry().width(), 600);
