@@ -224,6 +224,17 @@ TEST_F(SettingsStoreTest, AMergedKeyIsJoinedWithTheValueAnotherProgramSaved)
     EXPECT_EQ(readFile(m_dir.path() + QStringLiteral("/Lumbra/") + aside[0]), QByteArray("unjoinable"));
 }
 
+// The lock only keeps two writers apart: a lock file that cannot be made (here a folder in its
+// place) must not cost the user a save.
+TEST_F(SettingsStoreTest, AWriteThatCannotTakeTheLockStillSaves)
+{
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral(".lock")));
+    SettingsStore store(path());
+    EXPECT_TRUE(store.setBool(QStringLiteral("showBorders"), true));
+    EXPECT_FALSE(store.writeError());
+    EXPECT_EQ(SettingsStore(path()).boolean(QStringLiteral("showBorders")), true);
+}
+
 // A file made unreadable while the program runs is renamed aside like one found so at start, and
 // every value of the store written instead.
 TEST_F(SettingsStoreTest, AFileThatTurnedUnreadableIsRenamedAsideAndEveryValueWritten)
