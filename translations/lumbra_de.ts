@@ -413,6 +413,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>the folder %1 cannot be made</source>
         <translation>der Ordner %1 kann nicht angelegt werden</translation>
     </message>
+    <message>
+        <source>the value of %1 saved by another program cannot be kept aside</source>
+        <translation>der von einem anderen Programm gespeicherte Wert von %1 kann nicht beiseitegelegt werden</translation>
+    </message>
 </context>
 <context>
     <name>TileLayout</name>

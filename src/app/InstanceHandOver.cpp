@@ -1,6 +1,6 @@
 #include "app/InstanceHandOver.h"
 
-#include "app/FileLock.h"
+#include "model/FileLock.h"
 
 #include <algorithm>
 

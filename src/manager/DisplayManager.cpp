@@ -6,6 +6,7 @@
 #include "manager/ScreenChangeWatch.h"
 #include "manager/TileGeometry.h"
 #include "model/DisplayConfigCodec.h"
+#include "model/DisplayListMerge.h"
 #include "model/LogCategories.h"
 #include "model/SettingsKeys.h"
 #include "model/ShownText.h"
@@ -93,6 +94,9 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
       m_storeKey(SettingsKeys::savedDisplays)
 {
     readSwitches();
+    // Another running instance may share the file: what it saved stays, and only this one's own
+    // additions, edits and removals are written into the list found there.
+    m_store->setMerge(m_storeKey, DisplayListMerge::merge);
     m_displayService->setUsesSpareOutputs(m_usesSpareOutputs);
     m_store->onWriteStatusChanged = [self = QPointer<DisplayManager>(this)] {
         if (self)

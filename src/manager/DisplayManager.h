@@ -171,8 +171,9 @@ public:
     /// display that cannot be created stays listed, with the reason; saved records that cannot be
     /// read are kept aside, and the user is told of both.
     void restoreSavedDisplays();
-    /// Stores the whole list, live or not, under storeKey. An unreadable document already there is
-    /// kept aside first, so replacing it loses nothing.
+    /// Stores the whole list, live or not, under storeKey, joined with what another instance sharing
+    /// the file saved there (DisplayListMerge). An unreadable document already there is kept aside
+    /// first, so replacing it loses nothing.
     void saveDisplays();
     /// Tries again to create the listed display of \a id that is not live.
     void retryDisplay(const QUuid& id);

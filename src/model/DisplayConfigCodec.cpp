@@ -13,6 +13,9 @@ using Json = nlohmann::json;
 // Written with ordered keys so the document reads in the order of the record's fields.
 using OrderedJson = nlohmann::ordered_json;
 
+// Far more than a record needs (two levels, with the list); see decodeElements().
+constexpr int maximumElementDepth = 32;
+
 // An integral JSON value in [lo, hi]. A float counts when it holds a whole number, as 1920.0
 // does; 1920.5 does not.
 std::optional<std::int64_t> integerIn(const Json& value, std::int64_t lo, std::int64_t hi)
@@ -132,34 +135,55 @@ std::optional<QUuid> DisplayConfigCodec::parseUuid(const QString& text)
     return uuid;
 }
 
-std::optional<QByteArray> DisplayConfigCodec::encodeList(const std::vector<DisplayConfig>& configs)
+std::optional<QByteArray> DisplayConfigCodec::encodeRecord(const DisplayConfig& c)
 {
-    OrderedJson array = OrderedJson::array();
-    for (const DisplayConfig& c : configs) {
-        const bool finite = std::isfinite(c.refreshRate) && (!c.widthMM || std::isfinite(*c.widthMM)) &&
-                            (!c.heightMM || std::isfinite(*c.heightMM));
-        if (!finite)
-            return std::nullopt;
-        OrderedJson object = OrderedJson::object();
-        object["id"] = c.idText().toStdString();
-        object["name"] = c.name.toStdString();
-        object["width"] = c.width;
-        object["height"] = c.height;
-        object["refreshRate"] = c.refreshRate;
-        object["serial"] = c.serial;
-        if (c.vendorID)
-            object["vendorID"] = *c.vendorID;
-        if (c.productID)
-            object["productID"] = *c.productID;
-        if (c.widthMM)
-            object["widthMM"] = *c.widthMM;
-        if (c.heightMM)
-            object["heightMM"] = *c.heightMM;
-        array.push_back(std::move(object));
-    }
+    const bool finite = std::isfinite(c.refreshRate) && (!c.widthMM || std::isfinite(*c.widthMM)) &&
+                        (!c.heightMM || std::isfinite(*c.heightMM));
+    if (!finite)
+        return std::nullopt;
+    OrderedJson object = OrderedJson::object();
+    object["id"] = c.idText().toStdString();
+    object["name"] = c.name.toStdString();
+    object["width"] = c.width;
+    object["height"] = c.height;
+    object["refreshRate"] = c.refreshRate;
+    object["serial"] = c.serial;
+    if (c.vendorID)
+        object["vendorID"] = *c.vendorID;
+    if (c.productID)
+        object["productID"] = *c.productID;
+    if (c.widthMM)
+        object["widthMM"] = *c.widthMM;
+    if (c.heightMM)
+        object["heightMM"] = *c.heightMM;
     // A name from QString is always valid UTF-8 once converted, but replace rather than throw
     // should an invalid sequence ever reach the writer.
-    return QByteArray::fromStdString(array.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    return QByteArray::fromStdString(object.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+}
+
+QByteArray DisplayConfigCodec::joinElements(const std::vector<QByteArray>& texts)
+{
+    // The same bytes as the compact dump of the array would be.
+    QByteArray document("[");
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            document += ',';
+        document += texts[i];
+    }
+    return document + ']';
+}
+
+std::optional<QByteArray> DisplayConfigCodec::encodeList(const std::vector<DisplayConfig>& configs)
+{
+    std::vector<QByteArray> texts;
+    texts.reserve(configs.size());
+    for (const DisplayConfig& c : configs) {
+        std::optional<QByteArray> text = encodeRecord(c);
+        if (!text)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
+    }
+    return joinElements(texts);
 }
 
 std::optional<std::vector<DisplayConfig>> DisplayConfigCodec::decodeList(const QByteArray& document)
@@ -184,6 +208,37 @@ std::optional<DisplayConfigCodec::Records> DisplayConfigCodec::decodeRecords(con
             ++records.unreadableCount;
     }
     return records;
+}
+
+std::optional<std::vector<DisplayConfigCodec::Element>>
+DisplayConfigCodec::decodeElements(const QByteArray& document)
+{
+    // Each element is written out again below, which recurses as deep as it nests: deeper ones
+    // are refused rather than followed.
+    bool tooDeep = false;
+    const auto watchDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        tooDeep = tooDeep || depth > maximumElementDepth;
+        return !tooDeep;
+    };
+    const Json root = Json::parse(document.begin(), document.end(), watchDepth, /*allow_exceptions=*/false);
+    if (tooDeep || !root.is_array())
+        return std::nullopt;
+    // Read once more with the keys in the order written, so an element passed on unchanged keeps it.
+    const OrderedJson ordered =
+        OrderedJson::parse(document.begin(), document.end(), nullptr, /*allow_exceptions=*/false);
+    std::vector<Element> elements;
+    elements.reserve(root.size());
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        const Json& value = root[i];
+        Element element;
+        element.text =
+            QByteArray::fromStdString(ordered[i].dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+        if (const Json* id = value.is_object() ? member(value, "id") : nullptr; id && id->is_string())
+            element.id = parseUuid(QString::fromStdString(id->get<std::string>()));
+        element.config = decodeRecord(value);
+        elements.push_back(std::move(element));
+    }
+    return elements;
 }
 
 } // namespace lumbra

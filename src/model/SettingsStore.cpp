@@ -1,5 +1,6 @@
 #include "model/SettingsStore.h"
 
+#include "model/FileLock.h"
 #include "model/LogCategories.h"
 
 #include <algorithm>
@@ -62,7 +63,92 @@ int nestingDepth(const QByteArray& text, int limit)
     return deepest;
 }
 
+std::optional<QByteArray> bytesOf(const Json* value)
+{
+    if (!value || !value->is_object())
+        return std::nullopt;
+    const auto it = value->find("base64");
+    if (it == value->end() || !it->is_string())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+Json bytesValue(const QByteArray& bytes)
+{
+    return Json{{"base64", bytes.toBase64().toStdString()}};
+}
+
+// Writes \a value of \a key to "<key>.unreadable-<time>.json" beside \a filePath; its path, or
+// nothing when it could not be written.
+QString writeAside(const QString& filePath, const QString& key, const Json& value)
+{
+    // Stored bytes are kept as the document they hold, so the copy can be read and mended by hand.
+    const std::optional<QByteArray> bytes = bytesOf(&value);
+    const QByteArray contents =
+        bytes ? *bytes
+              : QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const QString dir = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(dir))
+        return {};
+    const QString path =
+        freeAsideName(dir + QLatin1Char('/') + key + QStringLiteral(".unreadable-"), QStringLiteral(".json"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() ||
+        !file.flush()) {
+        file.cancelWriting();
+        return {};
+    }
+    if (!file.commit())
+        return {};
+    qCWarning(lcSettings, "the unreadable value of \"%s\" was kept as %s.", qPrintable(key),
+              qPrintable(path));
+    return path;
+}
+
 } // namespace
+
+/// The settings file as found: gone, a JSON object, or something else (with why).
+struct SettingsStore::Document {
+    enum class State { Missing, Object, Unreadable };
+    State state = State::Missing;
+    Json object = Json::object();
+    QString unreadableReason;
+
+    static Document read(const QString& path)
+    {
+        Document found;
+        QFile file(path);
+        if (!file.exists())
+            return found;
+        found.state = State::Unreadable;
+        if (!file.open(QIODevice::ReadOnly)) {
+            found.unreadableReason = file.errorString();
+            return found;
+        }
+        const QByteArray bytes = file.readAll();
+        if (nestingDepth(bytes, maximumDepth) > maximumDepth) {
+            found.unreadableReason =
+                QCoreApplication::translate("SettingsStore", "its values are nested more than %1 levels deep")
+                    .arg(maximumDepth);
+            return found;
+        }
+        Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+        if (!parsed.is_object()) {
+            found.unreadableReason =
+                parsed.is_discarded()
+                    ? QCoreApplication::translate("SettingsStore", "it is not valid JSON")
+                    : QCoreApplication::translate("SettingsStore", "it is not a JSON object");
+            return found;
+        }
+        found.state = State::Object;
+        found.object = std::move(parsed);
+        return found;
+    }
+};
 
 struct SettingsStore::Values {
     Json object = Json::object();
@@ -75,30 +161,14 @@ struct SettingsStore::Values {
 };
 
 SettingsStore::SettingsStore(QString filePath)
-    : m_filePath(std::move(filePath)), m_values(std::make_unique<Values>())
+    : m_filePath(std::move(filePath)), m_values(std::make_unique<Values>()),
+      m_mergeBases(std::make_unique<Values>())
 {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        markUnreadable(file.errorString());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (nestingDepth(bytes, maximumDepth) > maximumDepth) {
-        markUnreadable(
-            QCoreApplication::translate("SettingsStore", "its values are nested more than %1 levels deep")
-                .arg(maximumDepth));
-        return;
-    }
-    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object()) {
-        markUnreadable(parsed.is_discarded()
-                           ? QCoreApplication::translate("SettingsStore", "it is not valid JSON")
-                           : QCoreApplication::translate("SettingsStore", "it is not a JSON object"));
-        return;
-    }
-    m_values->object = std::move(parsed);
+    Document found = Document::read(m_filePath);
+    if (found.state == Document::State::Unreadable)
+        markUnreadable(std::move(found.unreadableReason));
+    else
+        m_values->object = std::move(found.object);
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -146,17 +216,7 @@ bool SettingsStore::contains(const QString& key) const
 
 std::optional<QByteArray> SettingsStore::data(const QString& key) const
 {
-    const Json* value = m_values->find(key);
-    if (!value || !value->is_object())
-        return std::nullopt;
-    const auto it = value->find("base64");
-    if (it == value->end() || !it->is_string())
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return decoded.decoded;
+    return bytesOf(m_values->find(key));
 }
 
 std::optional<QString> SettingsStore::text(const QString& key) const
@@ -177,19 +237,22 @@ std::optional<bool> SettingsStore::boolean(const QString& key) const
 
 bool SettingsStore::setData(const QString& key, const QByteArray& bytes)
 {
-    m_values->object[key.toStdString()] = Json{{"base64", bytes.toBase64().toStdString()}};
+    m_values->object[key.toStdString()] = bytesValue(bytes);
+    m_changed.insert(key.toStdString());
     return write();
 }
 
 bool SettingsStore::setText(const QString& key, const QString& text)
 {
     m_values->object[key.toStdString()] = text.toStdString();
+    m_changed.insert(key.toStdString());
     return write();
 }
 
 bool SettingsStore::setBool(const QString& key, bool value)
 {
     m_values->object[key.toStdString()] = value;
+    m_changed.insert(key.toStdString());
     return write();
 }
 
@@ -209,37 +272,29 @@ bool SettingsStore::remove(const QString& key)
 bool SettingsStore::remove(const QStringList& keys)
 {
     std::size_t removed = 0;
-    for (const QString& key : keys)
-        removed += m_values->object.erase(key.toStdString());
+    for (const QString& key : keys) {
+        if (m_values->object.erase(key.toStdString()) > 0) {
+            m_changed.insert(key.toStdString());
+            ++removed;
+        }
+    }
     return removed == 0 || write();
+}
+
+void SettingsStore::setMerge(const QString& key, Merge merge)
+{
+    const std::string name = key.toStdString();
+    m_merges[name] = std::move(merge);
+    if (const Json* value = m_values->find(key))
+        m_mergeBases->object[name] = *value;
+    else
+        m_mergeBases->object.erase(name);
 }
 
 QString SettingsStore::keepAside(const QString& key) const
 {
     const Json* value = m_values->find(key);
-    if (!value)
-        return {};
-    // Stored bytes are kept as the document they hold, so the copy can be read and mended by hand.
-    const std::optional<QByteArray> bytes = data(key);
-    const QByteArray contents =
-        bytes ? *bytes
-              : QByteArray::fromStdString(value->dump(-1, ' ', false, Json::error_handler_t::replace));
-    const QString dir = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(dir))
-        return {};
-    const QString path =
-        freeAsideName(dir + QLatin1Char('/') + key + QStringLiteral(".unreadable-"), QStringLiteral(".json"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() ||
-        !file.flush()) {
-        file.cancelWriting();
-        return {};
-    }
-    if (!file.commit())
-        return {};
-    qCWarning(lcSettings, "the unreadable value of \"%s\" was kept as %s.", qPrintable(key),
-              qPrintable(path));
-    return path;
+    return value ? writeAside(m_filePath, key, *value) : QString();
 }
 
 bool SettingsStore::write()
@@ -259,18 +314,26 @@ std::optional<QString> SettingsStore::writeFile()
     if (!QDir().mkpath(info.absolutePath()))
         return QCoreApplication::translate("SettingsStore", "the folder %1 cannot be made")
             .arg(info.absolutePath());
-    // The unreadable file is all the user had; rename it aside once rather than overwrite it.
-    if (m_unreadable && !m_movedAside) {
-        if (info.exists()) {
-            const QString aside = freeAsideName(m_filePath + QStringLiteral(".unreadable-"), QString());
-            QFile unreadable(m_filePath);
-            if (!unreadable.rename(aside))
-                return unreadable.errorString();
-            qCWarning(lcSettings, "the unreadable settings file was kept as %s.", qPrintable(aside));
-        }
-        m_movedAside = true;
+    // Held from the read to the commit, so that no other program's write falls between them. Without
+    // it (a folder that holds no new file, a holder that does not let go) the write still joins what
+    // it reads; a folder that cannot be written fails below with the system's reason.
+    const std::unique_ptr<FileLock> lock = FileLock::acquire(m_filePath + QStringLiteral(".lock"), lockWait);
+    if (!lock)
+        qCWarning(lcSettings, "cannot lock the settings file %s; writing it without the lock.",
+                  qPrintable(m_filePath));
+    Document found = Document::read(m_filePath);
+    // An unreadable file may be all the user had; rename it aside rather than overwrite it.
+    if (found.state == Document::State::Unreadable && info.exists()) {
+        const QString aside = freeAsideName(m_filePath + QStringLiteral(".unreadable-"), QString());
+        QFile unreadable(m_filePath);
+        if (!unreadable.rename(aside))
+            return unreadable.errorString();
+        qCWarning(lcSettings, "the unreadable settings file was kept as %s.", qPrintable(aside));
     }
-    const std::string text = m_values->object.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    if (std::optional<QString> problem = joinChanges(found))
+        return problem;
+
+    const std::string text = found.object.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
     // Unbuffered, so that a full disk fails the write itself: Qt 6.4's QSaveFile would otherwise
     // learn of it only while committing, and still replace the old file with a short one.
     QSaveFile file(m_filePath);
@@ -288,6 +351,57 @@ std::optional<QString> SettingsStore::writeFile()
     }
     if (!file.commit())
         return file.errorString();
+
+    // Saved: the next write carries only what changes from here on.
+    for (const auto& [key, merge] : m_merges) {
+        if (const auto it = m_values->object.find(key); it != m_values->object.end())
+            m_mergeBases->object[key] = *it;
+        else
+            m_mergeBases->object.erase(key);
+    }
+    m_changed.clear();
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsStore::joinChanges(Document& found) const
+{
+    // Nothing of another program's to keep: every value this store knows is written, as before.
+    if (found.state != Document::State::Object) {
+        found.object = m_values->object;
+        return std::nullopt;
+    }
+    for (const std::string& key : m_changed) {
+        const auto mine = m_values->object.find(key);
+        if (mine == m_values->object.end()) {
+            found.object.erase(key);
+            continue;
+        }
+        const auto merge = m_merges.find(key);
+        const auto theirs = found.object.find(key);
+        const auto base = m_mergeBases->object.find(key);
+        const bool changedThere =
+            theirs != found.object.end() && (base == m_mergeBases->object.end() || *theirs != *base);
+        if (merge != m_merges.end() && changedThere) {
+            const std::optional<QByteArray> mineBytes = bytesOf(&*mine);
+            const std::optional<QByteArray> theirBytes = bytesOf(&*theirs);
+            const std::optional<QByteArray> baseBytes =
+                base == m_mergeBases->object.end() ? std::nullopt : bytesOf(&*base);
+            if (mineBytes && theirBytes) {
+                if (std::optional<QByteArray> joined = merge->second(baseBytes, *mineBytes, *theirBytes)) {
+                    found.object[key] = bytesValue(*joined);
+                    continue;
+                }
+            }
+            // Another program's value that cannot be joined is kept before this one replaces it.
+            const QString name = QString::fromStdString(key);
+            if (writeAside(m_filePath, name, *theirs).isEmpty())
+                return QCoreApplication::translate("SettingsStore",
+                                                   "the value of %1 saved by another program cannot be "
+                                                   "kept aside")
+                    .arg(name);
+        }
+        found.object[key] = *mine;
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "DesktopProbe.h"
 #include "LumbraApp.h"
 #include "Poll.h"
+#include "PrivateXServer.h"
 #include "SavedDisplaysFile.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
@@ -203,42 +204,6 @@ TEST_F(AppLifecycle, NextStartSweepsTheMonitorsOfAKilledRun)
     expectQuitsCleanlyOn(SIGTERM);
     EXPECT_TRUE(pollUntil([&] { return XrandrProbe::screenSize() == m_screenBefore; }, kSettleTimeout));
 }
-
-namespace {
-
-// An X server of the test's own, so that it can be taken away without harming the shared session:
-// the session helper's, without a window manager.
-class PrivateXServer final {
-public:
-    PrivateXServer()
-    {
-        QProcess start;
-        start.start(script(), {QStringLiteral("start"), QStringLiteral("--dir"),
-                               m_dir.path() + QStringLiteral("/x"), QStringLiteral("--no-wm")});
-        if (start.waitForFinished(30000) && start.exitStatus() == QProcess::NormalExit &&
-            start.exitCode() == 0)
-            m_display = QString::fromLatin1(start.readAllStandardOutput().trimmed());
-    }
-    ~PrivateXServer() { stop(); }
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    /// ":N", or empty when the server did not start.
-    const QString& display() const { return m_display; }
-    void stop() const
-    {
-        QProcess::execute(
-            script(), {QStringLiteral("stop"), QStringLiteral("--dir"), m_dir.path() + QStringLiteral("/x")});
-    }
-
-private:
-    static QString script() { return QStringLiteral(LUMBRA_SOURCE_DIR "/scripts/x11-session"); }
-
-    QTemporaryDir m_dir;
-    QString m_display;
-};
-
-} // namespace
 
 // Qt's X11 connection ends the program with exit() when the server goes: nothing of the program may
 // be torn down from an exit handler then, or the way out crashes.

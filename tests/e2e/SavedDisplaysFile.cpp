@@ -43,4 +43,21 @@ bool SavedDisplaysFile::write(const QString& path, const QByteArray& contents)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
 }
 
+std::optional<std::vector<QString>> SavedDisplaysFile::names(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonValue list = QJsonDocument::fromJson(file.readAll()).object().value(u"savedDisplays.v1");
+    const auto decoded = QByteArray::fromBase64Encoding(
+        list.toObject().value(u"base64").toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QJsonDocument records = QJsonDocument::fromJson(decoded.decoded);
+    if (!decoded || !records.isArray())
+        return std::nullopt;
+    std::vector<QString> names;
+    for (const QJsonValue& record : records.array())
+        names.push_back(record.toObject().value(u"name").toString());
+    return names;
+}
+
 } // namespace lumbra::test

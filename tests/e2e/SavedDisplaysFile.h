@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -22,6 +23,9 @@ public:
     static QByteArray document(const std::vector<SavedDisplay>& displays);
     /// Writes \a contents to \a path, making its folder; false when that fails.
     static bool write(const QString& path, const QByteArray& contents);
+    /// The names of the displays the settings file at \a path saves, in order; nothing when it holds
+    /// no list that reads.
+    static std::optional<std::vector<QString>> names(const QString& path);
 };
 
 } // namespace lumbra::test

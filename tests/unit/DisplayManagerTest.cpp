@@ -355,6 +355,62 @@ TEST_F(DisplayManagerTest, AFailedSaveIsToldOnceWithThePathAndTheNextChangeSaves
     EXPECT_EQ(SettingsStore(m_settingsPath).boolean(SettingsKeys::showBorders), true);
 }
 
+// Two sessions with one config folder: each instance saves only its own additions, edits and
+// removals into the list the file holds, so neither drops what the other saved. Neither makes the
+// other's displays live; a later start lists them all.
+TEST_F(DisplayManagerTest, TwoInstancesOverOneFileKeepEachOthersDisplaysAndSettings)
+{
+    DisplayManager& a = makeRestored();
+    auto schedulerB = std::make_unique<test::ManualScheduler>();
+    test::ManualScheduler& clockB = *schedulerB;
+    DisplayManager b(
+        DisplayManager::Services{.store = std::make_unique<SettingsStore>(settingsPath()),
+                                 .scheduler = std::move(schedulerB),
+                                 .displayService = std::make_unique<test::FakeVirtualDisplayService>()});
+    clockB.runPending();
+    const auto storedNames = [this] {
+        std::vector<QString> result;
+        for (const DisplayConfig& config : storedDisplays().value_or(std::vector<DisplayConfig>{}))
+            result.push_back(config.name);
+        return result;
+    };
+    const auto liveNames = [](const DisplayManager& m) {
+        std::vector<QString> result;
+        for (const auto& d : m.displays())
+            result.push_back(d->config().name);
+        return result;
+    };
+
+    for (int i = 1; i <= 3; ++i) {
+        a.addNewDisplay(QStringLiteral("A%1").arg(i), 1920, 1080, 60);
+        b.addNewDisplay(QStringLiteral("B%1").arg(i), 1280, 720, 60);
+    }
+    EXPECT_EQ(storedNames(), (std::vector<QString>{"A1", "B1", "A2", "B2", "A3", "B3"}));
+    EXPECT_EQ(liveNames(a), (std::vector<QString>{"A1", "A2", "A3"}));
+    EXPECT_EQ(liveNames(b), (std::vector<QString>{"B1", "B2", "B3"}));
+
+    const QUuid a1 = a.displays()[0]->config().id;
+    a.store().setText(SettingsKeys::previewFrame(a1), QStringLiteral("{{0, 0}, {480, 270}}"));
+    a.removeDisplay(a.displays()[1]->config().id);
+    b.updateDisplay(b.displays()[0]->config(), QStringLiteral("B1 wide"), 2560, 1440, 60);
+    clockB.advance(DisplayManager::recreateDelay);
+    b.removeDisplay(b.displays()[1]->config().id);
+    EXPECT_EQ(storedNames(), (std::vector<QString>{"A1", "B1 wide", "A3", "B3"}));
+    EXPECT_EQ(storedDisplays()->at(1).width, 2560);
+
+    // The removal undone comes back before the display that followed it in its own list.
+    a.undoRemoval();
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    EXPECT_EQ(storedNames(), (std::vector<QString>{"A1", "B1 wide", "A2", "A3", "B3"}));
+
+    a.setShowBorders(true);
+    b.setLinkSizes(false);
+    const SettingsStore stored(settingsPath());
+    EXPECT_EQ(stored.boolean(SettingsKeys::showBorders), true);
+    EXPECT_EQ(stored.boolean(SettingsKeys::linkSizes), false);
+    EXPECT_TRUE(stored.contains(SettingsKeys::previewFrame(a1)));
+}
+
 TEST_F(DisplayManagerTest, DuplicateIdsGetANewOneWhenReadAndTheUserIsTold)
 {
     DisplayConfig first = record("First", 1);

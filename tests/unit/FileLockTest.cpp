@@ -1,4 +1,4 @@
-#include "app/FileLock.h"
+#include "model/FileLock.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -149,6 +149,109 @@ TEST_F(SettingsStoreTest, RemovedKeysAreGoneFromTheFile)
     EXPECT_EQ(json["showBorders"], true);
 }
 
+// Two programs over one file (two sessions with one config folder): each write changes only the
+// keys its store assigned or removed, also those a failed write could not save.
+TEST_F(SettingsStoreTest, TwoStoresOverOneFileKeepEachOthersKeys)
+{
+    const QString blocker = m_dir.path() + QStringLiteral("/Lumbra");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the settings folder should be
+    file.close();
+    SettingsStore first(path());
+    SettingsStore second(path());
+    EXPECT_FALSE(first.setBool(QStringLiteral("showBorders"), true));
+    ASSERT_TRUE(QFile::remove(blocker));
+
+    ASSERT_TRUE(second.setText(QStringLiteral("tileLayout"), QStringLiteral("grid3")));
+    ASSERT_TRUE(second.setText(QStringLiteral("previewFrame.B"), QStringLiteral("{{0, 0}, {480, 270}}")));
+    ASSERT_TRUE(first.setText(QStringLiteral("previewFrame.A"), QStringLiteral("{{9, 9}, {480, 270}}")));
+    ASSERT_TRUE(second.remove(QStringLiteral("previewFrame.B")));
+    ASSERT_TRUE(second.setBool(QStringLiteral("showBorders"), false)); // the later assignment wins
+
+    const auto json = nlohmann::json::parse(readFile(path()).toStdString());
+    EXPECT_EQ(json, (nlohmann::json{{"showBorders", false},
+                                    {"tileLayout", "grid3"},
+                                    {"previewFrame.A", "{{9, 9}, {480, 270}}"}}));
+    // Each reads what it read at start and assigned itself.
+    EXPECT_FALSE(first.contains(QStringLiteral("tileLayout")));
+    EXPECT_EQ(first.boolean(QStringLiteral("showBorders")), true);
+    // No lock file is left beside it.
+    EXPECT_EQ(QDir(m_dir.path() + QStringLiteral("/Lumbra")).entryList(QDir::Files),
+              QStringList{QStringLiteral("settings.json")});
+}
+
+// A key with a merge is joined with what another program saved there since this store last did;
+// a value there that cannot be joined is kept aside first, and one not changed there is replaced.
+TEST_F(SettingsStoreTest, AMergedKeyIsJoinedWithTheValueAnotherProgramSaved)
+{
+    const QString key = QStringLiteral("list");
+    struct Call {
+        std::optional<QByteArray> base;
+        QByteArray mine;
+        QByteArray theirs;
+    };
+    std::vector<Call> calls;
+    const auto joinByPlus = [&calls](const std::optional<QByteArray>& base, const QByteArray& mine,
+                                     const QByteArray& theirs) -> std::optional<QByteArray> {
+        calls.push_back({base, mine, theirs});
+        if (theirs == "unjoinable")
+            return std::nullopt;
+        return theirs + "+" + mine;
+    };
+    SettingsStore first(path());
+    SettingsStore second(path());
+    first.setMerge(key, joinByPlus);
+
+    ASSERT_TRUE(first.setData(key, "a1"));
+    ASSERT_TRUE(first.setData(key, "a2"));
+    EXPECT_TRUE(calls.empty()); // nothing there to join, then nothing changed there
+    ASSERT_TRUE(second.setData(key, "b1"));
+    ASSERT_TRUE(first.setData(key, "a3"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].base, QByteArray("a2"));
+    EXPECT_EQ(calls[0].mine, QByteArray("a3"));
+    EXPECT_EQ(calls[0].theirs, QByteArray("b1"));
+    EXPECT_EQ(SettingsStore(path()).data(key), QByteArray("b1+a3"));
+    EXPECT_EQ(first.data(key), QByteArray("a3")); // its own value, not the joined one
+
+    ASSERT_TRUE(second.setData(key, "unjoinable"));
+    ASSERT_TRUE(first.setData(key, "a4"));
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(SettingsStore(path()).data(key), QByteArray("a4"));
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside[0].startsWith(QStringLiteral("list.unreadable-")));
+    EXPECT_EQ(readFile(m_dir.path() + QStringLiteral("/Lumbra/") + aside[0]), QByteArray("unjoinable"));
+}
+
+// The lock only keeps two writers apart: a lock file that cannot be made (here a folder in its
+// place) must not cost the user a save.
+TEST_F(SettingsStoreTest, AWriteThatCannotTakeTheLockStillSaves)
+{
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral(".lock")));
+    SettingsStore store(path());
+    EXPECT_TRUE(store.setBool(QStringLiteral("showBorders"), true));
+    EXPECT_FALSE(store.writeError());
+    EXPECT_EQ(SettingsStore(path()).boolean(QStringLiteral("showBorders")), true);
+}
+
+// A file made unreadable while the program runs is renamed aside like one found so at start, and
+// every value of the store written instead.
+TEST_F(SettingsStoreTest, AFileThatTurnedUnreadableIsRenamedAsideAndEveryValueWritten)
+{
+    SettingsStore store(path());
+    ASSERT_TRUE(store.setBool(QStringLiteral("linkSizes"), false));
+    const QByteArray garbage("{\"linkSizes\": fal");
+    writeFile(garbage);
+    ASSERT_TRUE(store.setBool(QStringLiteral("showBorders"), true));
+    const QStringList aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(m_dir.path() + QStringLiteral("/Lumbra/") + aside[0]), garbage);
+    SettingsStore again(path());
+    EXPECT_EQ(again.boolean(QStringLiteral("linkSizes")), false);
+    EXPECT_EQ(again.boolean(QStringLiteral("showBorders")), true);
+}
+
 // Deeper documents are refused when read, so that a later write never recurses that deep; brackets
 // inside texts do not count.
 TEST_F(SettingsStoreTest, DocumentsNestedTooDeeplyAreRefusedAndPutAside)
