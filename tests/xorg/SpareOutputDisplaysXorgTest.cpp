@@ -259,6 +259,54 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
     expectPutBack();
 }
 
+// A desktop applying a layout of its own gives the output another mode: ours is set again once; the
+// second time the display is lost, and what was ours goes with it though the output stays in the
+// other program's mode.
+TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutputIsLeftToItWithoutOurs)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the backend follows screen changes on the main loop
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        bool lost = false;
+        display->setOnLost([&] { lost = true; });
+        // A mode of the driver's, which it offers once a probe has found the output connected.
+        const auto otherMode = [&] {
+            return test::XrandrProbe::run({}) &&
+                   test::XrandrProbe::run({"--output", m_spare.name, "--mode", "1024x768"});
+        };
+        ASSERT_TRUE(otherMode());
+        EXPECT_TRUE(test::pollUntil([&] {
+            return m_server->view(m_spare).modeName == QStringLiteral("LUMBRA-1280x720@60");
+        })) << "ours set again";
+        EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 0, 1280, 720));
+        EXPECT_EQ(display->geometry(), QRect(1920, 0, 1280, 720));
+
+        EXPECT_FALSE(lost);
+        ASSERT_TRUE(otherMode());
+        EXPECT_TRUE(test::pollUntil([&] { return lost; })) << "the second time";
+        EXPECT_EQ(m_server->view(m_spare).modeName, QStringLiteral("1024x768")) << "and it is not fought";
+
+        display.reset(); // as the manager ends a lost display
+        const OutputView after = m_server->view(m_spare);
+        EXPECT_TRUE(after.on) << "the other program's configuration stays";
+        EXPECT_EQ(after.modeName, QStringLiteral("1024x768"));
+        EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
+        EXPECT_EQ(after.edid, m_before.edid);
+
+        const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->kind(), DisplayKind::Monitor);
+    }
+    // Leaves the server to later tests as it was.
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
+    expectPutBack();
+}
+
 TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonitor)
 {
     const auto service = X11VirtualDisplayService::connect();
@@ -360,7 +408,9 @@ TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
     expectPutBack();
 }
 
-TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
+// The user took the output over after the crash: the output stays as the user set it, but the mode
+// and the EDID of the crashed run go.
+TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSinceAndTakesOursOffIt)
 {
     QProcess helper;
     helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
@@ -378,15 +428,12 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
     const OutputView after = m_server->view(m_spare);
     EXPECT_TRUE(after.on);
     EXPECT_EQ(after.modeName, QStringLiteral("1280x720"));
-    EXPECT_EQ(after.lumbraModes.join(u' '), QStringLiteral("LUMBRA-800x600@60")) << "left with the output";
+    EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
+    EXPECT_EQ(after.edid, m_before.edid);
 
     // Leaves the server to later tests as it was.
     ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
     ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "1280x720"}));
-    // What the helper left on the output stays with it: the mode is taken off here.
-    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "LUMBRA-800x600@60"}));
-    ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
-    ASSERT_TRUE(m_server->dropEdid(m_spare));
 }
 
 TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWhenBothAreGone)

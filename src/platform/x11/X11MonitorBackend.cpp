@@ -76,6 +76,29 @@ bool drivesAsRecorded(const RandrState& state, const OutputUse& use)
     return crtc && crtc->mode == use.mode && crtc->outputs == std::vector<std::uint32_t>{use.output};
 }
 
+enum class OutputChange { None, SwitchedOff, ModeChanged, TakenOver };
+
+// What another program did to the output of a display since this one set it. Moving it is the
+// user's right and no change here.
+OutputChange changeTo(const RandrState& state, const OutputUse& use)
+{
+    const RandrState::Crtc* crtc = state.crtc(use.crtc);
+    const RandrState::Output* output = state.output(use.output);
+    if (!crtc || !output)
+        return OutputChange::TakenOver;
+    const bool drives =
+        std::find(crtc->outputs.begin(), crtc->outputs.end(), use.output) != crtc->outputs.end();
+    if (drives && crtc->mode == use.mode)
+        return OutputChange::None;
+    if (crtc->mode == XCB_NONE && crtc->outputs.empty() && output->crtc == 0)
+        return OutputChange::SwitchedOff;
+    // Shown alone in another mode: the mode can be set back without touching anything else.
+    if (crtc->outputs == std::vector<std::uint32_t>{use.output})
+        return OutputChange::ModeChanged;
+    // On another CRTC or beside other outputs: putting ours back would undo more than ours.
+    return OutputChange::TakenOver;
+}
+
 const QString modePrefix = QStringLiteral("LUMBRA-");
 
 QString modeName(QSize size, double refresh)
@@ -532,15 +555,17 @@ void X11MonitorBackend::putBack(const RandrState& state, const MonitorRecord& re
     const RandrState::Output* output = state.output(use.output);
     if (!output)
         return;
+    // Driven by something else since, the output's configuration is someone else's and stays; our
+    // mode and EDID still go with us, unless that configuration shows our mode.
     const bool ours = drivesAsRecorded(state, use);
-    // Driven by something else since: the output and what is on it are someone else's now.
-    if (!ours && output->crtc != 0)
-        return;
+    const RandrState::Crtc* driving = state.crtc(output->crtc);
+    const bool oursShown = driving && driving->mode == use.mode;
     if (ours)
         m_randr->setCrtc(use.crtc, QPoint(0, 0), XCB_NONE, XCB_NONE);
-    dropMode(use.output, use.mode, use.modeCreated,
-             use.modeAdded &&
-                 std::find(output->modes.begin(), output->modes.end(), use.mode) != output->modes.end());
+    if (ours || !oursShown)
+        dropMode(use.output, use.mode, use.modeCreated,
+                 use.modeAdded &&
+                     std::find(output->modes.begin(), output->modes.end(), use.mode) != output->modes.end());
     if (m_edidAtom == 0)
         m_edidAtom = m_connection->intern("EDID");
     // Only our own EDID is put back: another one was set by someone else since.
@@ -708,38 +733,37 @@ void X11MonitorBackend::repairScreen()
         m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
     }
 
-    // A desktop's display daemon may switch an output of ours off when it re-applies its own
-    // configuration: it is switched on again once; a second time it is left to the daemon.
+    // A desktop's display daemon may switch an output of ours off, or give it a mode of its own, when
+    // it re-applies its own configuration: ours is set again once; a second time the output is left
+    // to the daemon and the display is lost.
     for (HeldMonitor& m : m_monitors) {
-        if (!m.output)
+        if (!m.output || m.outputLost)
             continue;
         const OutputUse& use = *m.output;
-        const auto crtc = std::find_if(state.crtcs.begin(), state.crtcs.end(),
-                                       [&](const RandrState::Crtc& c) { return c.id == use.crtc; });
-        const bool showsOurs =
-            crtc != state.crtcs.end() && crtc->mode == use.mode &&
-            std::find(crtc->outputs.begin(), crtc->outputs.end(), use.output) != crtc->outputs.end();
-        if (showsOurs)
+        const OutputChange change = changeTo(state, use);
+        if (change == OutputChange::None)
             continue;
-        const bool freeAgain = crtc != state.crtcs.end() && crtc->mode == XCB_NONE && crtc->outputs.empty();
-        if (m.outputRepairs == 0 && freeAgain) {
+        const bool repairable = change == OutputChange::SwitchedOff || change == OutputChange::ModeChanged;
+        if (repairable && m.outputRepairs == 0) {
             ++m.outputRepairs;
             m_lastRepair = std::chrono::steady_clock::now();
             qCWarning(lcOutputs).noquote()
-                << QStringLiteral("another program switched off the output of “%1”; "
-                                  "switching it on again")
+                << (change == OutputChange::SwitchedOff
+                        ? QStringLiteral("another program switched off the output of “%1”; "
+                                         "switching it on again")
+                        : QStringLiteral("another program changed the mode of the output of “%1”; "
+                                         "setting its own again"))
                        .arg(m.descriptor.name);
-            m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output);
-        } else if (m.outputRepairs == 1) {
-            ++m.outputRepairs;
-            qCWarning(lcOutputs).noquote()
-                << QStringLiteral("another program switched off the output of “%1” "
-                                  "again; it is given up")
-                       .arg(m.descriptor.name);
-            m_outputTakenAway = true;
-            if (m.onLost && m_notifier)
-                QTimer::singleShot(0, m_notifier.get(), m.onLost);
+            if (m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output))
+                continue;
         }
+        m.outputLost = true;
+        qCWarning(lcOutputs).noquote()
+            << QStringLiteral("another program keeps changing the output of “%1”; it is given up")
+                   .arg(m.descriptor.name);
+        m_outputTakenAway = true;
+        if (m.onLost && m_notifier)
+            QTimer::singleShot(0, m_notifier.get(), m.onLost);
     }
 }
 

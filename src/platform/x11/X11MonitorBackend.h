@@ -48,7 +48,8 @@ public:
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
-    /// \a onLost runs (posted) when another program keeps switching off the output of \a id.
+    /// \a onLost runs (posted) when another program keeps switching off the output of \a id or
+    /// changing its mode.
     void setOnLost(std::uint32_t id, std::function<void()> onLost);
     void releaseAll();
 
@@ -71,7 +72,8 @@ private:
         double refreshRate = 0;
         QByteArray edid;
         std::optional<OutputUse> output;
-        int outputRepairs = 0; ///< times its output was found switched off by someone else and put on again
+        int outputRepairs = 0;   ///< times its output was found changed by someone else and set again
+        bool outputLost = false; ///< someone else kept changing its output: it is theirs now
         std::function<void()> onLost;
     };
 
