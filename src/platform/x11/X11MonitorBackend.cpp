@@ -9,6 +9,7 @@
 #include "platform/x11/MonitorPlacement.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/OutputMark.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/ServerGrab.h"
 #include "platform/x11/SpareOutputs.h"
@@ -126,10 +127,11 @@ std::shared_ptr<X11MonitorBackend> X11MonitorBackend::connect(const char* displa
     if (!randr)
         return nullptr;
     std::unique_ptr<MonitorRegistry> registry = MonitorRegistry::attach(*connection);
-    if (!registry)
+    std::unique_ptr<OutputMark> marks = OutputMark::attach(*connection, *randr);
+    if (!registry || !marks)
         return nullptr;
-    std::shared_ptr<X11MonitorBackend> backend(
-        new X11MonitorBackend(std::move(connection), std::move(randr), std::move(registry)));
+    std::shared_ptr<X11MonitorBackend> backend(new X11MonitorBackend(std::move(connection), std::move(randr),
+                                                                     std::move(registry), std::move(marks)));
     backend->sweep();
     backend->watchScreen();
     return backend;
@@ -137,9 +139,10 @@ std::shared_ptr<X11MonitorBackend> X11MonitorBackend::connect(const char* displa
 
 X11MonitorBackend::X11MonitorBackend(std::unique_ptr<XcbConnection> connection,
                                      std::unique_ptr<RandrScreen> randr,
-                                     std::unique_ptr<MonitorRegistry> registry)
+                                     std::unique_ptr<MonitorRegistry> registry,
+                                     std::unique_ptr<OutputMark> marks)
     : m_connection(std::move(connection)), m_randr(std::move(randr)), m_registry(std::move(registry)),
-      m_self(ProcessIdentity::current())
+      m_marks(std::move(marks)), m_self(ProcessIdentity::current())
 {}
 
 X11MonitorBackend::~X11MonitorBackend()
@@ -195,8 +198,9 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
 
     if (m_usesSpareOutputs) {
         // One try: what the server refused on one spare output it refuses on the next.
-        const std::vector<SpareOutput> spare =
-            m_outputTakenAway ? std::vector<SpareOutput>() : SpareOutputs::in(state);
+        const std::vector<SpareOutput> spare = m_outputTakenAway
+                                                   ? std::vector<SpareOutput>()
+                                                   : SpareOutputs::in(state, m_marks->reusable(state));
         if (!spare.empty()) {
             if (const std::optional<std::uint32_t> id =
                     createOnOutput(state, records, spare.front(), monitor))
@@ -422,6 +426,9 @@ std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState&
     const bool grows = FramebufferPlan::grownFor(state.screenSize, monitor.geometry) != state.screenSize;
     if (!enlargeFor(state, monitor.geometry))
         return undo(true, grows);
+    // Before the output is on, so that a crash leaves it marked too: the sweep gives it back its EDID.
+    if (!m_marks->set(use.output, edidBefore))
+        qCWarning(lcOutputs) << "output" << spare.name << "took no mark; a later run may not know it";
     if (!m_randr->setCrtc(use.crtc, monitor.geometry.topLeft(), use.mode, use.output))
         return undo(true, grows);
     // Without its EDID the display still works; it only lacks its name and size for programs.

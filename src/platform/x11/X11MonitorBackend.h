@@ -22,6 +22,7 @@ class QSocketNotifier;
 namespace lumbra {
 
 class MonitorRegistry;
+class OutputMark;
 class RandrScreen;
 class XcbConnection;
 struct RandrState;
@@ -84,7 +85,7 @@ private:
     };
 
     X11MonitorBackend(std::unique_ptr<XcbConnection> connection, std::unique_ptr<RandrScreen> randr,
-                      std::unique_ptr<MonitorRegistry> registry);
+                      std::unique_ptr<MonitorRegistry> registry, std::unique_ptr<OutputMark> marks);
 
     std::optional<std::uint32_t> createOnOutput(const RandrState& state,
                                                 const std::vector<MonitorRecord>& records,
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
     std::unique_ptr<MonitorRegistry> m_registry;
+    std::unique_ptr<OutputMark> m_marks; ///< on the spare outputs displays take, for later runs
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
     bool m_usesSpareOutputs = true;
