@@ -312,6 +312,7 @@ TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutpu
         ASSERT_TRUE(otherMode());
         EXPECT_TRUE(test::pollUntil([&] { return lost; })) << "the second time";
         EXPECT_EQ(m_server->view(m_spare).modeName, QStringLiteral("1024x768")) << "and it is not fought";
+        EXPECT_EQ(m_server->view(m_spare).screen, QSize(1920 + 1024, 1080)) << "as the other program left it";
 
         display.reset(); // as the manager ends a lost display
         const OutputView after = m_server->view(m_spare);

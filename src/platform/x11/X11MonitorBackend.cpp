@@ -732,46 +732,60 @@ void X11MonitorBackend::repairScreen()
         return;
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
-    QSize needed = state.screenSize;
-    for (const HeldMonitor& m : m_monitors)
-        needed = FramebufferPlan::grownFor(needed, m.geometry);
-    if (needed != state.screenSize && within(needed, state.maximumSize)) {
-        m_lastRepair = std::chrono::steady_clock::now();
-        m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
-    }
 
     // A desktop's display daemon may switch an output of ours off, or give it a mode of its own, when
     // it re-applies its own configuration: ours is set again once; a second time the output is left
-    // to the daemon and the display is lost.
+    // to the daemon and the display is lost. That is settled first, so the screen is not grown
+    // again for an output given up.
+    std::vector<std::pair<HeldMonitor*, OutputChange>> repairs;
     for (HeldMonitor& m : m_monitors) {
         if (!m.output || m.outputLost)
             continue;
-        const OutputUse& use = *m.output;
-        const OutputChange change = changeTo(state, use);
+        const OutputChange change = changeTo(state, *m.output);
         if (change == OutputChange::None)
             continue;
         const bool repairable = change == OutputChange::SwitchedOff || change == OutputChange::ModeChanged;
         if (repairable && m.outputRepairs == 0) {
             ++m.outputRepairs;
-            m_lastRepair = std::chrono::steady_clock::now();
-            qCWarning(lcOutputs).noquote()
-                << (change == OutputChange::SwitchedOff
-                        ? QStringLiteral("another program switched off the output of “%1”; "
-                                         "switching it on again")
-                        : QStringLiteral("another program changed the mode of the output of “%1”; "
-                                         "setting its own again"))
-                       .arg(m.descriptor.name);
-            if (m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output))
-                continue;
+            repairs.emplace_back(&m, change);
+        } else {
+            loseOutput(m);
         }
-        m.outputLost = true;
-        qCWarning(lcOutputs).noquote()
-            << QStringLiteral("another program keeps changing the output of “%1”; it is given up")
-                   .arg(m.descriptor.name);
-        m_outputTakenAway = true;
-        if (m.onLost && m_notifier)
-            QTimer::singleShot(0, m_notifier.get(), m.onLost);
     }
+
+    QSize needed = state.screenSize;
+    for (const HeldMonitor& m : m_monitors) {
+        if (!m.outputLost)
+            needed = FramebufferPlan::grownFor(needed, m.geometry);
+    }
+    if (needed != state.screenSize && within(needed, state.maximumSize)) {
+        m_lastRepair = std::chrono::steady_clock::now();
+        m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
+    }
+
+    for (const auto& [m, change] : repairs) {
+        m_lastRepair = std::chrono::steady_clock::now();
+        qCWarning(lcOutputs).noquote()
+            << (change == OutputChange::SwitchedOff
+                    ? QStringLiteral("another program switched off the output of “%1”; switching it on again")
+                    : QStringLiteral("another program changed the mode of the output of “%1”; "
+                                     "setting its own again"))
+                   .arg(m->descriptor.name);
+        const OutputUse& use = *m->output;
+        if (!m_randr->setCrtc(use.crtc, m->geometry.topLeft(), use.mode, use.output))
+            loseOutput(*m);
+    }
+}
+
+void X11MonitorBackend::loseOutput(HeldMonitor& monitor)
+{
+    monitor.outputLost = true;
+    qCWarning(lcOutputs).noquote() << QStringLiteral(
+                                          "another program keeps changing the output of “%1”; it is given up")
+                                          .arg(monitor.descriptor.name);
+    m_outputTakenAway = true;
+    if (monitor.onLost && m_notifier)
+        QTimer::singleShot(0, m_notifier.get(), monitor.onLost);
 }
 
 } // namespace lumbra

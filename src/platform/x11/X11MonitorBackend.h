@@ -110,6 +110,8 @@ private:
     void watchScreen();
     void onScreenEvents();
     void repairScreen();
+    /// Leaves the output of \a monitor to whoever keeps changing it, and says the display is lost.
+    void loseOutput(HeldMonitor& monitor);
 
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
