@@ -780,9 +780,10 @@ void X11MonitorBackend::repairScreen()
 void X11MonitorBackend::loseOutput(HeldMonitor& monitor)
 {
     monitor.outputLost = true;
-    qCWarning(lcOutputs).noquote() << QStringLiteral(
-                                          "another program keeps changing the output of “%1”; it is given up")
-                                          .arg(monitor.descriptor.name);
+    qCWarning(lcOutputs).noquote()
+        << QStringLiteral(
+               "another program changed the output of “%1” again, or took it over; it is left to it")
+               .arg(monitor.descriptor.name);
     m_outputTakenAway = true;
     if (monitor.onLost && m_notifier)
         QTimer::singleShot(0, m_notifier.get(), monitor.onLost);
