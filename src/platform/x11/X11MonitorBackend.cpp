@@ -9,6 +9,7 @@
 #include "platform/x11/MonitorPlacement.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/OutputChange.h"
 #include "platform/x11/OutputMark.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/ServerGrab.h"
@@ -75,29 +76,6 @@ bool drivesAsRecorded(const RandrState& state, const OutputUse& use)
 {
     const RandrState::Crtc* crtc = state.crtc(use.crtc);
     return crtc && crtc->mode == use.mode && crtc->outputs == std::vector<std::uint32_t>{use.output};
-}
-
-enum class OutputChange { None, SwitchedOff, ModeChanged, TakenOver };
-
-// What another program did to the output of a display since this one set it. Moving it is the
-// user's right and no change here.
-OutputChange changeTo(const RandrState& state, const OutputUse& use)
-{
-    const RandrState::Crtc* crtc = state.crtc(use.crtc);
-    const RandrState::Output* output = state.output(use.output);
-    if (!crtc || !output)
-        return OutputChange::TakenOver;
-    const bool drives =
-        std::find(crtc->outputs.begin(), crtc->outputs.end(), use.output) != crtc->outputs.end();
-    if (drives && crtc->mode == use.mode)
-        return OutputChange::None;
-    if (crtc->mode == XCB_NONE && crtc->outputs.empty() && output->crtc == 0)
-        return OutputChange::SwitchedOff;
-    // Shown alone in another mode: the mode can be set back without touching anything else.
-    if (crtc->outputs == std::vector<std::uint32_t>{use.output})
-        return OutputChange::ModeChanged;
-    // On another CRTC or beside other outputs: putting ours back would undo more than ours.
-    return OutputChange::TakenOver;
 }
 
 const QString modePrefix = QStringLiteral("LUMBRA-");
@@ -737,14 +715,15 @@ void X11MonitorBackend::repairScreen()
     // it re-applies its own configuration: ours is set again once; a second time the output is left
     // to the daemon and the display is lost. That is settled first, so the screen is not grown
     // again for an output given up.
-    std::vector<std::pair<HeldMonitor*, OutputChange>> repairs;
+    std::vector<std::pair<HeldMonitor*, OutputChange::Kind>> repairs;
     for (HeldMonitor& m : m_monitors) {
         if (!m.output || m.outputLost)
             continue;
-        const OutputChange change = changeTo(state, *m.output);
-        if (change == OutputChange::None)
+        const OutputChange::Kind change = OutputChange::of(state, *m.output);
+        if (change == OutputChange::Kind::None)
             continue;
-        const bool repairable = change == OutputChange::SwitchedOff || change == OutputChange::ModeChanged;
+        const bool repairable =
+            change == OutputChange::Kind::SwitchedOff || change == OutputChange::Kind::ModeChanged;
         if (repairable && m.outputRepairs == 0) {
             ++m.outputRepairs;
             repairs.emplace_back(&m, change);
@@ -766,7 +745,7 @@ void X11MonitorBackend::repairScreen()
     for (const auto& [m, change] : repairs) {
         m_lastRepair = std::chrono::steady_clock::now();
         qCWarning(lcOutputs).noquote()
-            << (change == OutputChange::SwitchedOff
+            << (change == OutputChange::Kind::SwitchedOff
                     ? QStringLiteral("another program switched off the output of “%1”; switching it on again")
                     : QStringLiteral("another program changed the mode of the output of “%1”; "
                                      "setting its own again"))
