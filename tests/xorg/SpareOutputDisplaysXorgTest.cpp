@@ -296,17 +296,19 @@ TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutpu
         ASSERT_EQ(display->kind(), DisplayKind::Output);
         bool lost = false;
         display->setOnLost([&] { lost = true; });
-        // A mode of the driver's, which it offers once a probe has found the output connected.
+        // A mode of the driver's, which it offers once a probe has found the output connected, and a
+        // place of the other program's.
         const auto otherMode = [&] {
-            return test::XrandrProbe::run({}) &&
-                   test::XrandrProbe::run({"--output", m_spare.name, "--mode", "1024x768"});
+            return test::XrandrProbe::run({}) && test::XrandrProbe::run({"--output", m_spare.name, "--mode",
+                                                                         "1024x768", "--pos", "1920x300"});
         };
         ASSERT_TRUE(otherMode());
         EXPECT_TRUE(test::pollUntil([&] {
             return m_server->view(m_spare).modeName == QStringLiteral("LUMBRA-1280x720@60");
         })) << "ours set again";
-        EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 0, 1280, 720));
-        EXPECT_EQ(display->geometry(), QRect(1920, 0, 1280, 720));
+        EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 300, 1280, 720))
+            << "where the other program put it";
+        EXPECT_EQ(display->geometry(), QRect(1920, 300, 1280, 720));
 
         EXPECT_FALSE(lost);
         ASSERT_TRUE(otherMode());

@@ -726,6 +726,9 @@ void X11MonitorBackend::repairScreen()
             change == OutputChange::Kind::SwitchedOff || change == OutputChange::Kind::ModeChanged;
         if (repairable && m.outputRepairs == 0) {
             ++m.outputRepairs;
+            // Where the other program put it is kept, as a move by the user is.
+            if (change == OutputChange::Kind::ModeChanged)
+                m.geometry.moveTopLeft(state.crtc(m.output->crtc)->area.topLeft());
             repairs.emplace_back(&m, change);
         } else {
             loseOutput(m);
