@@ -602,8 +602,8 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Lumbra kann seine Einstellungen nicht in „%1“ speichern: %2. Änderungen bleiben erhalten, solange es läuft, und werden mit der nächsten Änderung gespeichert.</translation>
     </message>
     <message>
-        <source>Another program kept switching off the output of “%1”, so Lumbra made the display again without it.</source>
-        <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
+        <source>Another program kept switching off the output of “%1” or changing its mode, so Lumbra made the display again without it.</source>
+        <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet oder seinen Modus geändert; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
     </message>
 </context>
 <context>

@@ -330,8 +330,8 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
     qCWarning(lcDisplays).noquote() << QStringLiteral("the display “%1” was taken away by another program; "
                                                       "making it again")
                                            .arg(display->config().name);
-    m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made the "
-                               "display again without it.")
+    m_restoreNotices.append(tr("Another program kept switching off the output of “%1” or changing its mode, "
+                               "so Lumbra made the display again without it.")
                                 .arg(display->config().name));
     emit restoreNoticesChanged();
     exitAllFullScreen();

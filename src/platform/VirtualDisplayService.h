@@ -39,8 +39,9 @@ public:
     virtual DisplayKind kind() const { return DisplayKind::Monitor; }
 
     /// \a onLost runs on the main thread, on a later turn, when another program has taken the
-    /// display away for good (a desktop's display daemon that keeps switching its output off): the
-    /// display should be ended and made again, which then does not use what was taken.
+    /// display away for good (a desktop's display daemon that keeps switching its output off or
+    /// giving it a mode of its own): the display should be ended and made again, which then does
+    /// not use what was taken.
     virtual void setOnLost(std::function<void()> onLost) { (void)onLost; }
 
     /// The name the display server knows the display by, as its own tools list it (an X

@@ -42,6 +42,7 @@ TEST(SpareOutputs, ListsDisconnectedOutputsThatAFreeCrtcCanDrive)
         std::vector<RandrState::Output> outputs;
         std::vector<RandrState::Crtc> crtcs;
         std::vector<SpareOutput> expected;
+        std::vector<std::uint32_t> drivenBefore = {};
     };
     const Case cases[] = {
         {"no outputs", {}, {}, {}},
@@ -92,12 +93,33 @@ TEST(SpareOutputs, ListsDisconnectedOutputsThatAFreeCrtcCanDrive)
           output(7, "DUMMY1", off, 0, {22})},
          {freeCrtc(20), freeCrtc(21), freeCrtc(22)},
          {{4, "DUMMY10", 20}, {7, "DUMMY1", 22}, {9, "DUMMY2", 21}}},
+        {"a connected output a display drove before is spare again",
+         {output(1, "DUMMY1", on, 0, {10})},
+         {freeCrtc(10)},
+         {{1, "DUMMY1", 10}},
+         {1}},
+        {"driven before, but on again: the user's",
+         {output(1, "DUMMY1", on, 10, {10, 11})},
+         {crtcShowing(10, {1}), freeCrtc(11)},
+         {},
+         {1}},
+        {"driven before, but named by a CRTC",
+         {output(1, "DUMMY1", on, 0, {10, 11})},
+         {crtcShowing(10, {1}), freeCrtc(11)},
+         {},
+         {1}},
+        {"those driven before first, then the order of the ids",
+         {output(1, "DUMMY1", off, 0, {10}), output(2, "DUMMY2", on, 0, {11}),
+          output(3, "DUMMY3", unknown, 0, {12}), output(4, "DUMMY4", off, 0, {13})},
+         {freeCrtc(10), freeCrtc(11), freeCrtc(12), freeCrtc(13)},
+         {{2, "DUMMY2", 11}, {3, "DUMMY3", 12}, {1, "DUMMY1", 10}, {4, "DUMMY4", 13}},
+         {3, 2}},
     };
     for (const Case& c : cases) {
         RandrState state;
         state.outputs = c.outputs;
         state.crtcs = c.crtcs;
-        EXPECT_EQ(SpareOutputs::in(state), c.expected) << c.what;
+        EXPECT_EQ(SpareOutputs::in(state, c.drivenBefore), c.expected) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Edid.h"
 #include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/OutputMark.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/SpareOutputs.h"
 #include "platform/x11/X11CaptureService.h"
@@ -71,17 +72,30 @@ class ServerView {
 public:
     ServerView()
         : m_connection(XcbConnection::open(nullptr)),
-          m_randr(m_connection ? RandrScreen::attach(*m_connection) : nullptr)
+          m_randr(m_connection ? RandrScreen::attach(*m_connection) : nullptr),
+          m_marks(m_randr ? OutputMark::attach(*m_connection, *m_randr) : nullptr)
     {}
 
-    bool ok() const { return m_randr != nullptr; }
+    bool ok() const { return m_marks != nullptr; }
 
-    std::size_t spareCount() { return SpareOutputs::in(m_randr->state()).size(); }
+    // As the backend finds them, outputs it drove before included.
+    std::vector<SpareOutput> spare()
+    {
+        const RandrState state = m_randr->state();
+        return SpareOutputs::in(state, m_marks->reusable(state));
+    }
 
     std::optional<SpareOutput> firstSpare()
     {
-        const std::vector<SpareOutput> spare = SpareOutputs::in(m_randr->state());
-        return spare.empty() ? std::nullopt : std::optional<SpareOutput>(spare.front());
+        const std::vector<SpareOutput> all = spare();
+        return all.empty() ? std::nullopt : std::optional<SpareOutput>(all.front());
+    }
+
+    RandrState::Output::Connection connection(const SpareOutput& spare)
+    {
+        const RandrState state = m_randr->state();
+        const RandrState::Output* o = state.output(spare.output);
+        return o ? o->connection : RandrState::Output::Connection::Unknown;
     }
 
     OutputView view(const SpareOutput& spare)
@@ -117,6 +131,12 @@ public:
         return m_randr->deleteOutputProperty(spare.output, m_connection->intern("EDID"));
     }
 
+    // The mark a display leaves, as though it had found \a edid on the output.
+    bool markLeftWith(const SpareOutput& spare, const std::optional<QByteArray>& edid)
+    {
+        return m_marks->set(spare.output, edid);
+    }
+
     std::vector<MonitorRecord> records() { return MonitorRegistry::attach(*m_connection)->read(); }
 
     bool putEdid(const SpareOutput& spare, const QByteArray& edid)
@@ -127,10 +147,12 @@ public:
 private:
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
+    std::unique_ptr<OutputMark> m_marks;
 };
 
-// One fresh Xorg serves all of these: the dummy driver calls an output "connected" once it was on,
-// so each test takes the first output still spare, and no two take the same.
+// One fresh Xorg serves all of these: each test takes the first output still spare, which is the one
+// a display drove before (the dummy driver calls it "connected" from then on) as long as the last
+// test gave it back as it found it.
 class SpareOutputDisplaysXorg : public ::testing::Test {
 protected:
     void SetUp() override
@@ -259,14 +281,63 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
     expectPutBack();
 }
 
+// A desktop applying a layout of its own gives the output another mode: ours is set again once; the
+// second time the display is lost, and what was ours goes with it though the output stays in the
+// other program's mode.
+TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutputIsLeftToItWithoutOurs)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the backend follows screen changes on the main loop
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        bool lost = false;
+        display->setOnLost([&] { lost = true; });
+        // A mode of the driver's, which it offers once a probe has found the output connected, and a
+        // place of the other program's.
+        const auto otherMode = [&] {
+            return test::XrandrProbe::run({}) && test::XrandrProbe::run({"--output", m_spare.name, "--mode",
+                                                                         "1024x768", "--pos", "1920x300"});
+        };
+        ASSERT_TRUE(otherMode());
+        EXPECT_TRUE(test::pollUntil([&] {
+            return m_server->view(m_spare).modeName == QStringLiteral("LUMBRA-1280x720@60");
+        })) << "ours set again";
+        EXPECT_EQ(m_server->view(m_spare).area, QRect(1920, 300, 1280, 720))
+            << "where the other program put it";
+        EXPECT_EQ(display->geometry(), QRect(1920, 300, 1280, 720));
+
+        EXPECT_FALSE(lost);
+        ASSERT_TRUE(otherMode());
+        EXPECT_TRUE(test::pollUntil([&] { return lost; })) << "the second time";
+        EXPECT_EQ(m_server->view(m_spare).modeName, QStringLiteral("1024x768")) << "and it is not fought";
+        EXPECT_EQ(m_server->view(m_spare).screen, QSize(1920 + 1024, 1080)) << "as the other program left it";
+
+        display.reset(); // as the manager ends a lost display
+        const OutputView after = m_server->view(m_spare);
+        EXPECT_TRUE(after.on) << "the other program's configuration stays";
+        EXPECT_EQ(after.modeName, QStringLiteral("1024x768"));
+        EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
+        EXPECT_EQ(after.edid, m_before.edid);
+
+        const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->kind(), DisplayKind::Monitor);
+    }
+    // Leaves the server to later tests as it was.
+    ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
+    expectPutBack();
+}
+
 TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonitor)
 {
     const auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
     std::vector<std::unique_ptr<VirtualDisplayHandle>> held;
-    for (std::size_t spare =
-             SpareOutputs::in(RandrScreen::attach(*XcbConnection::open(nullptr))->state()).size();
-         spare > 0; --spare) {
+    for (std::size_t spare = m_server->spare().size(); spare > 0; --spare) {
         held.push_back(service->createDisplay(descriptor(320, 240, 85, 64)));
         ASSERT_TRUE(held.back());
         ASSERT_EQ(held.back()->kind(), DisplayKind::Output);
@@ -274,6 +345,59 @@ TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonito
     const auto next = service->createDisplay(descriptor(320, 240, 85, 64));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->kind(), DisplayKind::Monitor);
+}
+
+// The dummy driver calls an output connected for good once it was on: run after run, after a quit
+// as after a crash, a display still takes that output rather than the next one.
+TEST_F(SpareOutputDisplaysXorg, RunAfterRunADisplayTakesTheOutputItDroveBefore)
+{
+    const auto outputTaken = [] {
+        const auto service = X11VirtualDisplayService::connect();
+        if (!service)
+            return QStringLiteral("(no service)");
+        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        if (!display || display->kind() != DisplayKind::Output)
+            return QStringLiteral("(no display on an output)");
+        return display->serverName();
+    };
+    EXPECT_EQ(outputTaken(), m_spare.name);
+    ASSERT_TRUE(test::XrandrProbe::run({})); // a desktop's probe, after which the driver says connected
+    ASSERT_EQ(m_server->connection(m_spare), RandrState::Output::Connection::Connected);
+    EXPECT_EQ(outputTaken(), m_spare.name) << "after a quit";
+
+    QProcess helper;
+    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+    ASSERT_TRUE(helper.waitForStarted());
+    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+    EXPECT_EQ(helper.readLine().trimmed(), "ready " + QByteArray::number(m_server->atom(m_spare.name)));
+    helper.kill();
+    ASSERT_TRUE(helper.waitForFinished());
+    EXPECT_EQ(outputTaken(), m_spare.name) << "after a crash";
+    expectPutBack();
+}
+
+// A monitor plugged into a port a display drove before brings an EDID of its own: that output is
+// the user's, even though it was spare once.
+TEST_F(SpareOutputDisplaysXorg, AnOutputDrivenBeforeThatGotAnotherEdidIsLeftAlone)
+{
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        ASSERT_EQ(service->createDisplay(descriptor(1280, 720, 600, 340))->serverName(), m_spare.name);
+    }
+    ASSERT_TRUE(test::XrandrProbe::run({}));
+    const QByteArray plugged = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
+    ASSERT_TRUE(m_server->putEdid(m_spare, plugged));
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        ASSERT_TRUE(display);
+        EXPECT_NE(display->serverName(), m_spare.name);
+        EXPECT_EQ(m_server->view(m_spare).edid, plugged);
+    }
+    // Unplugged again, the output is spare to later tests.
+    ASSERT_TRUE(m_server->dropEdid(m_spare));
 }
 
 // The capture finds a display on an output as it finds a monitor: a window drawn there shows.
@@ -360,7 +484,9 @@ TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
     expectPutBack();
 }
 
-TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
+// The user took the output over after the crash: the output stays as the user set it, but the mode
+// and the EDID of the crashed run go.
+TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSinceAndTakesOursOffIt)
 {
     QProcess helper;
     helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
@@ -369,8 +495,9 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
     ASSERT_TRUE(helper.readLine().startsWith("ready"));
     helper.kill();
     ASSERT_TRUE(helper.waitForFinished());
-    // The user takes the output over with a mode of the driver's.
-    ASSERT_TRUE(test::XrandrProbe::run({"--addmode", m_spare.name, "1280x720"}));
+    // The user takes the output over with a mode of the driver's, which it offers once a probe found
+    // it connected.
+    ASSERT_TRUE(test::XrandrProbe::run({}));
     ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--mode", "1280x720"}));
 
     const auto sweeper = X11VirtualDisplayService::connect();
@@ -378,15 +505,11 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSince)
     const OutputView after = m_server->view(m_spare);
     EXPECT_TRUE(after.on);
     EXPECT_EQ(after.modeName, QStringLiteral("1280x720"));
-    EXPECT_EQ(after.lumbraModes.join(u' '), QStringLiteral("LUMBRA-800x600@60")) << "left with the output";
+    EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
+    EXPECT_EQ(after.edid, m_before.edid);
 
     // Leaves the server to later tests as it was.
     ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));
-    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "1280x720"}));
-    // What the helper left on the output stays with it: the mode is taken off here.
-    ASSERT_TRUE(test::XrandrProbe::run({"--delmode", m_spare.name, "LUMBRA-800x600@60"}));
-    ASSERT_TRUE(test::XrandrProbe::run({"--rmmode", "LUMBRA-800x600@60"}));
-    ASSERT_TRUE(m_server->dropEdid(m_spare));
 }
 
 TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWhenBothAreGone)
@@ -409,6 +532,9 @@ TEST_F(SpareOutputDisplaysXorg, AnEdidOnTheOutputIsReplacedAndGivenBack)
 {
     const QByteArray panel = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
     ASSERT_TRUE(m_server->putEdid(m_spare, panel));
+    // An output a display drove before counts as spare only with the EDID it was given back: as
+    // though it had this one when it was first taken.
+    ASSERT_TRUE(m_server->markLeftWith(m_spare, panel));
     m_before = m_server->view(m_spare);
     {
         const auto service = X11VirtualDisplayService::connect();
@@ -427,6 +553,7 @@ TEST_F(SpareOutputDisplaysXorg, AnEdidOnTheOutputIsReplacedAndGivenBack)
     expectPutBack();
     // An output switched off again may be spare to a later test.
     EXPECT_TRUE(m_server->dropEdid(m_spare));
+    EXPECT_TRUE(m_server->markLeftWith(m_spare, std::nullopt));
 }
 
 } // namespace

@@ -22,9 +22,13 @@ struct SpareOutput {
 /// that no CRTC drives and that one of their possible CRTCs, free (no mode, no outputs), could drive.
 class SpareOutputs final {
 public:
-    /// In the order of the output ids, so the same server state always gives the same list. Two
-    /// outputs may name the same free CRTC; only one of them can take it.
-    static std::vector<SpareOutput> in(const RandrState& state);
+    /// \a drivenBefore are outputs that displays drove before, which count as disconnected whatever
+    /// the driver calls them now. They come first, so that run after run takes the same outputs
+    /// rather than the next ones; within each group in the order of the output ids, so the same
+    /// server state always gives the same list. Two outputs may name the same free CRTC; only one
+    /// of them can take it.
+    static std::vector<SpareOutput> in(const RandrState& state,
+                                       const std::vector<std::uint32_t>& drivenBefore = {});
 };
 
 } // namespace lumbra

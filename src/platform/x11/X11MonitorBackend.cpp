@@ -9,6 +9,8 @@
 #include "platform/x11/MonitorPlacement.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
+#include "platform/x11/OutputChange.h"
+#include "platform/x11/OutputMark.h"
 #include "platform/x11/RandrScreen.h"
 #include "platform/x11/ServerGrab.h"
 #include "platform/x11/SpareOutputs.h"
@@ -103,10 +105,11 @@ std::shared_ptr<X11MonitorBackend> X11MonitorBackend::connect(const char* displa
     if (!randr)
         return nullptr;
     std::unique_ptr<MonitorRegistry> registry = MonitorRegistry::attach(*connection);
-    if (!registry)
+    std::unique_ptr<OutputMark> marks = OutputMark::attach(*connection, *randr);
+    if (!registry || !marks)
         return nullptr;
-    std::shared_ptr<X11MonitorBackend> backend(
-        new X11MonitorBackend(std::move(connection), std::move(randr), std::move(registry)));
+    std::shared_ptr<X11MonitorBackend> backend(new X11MonitorBackend(std::move(connection), std::move(randr),
+                                                                     std::move(registry), std::move(marks)));
     backend->sweep();
     backend->watchScreen();
     return backend;
@@ -114,9 +117,10 @@ std::shared_ptr<X11MonitorBackend> X11MonitorBackend::connect(const char* displa
 
 X11MonitorBackend::X11MonitorBackend(std::unique_ptr<XcbConnection> connection,
                                      std::unique_ptr<RandrScreen> randr,
-                                     std::unique_ptr<MonitorRegistry> registry)
+                                     std::unique_ptr<MonitorRegistry> registry,
+                                     std::unique_ptr<OutputMark> marks)
     : m_connection(std::move(connection)), m_randr(std::move(randr)), m_registry(std::move(registry)),
-      m_self(ProcessIdentity::current())
+      m_marks(std::move(marks)), m_self(ProcessIdentity::current())
 {}
 
 X11MonitorBackend::~X11MonitorBackend()
@@ -172,8 +176,9 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
 
     if (m_usesSpareOutputs) {
         // One try: what the server refused on one spare output it refuses on the next.
-        const std::vector<SpareOutput> spare =
-            m_outputTakenAway ? std::vector<SpareOutput>() : SpareOutputs::in(state);
+        const std::vector<SpareOutput> spare = m_outputTakenAway
+                                                   ? std::vector<SpareOutput>()
+                                                   : SpareOutputs::in(state, m_marks->reusable(state));
         if (!spare.empty()) {
             if (const std::optional<std::uint32_t> id =
                     createOnOutput(state, records, spare.front(), monitor))
@@ -399,6 +404,9 @@ std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState&
     const bool grows = FramebufferPlan::grownFor(state.screenSize, monitor.geometry) != state.screenSize;
     if (!enlargeFor(state, monitor.geometry))
         return undo(true, grows);
+    // Before the output is on, so that a crash leaves it marked too: the sweep gives it back its EDID.
+    if (!m_marks->set(use.output, edidBefore))
+        qCWarning(lcOutputs) << "output" << spare.name << "took no mark; a later run may not know it";
     if (!m_randr->setCrtc(use.crtc, monitor.geometry.topLeft(), use.mode, use.output))
         return undo(true, grows);
     // Without its EDID the display still works; it only lacks its name and size for programs.
@@ -532,15 +540,17 @@ void X11MonitorBackend::putBack(const RandrState& state, const MonitorRecord& re
     const RandrState::Output* output = state.output(use.output);
     if (!output)
         return;
+    // Driven by something else since, the output's configuration is someone else's and stays; our
+    // mode and EDID still go with us, unless that configuration shows our mode.
     const bool ours = drivesAsRecorded(state, use);
-    // Driven by something else since: the output and what is on it are someone else's now.
-    if (!ours && output->crtc != 0)
-        return;
+    const RandrState::Crtc* driving = state.crtc(output->crtc);
+    const bool oursShown = driving && driving->mode == use.mode;
     if (ours)
         m_randr->setCrtc(use.crtc, QPoint(0, 0), XCB_NONE, XCB_NONE);
-    dropMode(use.output, use.mode, use.modeCreated,
-             use.modeAdded &&
-                 std::find(output->modes.begin(), output->modes.end(), use.mode) != output->modes.end());
+    if (ours || !oursShown)
+        dropMode(use.output, use.mode, use.modeCreated,
+                 use.modeAdded &&
+                     std::find(output->modes.begin(), output->modes.end(), use.mode) != output->modes.end());
     if (m_edidAtom == 0)
         m_edidAtom = m_connection->intern("EDID");
     // Only our own EDID is put back: another one was set by someone else since.
@@ -700,47 +710,65 @@ void X11MonitorBackend::repairScreen()
         return;
     const ServerGrab grab(*m_connection);
     const RandrState state = m_randr->state();
+
+    // A desktop's display daemon may switch an output of ours off, or give it a mode of its own, when
+    // it re-applies its own configuration: ours is set again once; a second time the output is left
+    // to the daemon and the display is lost. That is settled first, so the screen is not grown
+    // again for an output given up.
+    std::vector<std::pair<HeldMonitor*, OutputChange::Kind>> repairs;
+    for (HeldMonitor& m : m_monitors) {
+        if (!m.output || m.outputLost)
+            continue;
+        const OutputChange::Kind change = OutputChange::of(state, *m.output);
+        if (change == OutputChange::Kind::None)
+            continue;
+        const bool repairable =
+            change == OutputChange::Kind::SwitchedOff || change == OutputChange::Kind::ModeChanged;
+        if (repairable && m.outputRepairs == 0) {
+            ++m.outputRepairs;
+            // Where the other program put it is kept, as a move by the user is.
+            if (change == OutputChange::Kind::ModeChanged)
+                m.geometry.moveTopLeft(state.crtc(m.output->crtc)->area.topLeft());
+            repairs.emplace_back(&m, change);
+        } else {
+            loseOutput(m);
+        }
+    }
+
     QSize needed = state.screenSize;
-    for (const HeldMonitor& m : m_monitors)
-        needed = FramebufferPlan::grownFor(needed, m.geometry);
+    for (const HeldMonitor& m : m_monitors) {
+        if (!m.outputLost)
+            needed = FramebufferPlan::grownFor(needed, m.geometry);
+    }
     if (needed != state.screenSize && within(needed, state.maximumSize)) {
         m_lastRepair = std::chrono::steady_clock::now();
         m_randr->setScreenSize(needed, m_screenBefore.value_or(ScreenExtent()));
     }
 
-    // A desktop's display daemon may switch an output of ours off when it re-applies its own
-    // configuration: it is switched on again once; a second time it is left to the daemon.
-    for (HeldMonitor& m : m_monitors) {
-        if (!m.output)
-            continue;
-        const OutputUse& use = *m.output;
-        const auto crtc = std::find_if(state.crtcs.begin(), state.crtcs.end(),
-                                       [&](const RandrState::Crtc& c) { return c.id == use.crtc; });
-        const bool showsOurs =
-            crtc != state.crtcs.end() && crtc->mode == use.mode &&
-            std::find(crtc->outputs.begin(), crtc->outputs.end(), use.output) != crtc->outputs.end();
-        if (showsOurs)
-            continue;
-        const bool freeAgain = crtc != state.crtcs.end() && crtc->mode == XCB_NONE && crtc->outputs.empty();
-        if (m.outputRepairs == 0 && freeAgain) {
-            ++m.outputRepairs;
-            m_lastRepair = std::chrono::steady_clock::now();
-            qCWarning(lcOutputs).noquote()
-                << QStringLiteral("another program switched off the output of “%1”; "
-                                  "switching it on again")
-                       .arg(m.descriptor.name);
-            m_randr->setCrtc(use.crtc, m.geometry.topLeft(), use.mode, use.output);
-        } else if (m.outputRepairs == 1) {
-            ++m.outputRepairs;
-            qCWarning(lcOutputs).noquote()
-                << QStringLiteral("another program switched off the output of “%1” "
-                                  "again; it is given up")
-                       .arg(m.descriptor.name);
-            m_outputTakenAway = true;
-            if (m.onLost && m_notifier)
-                QTimer::singleShot(0, m_notifier.get(), m.onLost);
-        }
+    for (const auto& [m, change] : repairs) {
+        m_lastRepair = std::chrono::steady_clock::now();
+        qCWarning(lcOutputs).noquote()
+            << (change == OutputChange::Kind::SwitchedOff
+                    ? QStringLiteral("another program switched off the output of “%1”; switching it on again")
+                    : QStringLiteral("another program changed the mode of the output of “%1”; "
+                                     "setting its own again"))
+                   .arg(m->descriptor.name);
+        const OutputUse& use = *m->output;
+        if (!m_randr->setCrtc(use.crtc, m->geometry.topLeft(), use.mode, use.output))
+            loseOutput(*m);
     }
+}
+
+void X11MonitorBackend::loseOutput(HeldMonitor& monitor)
+{
+    monitor.outputLost = true;
+    qCWarning(lcOutputs).noquote()
+        << QStringLiteral(
+               "another program changed the output of “%1” again, or took it over; it is left to it")
+               .arg(monitor.descriptor.name);
+    m_outputTakenAway = true;
+    if (monitor.onLost && m_notifier)
+        QTimer::singleShot(0, m_notifier.get(), monitor.onLost);
 }
 
 } // namespace lumbra

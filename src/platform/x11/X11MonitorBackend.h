@@ -22,6 +22,7 @@ class QSocketNotifier;
 namespace lumbra {
 
 class MonitorRegistry;
+class OutputMark;
 class RandrScreen;
 class XcbConnection;
 struct RandrState;
@@ -48,7 +49,8 @@ public:
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
     void release(std::uint32_t id);
-    /// \a onLost runs (posted) when another program keeps switching off the output of \a id.
+    /// \a onLost runs (posted) when another program keeps switching off the output of \a id or
+    /// changing its mode.
     void setOnLost(std::uint32_t id, std::function<void()> onLost);
     void releaseAll();
 
@@ -71,7 +73,8 @@ private:
         double refreshRate = 0;
         QByteArray edid;
         std::optional<OutputUse> output;
-        int outputRepairs = 0; ///< times its output was found switched off by someone else and put on again
+        int outputRepairs = 0;   ///< times its output was found changed by someone else and set again
+        bool outputLost = false; ///< someone else kept changing its output: it is theirs now
         std::function<void()> onLost;
     };
 
@@ -82,7 +85,7 @@ private:
     };
 
     X11MonitorBackend(std::unique_ptr<XcbConnection> connection, std::unique_ptr<RandrScreen> randr,
-                      std::unique_ptr<MonitorRegistry> registry);
+                      std::unique_ptr<MonitorRegistry> registry, std::unique_ptr<OutputMark> marks);
 
     std::optional<std::uint32_t> createOnOutput(const RandrState& state,
                                                 const std::vector<MonitorRecord>& records,
@@ -107,10 +110,13 @@ private:
     void watchScreen();
     void onScreenEvents();
     void repairScreen();
+    /// Leaves the output of \a monitor to whoever keeps changing it, and says the display is lost.
+    void loseOutput(HeldMonitor& monitor);
 
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
     std::unique_ptr<MonitorRegistry> m_registry;
+    std::unique_ptr<OutputMark> m_marks; ///< on the spare outputs displays take, for later runs
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
     bool m_usesSpareOutputs = true;
