@@ -196,8 +196,12 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>DisplayServerCheck</name>
     <message>
-        <source>Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
-        <translation>Lumbra braucht einen Display-Server: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</translation>
+        <source>Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.</source>
+        <translation>Lumbra braucht eine X-Anzeige (auf diesem Wayland-Desktop XWayland), und DISPLAY ist nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>Lumbra needs an X display, and DISPLAY is not set.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und DISPLAY ist nicht gesetzt.</translation>
     </message>
 </context>
 <context>

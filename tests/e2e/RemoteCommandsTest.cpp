@@ -167,9 +167,7 @@ TEST_F(RemoteCommands, WithoutADisplayServerTheProgramSaysSoAndFails)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const CommandRun run = command(arguments, noServer);
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-        EXPECT_EQ(run.output,
-                  QStringLiteral("Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is "
-                                 "set.\n"));
+        EXPECT_EQ(run.output, QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.\n"));
     }
     // What only prints needs none.
     const CommandRun version = command({QStringLiteral("--version")}, noServer);

@@ -5,32 +5,33 @@
 namespace lumbra {
 namespace {
 
-TEST(DisplayServerCheck, WindowsNeedADisplayServerOrAPlatformOfTheUsersChoice)
+TEST(DisplayServerCheck, WindowsNeedAnXDisplayOrAPlatformOfTheUsersChoice)
 {
+    const QString noX = QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.");
+    const QString waylandOnly = QStringLiteral(
+        "Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.");
     struct Case {
         QByteArray display, wayland, platform;
         QStringList arguments;
-        bool possible;
+        std::optional<QString> problem;
     };
     const Case cases[] = {
-        {"", "", "", {}, false},
-        {" ", "\t", "", {}, false},
-        {":0", "", "", {}, true},
-        {"", "wayland-0", "", {}, true},
-        {"", "", "offscreen", {}, true},
-        {"", "", "", {"lumbra", "-platform", "offscreen"}, true},
-        {"", "", "", {"lumbra", "--list"}, false},
+        {"", "", "", {}, noX},
+        {" ", "\t", "", {}, noX},
+        {"", "", "", {"lumbra", "--list"}, noX},
+        // A Wayland session without XWayland: Qt would find no platform for X11 windows.
+        {"", "wayland-0", "", {}, waylandOnly},
+        {"", "/run/user/1000/wayland-0", "", {"lumbra", "--add", "Studio", "1280x720"}, waylandOnly},
+        {":0", "", "", {}, std::nullopt},
+        {":0", "wayland-0", "", {}, std::nullopt},
+        {"", "", "offscreen", {}, std::nullopt},
+        {"", "wayland-0", "wayland", {}, std::nullopt},
+        {"", "", "", {"lumbra", "-platform", "offscreen"}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display.toStdString() + "|" + c.wayland.toStdString() + "|" +
-                     c.platform.toStdString());
-        const std::optional<QString> problem =
-            DisplayServerCheck::problem(c.display, c.wayland, c.platform, c.arguments);
-        EXPECT_EQ(!problem.has_value(), c.possible);
-        if (problem) {
-            EXPECT_FALSE(problem->contains(u'\n'));
-            EXPECT_TRUE(problem->contains(u"DISPLAY"));
-        }
+                     c.platform.toStdString() + "|" + c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(DisplayServerCheck::problem(c.display, c.wayland, c.platform, c.arguments), c.problem);
     }
 }
 
