@@ -145,6 +145,14 @@
         <source>The screen has no room left for it and cannot grow past %1 × %2.</source>
         <translation>Auf dem Bildschirm ist kein Platz mehr dafür, und er kann nicht über %1 × %2 hinaus wachsen.</translation>
     </message>
+    <message>
+        <source>Lumbra&apos;s support for this desktop cannot be loaded (see the log).</source>
+        <translation>Lumbras Unterstützung für diesen Desktop kann nicht geladen werden (siehe Protokoll).</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s service for virtual displays cannot be reached.</source>
+        <translation>Der Dienst des Desktops für virtuelle Anzeigen ist nicht erreichbar.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>

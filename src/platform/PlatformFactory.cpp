@@ -247,11 +247,12 @@ std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayServic
         break;
     case Backend::Gnome:
 #ifdef LUMBRA_WITH_GNOME
-        if (m_gnome) {
-            if (auto service = m_gnome->makeVirtualDisplayService())
-                return service;
-        }
-        break;
+        // The session may well be there; what is missing is said as it is.
+        if (!m_gnome)
+            return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::BackendNotLoaded);
+        if (auto service = m_gnome->makeVirtualDisplayService())
+            return service;
+        return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::ServiceUnreachable);
 #else
         return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::UnsupportedDesktop);
 #endif
