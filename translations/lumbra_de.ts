@@ -294,6 +294,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>NameRules</name>
+    <message>
+        <source>The name is not valid Unicode: character %1 is half of a surrogate pair (U+%2) without its other half.</source>
+        <translation>Der Name ist kein gültiges Unicode: Zeichen %1 ist die Hälfte eines Surrogatpaars (U+%2) ohne die andere Hälfte.</translation>
+    </message>
+</context>
+<context>
     <name>PlatformFactory</name>
     <message>
         <source>X11</source>
