@@ -211,6 +211,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra needs an X display, and DISPLAY is not set.</source>
         <translation>Lumbra braucht eine X-Anzeige, und DISPLAY ist nicht gesetzt.</translation>
     </message>
+    <message>
+        <source>Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und die in DISPLAY (%1) antwortet nicht.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceCommands</name>

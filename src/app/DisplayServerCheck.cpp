@@ -17,6 +17,25 @@ std::optional<QString> DisplayServerCheck::problem(const QByteArray& display, co
     return tr("Lumbra needs an X display, and DISPLAY is not set.");
 }
 
+std::optional<QString> DisplayServerCheck::unanswered(const QByteArray& display, const QByteArray& platform,
+                                                      const QStringList& arguments,
+                                                      const std::function<bool()>& answers)
+{
+    if (platform.trimmed() != "xcb")
+        return std::nullopt;
+    for (const QString& option : {QStringLiteral("-platform"), QStringLiteral("--platform"),
+                                  QStringLiteral("-display"), QStringLiteral("--display")}) {
+        if (arguments.contains(option))
+            return std::nullopt;
+    }
+    if (answers())
+        return std::nullopt;
+    if (display.trimmed().isEmpty())
+        return tr("Lumbra needs an X display, and DISPLAY is not set.");
+    return tr("Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.")
+        .arg(QString::fromLocal8Bit(display));
+}
+
 std::optional<QString> DisplayServerCheck::problem(const QStringList& arguments)
 {
     return problem(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("QT_QPA_PLATFORM"), arguments);

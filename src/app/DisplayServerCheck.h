@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -26,6 +27,14 @@ public:
 
     /// problem() of this process's environment and \a arguments.
     static std::optional<QString> problem(const QStringList& arguments);
+
+    /// Why Qt's X11 platform would find no display, as one sentence: when \a platform
+    /// ($QT_QPA_PLATFORM, as QtPlatformChoice left it) is xcb, no -platform or -display among
+    /// \a arguments makes Qt look elsewhere, and \a answers (asked only then) says that the X server
+    /// in \a display ($DISPLAY) takes no connection. Nothing otherwise.
+    static std::optional<QString> unanswered(const QByteArray& display, const QByteArray& platform,
+                                             const QStringList& arguments,
+                                             const std::function<bool()>& answers);
 };
 
 } // namespace lumbra

@@ -46,7 +46,12 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
     const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(arguments);
     if (early && !early->showsWindows())
         return std::make_unique<QCoreApplication>(argc, argv);
-    if (const std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments)) {
+    std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments);
+    // Qt's X11 platform aborts the program as well when its server takes no connection.
+    if (!problem)
+        problem = lumbra::DisplayServerCheck::unanswered(qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"),
+                                                         arguments, lumbra::PlatformFactory::xDisplayAnswers);
+    if (problem) {
         // A mistake on the command line is told as such, by the parser of a plain application.
         if (!early)
             return std::make_unique<QCoreApplication>(argc, argv);

@@ -362,4 +362,13 @@ std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
     return nullptr;
 }
 
+bool PlatformFactory::xDisplayAnswers()
+{
+#ifdef LUMBRA_WITH_X11
+    return X11Services::displayAnswers();
+#else
+    return true;
+#endif
+}
+
 } // namespace lumbra

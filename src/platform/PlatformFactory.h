@@ -74,6 +74,9 @@ public:
     /// session bus; null when neither can be reached. Needs no backend, so it can be had before
     /// one is chosen, and no application object.
     static std::unique_ptr<InstanceClaim> makeInstanceClaim();
+    /// Whether the X server in $DISPLAY takes a connection now; true in a build without X11, which
+    /// cannot tell. Needs no application object.
+    static bool xDisplayAnswers();
 
 private:
     const Backend m_backend;

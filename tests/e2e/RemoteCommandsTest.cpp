@@ -174,4 +174,18 @@ TEST_F(RemoteCommands, WithoutADisplayServerTheProgramSaysSoAndFails)
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
 }
 
+// A DISPLAY whose server is gone (a stale one in a shell, an ended session): said, status 1, where
+// Qt would abort the program.
+TEST_F(RemoteCommands, WithAnXDisplayThatDoesNotAnswerTheProgramSaysSoAndFails)
+{
+    QTemporaryDir dir;
+    LumbraApp app(dir.path());
+    app.setVariable(QStringLiteral("DISPLAY"), QStringLiteral(":4093"));
+    ASSERT_EQ(app.start(), QString());
+    ASSERT_TRUE(app.waitForExit(kQuitTimeout));
+    EXPECT_EQ(app.exitCode(), 1) << app.exitDescription().toStdString();
+    EXPECT_EQ(app.log().toStdString(),
+              "Lumbra needs an X display, and the one in DISPLAY (:4093) does not answer.\n");
+}
+
 } // namespace

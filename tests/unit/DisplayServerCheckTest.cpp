@@ -35,5 +35,41 @@ TEST(DisplayServerCheck, WindowsNeedAnXDisplayOrAPlatformOfTheUsersChoice)
     }
 }
 
+// Only Qt's X11 platform on $DISPLAY needs the server to answer; the server is asked only then.
+TEST(DisplayServerCheck, AnXDisplayThatDoesNotAnswerIsToldByItsName)
+{
+    struct Case {
+        QByteArray display, platform;
+        QStringList arguments;
+        bool answers;
+        bool asked;
+        std::optional<QString> problem;
+    };
+    const QString silent =
+        QStringLiteral("Lumbra needs an X display, and the one in DISPLAY (:97) does not answer.");
+    const Case cases[] = {
+        {":97", "xcb", {}, false, true, silent},
+        {":97", " xcb ", {"lumbra", "--add", "Studio", "1280x720"}, false, true, silent},
+        {"", "xcb", {}, false, true, QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.")},
+        {":0", "xcb", {}, true, true, std::nullopt},
+        // Qt looks elsewhere, or the user says where.
+        {":97", "offscreen", {}, false, false, std::nullopt},
+        {":97", "", {}, false, false, std::nullopt},
+        {":97", "xcb", {"lumbra", "-display", ":0"}, false, false, std::nullopt},
+        {":97", "xcb", {"lumbra", "-platform", "offscreen"}, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString() + "|" + c.platform.toStdString() + "|" +
+                     c.arguments.join(u' ').toStdString());
+        bool asked = false;
+        const auto answers = [&] {
+            asked = true;
+            return c.answers;
+        };
+        EXPECT_EQ(DisplayServerCheck::unanswered(c.display, c.platform, c.arguments, answers), c.problem);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 } // namespace
 } // namespace lumbra

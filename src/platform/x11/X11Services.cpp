@@ -48,4 +48,9 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     return nullptr;
 }
 
+bool X11Services::displayAnswers()
+{
+    return XcbConnection::open(nullptr) != nullptr;
+}
+
 } // namespace lumbra

@@ -27,6 +27,8 @@ public:
     static std::unique_ptr<WindowHints> connectWindowHints();
     /// The selection that makes one start per display the running instance.
     static std::unique_ptr<InstanceClaim> connectInstanceClaim();
+    /// Whether the X server in $DISPLAY takes a connection now; the connection is closed again.
+    static bool displayAnswers();
 };
 
 } // namespace lumbra
