@@ -102,6 +102,10 @@
         <source>--json goes with --list, --add, --remove, --quit or --reset-previews.</source>
         <translation>--json gehört zu --list, --add, --remove, --quit oder --reset-previews.</translation>
     </message>
+    <message>
+        <source>The argument “%1” is not valid UTF-8 text; it would be read changed.</source>
+        <translation>Das Argument „%1“ ist kein gültiger UTF-8-Text; es würde verändert gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayManager</name>

@@ -132,6 +132,15 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
 int main(int argc, char* argv[])
 {
     lumbra::TerminationSignals::blockSignals();
+    {
+        QList<QByteArray> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QByteArray(argv[i]));
+        if (const std::optional<QString> problem = lumbra::CommandLine::notText(arguments)) {
+            std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
+            return 1;
+        }
+    }
     // Before the application object, which reads it.
     lumbra::QtPlatformChoice::apply();
 
