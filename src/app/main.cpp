@@ -47,10 +47,15 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
     if (early && !early->showsWindows())
         return std::make_unique<QCoreApplication>(argc, argv);
     std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments);
-    // Qt's X11 platform aborts the program as well when its server takes no connection.
+    // Qt's X11 platform aborts the program as well when its server takes no connection. The one that
+    // asks stays open until Qt has its own: a server whose only client it was would reset between.
+    std::shared_ptr<void> asked;
     if (!problem)
         problem = lumbra::DisplayServerCheck::unanswered(qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"),
-                                                         arguments, lumbra::PlatformFactory::xDisplayAnswers);
+                                                         arguments, [&asked] {
+                                                             asked = lumbra::PlatformFactory::holdXDisplay();
+                                                             return asked != nullptr;
+                                                         });
     if (problem) {
         // A mistake on the command line is told as such, by the parser of a plain application.
         if (!early)
@@ -58,7 +63,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(*problem));
         return nullptr;
     }
-    return std::make_unique<QApplication>(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    asked.reset();
+    return app;
 }
 
 std::unique_ptr<lumbra::SingleInstance> makeSingleInstance()

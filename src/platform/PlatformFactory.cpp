@@ -362,12 +362,13 @@ std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
     return nullptr;
 }
 
-bool PlatformFactory::xDisplayAnswers()
+std::shared_ptr<void> PlatformFactory::holdXDisplay()
 {
 #ifdef LUMBRA_WITH_X11
-    return X11Services::displayAnswers();
+    return X11Services::holdDisplay();
 #else
-    return true;
+    // Cannot tell: Qt's own try decides.
+    return std::make_shared<int>(0);
 #endif
 }
 

@@ -48,9 +48,9 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     return nullptr;
 }
 
-bool X11Services::displayAnswers()
+std::shared_ptr<void> X11Services::holdDisplay()
 {
-    return XcbConnection::open(nullptr) != nullptr;
+    return XcbConnection::open(nullptr);
 }
 
 } // namespace lumbra
