@@ -102,6 +102,10 @@
         <source>--json goes with --list, --add, --remove, --quit or --reset-previews.</source>
         <translation>--json gehört zu --list, --add, --remove, --quit oder --reset-previews.</translation>
     </message>
+    <message>
+        <source>The argument “%1” is not valid UTF-8 text; it would be read changed.</source>
+        <translation>Das Argument „%1“ ist kein gültiger UTF-8-Text; es würde verändert gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayManager</name>
@@ -144,6 +148,14 @@
     <message>
         <source>The screen has no room left for it and cannot grow past %1 × %2.</source>
         <translation>Auf dem Bildschirm ist kein Platz mehr dafür, und er kann nicht über %1 × %2 hinaus wachsen.</translation>
+    </message>
+    <message>
+        <source>Lumbra&apos;s support for this desktop cannot be loaded (see the log).</source>
+        <translation>Lumbras Unterstützung für diesen Desktop kann nicht geladen werden (siehe Protokoll).</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s service for virtual displays cannot be reached.</source>
+        <translation>Der Dienst des Desktops für virtuelle Anzeigen ist nicht erreichbar.</translation>
     </message>
 </context>
 <context>
@@ -196,8 +208,16 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
 <context>
     <name>DisplayServerCheck</name>
     <message>
-        <source>Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
-        <translation>Lumbra braucht einen Display-Server: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</translation>
+        <source>Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.</source>
+        <translation>Lumbra braucht eine X-Anzeige (auf diesem Wayland-Desktop XWayland), und DISPLAY ist nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>Lumbra needs an X display, and DISPLAY is not set.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und DISPLAY ist nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und die in DISPLAY (%1) antwortet nicht.</translation>
     </message>
 </context>
 <context>
@@ -279,6 +299,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Display %1</source>
         <translation>Anzeige %1</translation>
+    </message>
+</context>
+<context>
+    <name>NameRules</name>
+    <message>
+        <source>The name is not valid Unicode: character %1 is half of a surrogate pair (U+%2) without its other half.</source>
+        <translation>Der Name ist kein gültiges Unicode: Zeichen %1 ist die Hälfte eines Surrogatpaars (U+%2) ohne die andere Hälfte.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "app/AnswerText.h"
 
+#include "model/ShownText.h"
+
 namespace lumbra {
 
 namespace {
@@ -8,8 +10,13 @@ using Command = InstanceProtocol::Request::Command;
 
 } // namespace
 
-QString AnswerText::line(const InstanceProtocol::Display& display)
+QString AnswerText::line(const InstanceProtocol::Display& given)
 {
+    // Names are kept as typed, and the server's come from outside: a NUL would end the printed text
+    // there, a line break make two displays of one, a direction control reorder the line.
+    InstanceProtocol::Display display = given;
+    display.name = ShownText::visible(display.name);
+    display.serverName = ShownText::visible(display.serverName);
     const QString size = tr("%1 \u00d7 %2 at %3 Hz").arg(display.width).arg(display.height).arg(display.rate);
     if (!display.live)
         return tr("%1: %2, not live: %3").arg(display.name, size, display.problem);
@@ -39,7 +46,7 @@ QString AnswerText::of(const InstanceProtocol::Request& request, const InstanceP
     case Command::Add:
         return reply.display ? tr("Added %1").arg(line(*reply.display)) + u'\n' : QString();
     case Command::Remove:
-        return tr("Removed “%1”.").arg(request.name) + u'\n';
+        return tr("Removed “%1”.").arg(ShownText::visible(request.name)) + u'\n';
     case Command::Quit:
         return tr("Lumbra has ended.") + u'\n';
     case Command::Show:

@@ -5,6 +5,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace lumbra {
 
@@ -174,6 +175,18 @@ std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& par
         }
     }
     return commandLine;
+}
+
+std::optional<QString> CommandLine::notText(const QList<QByteArray>& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        // As Qt decodes the arguments it hands on.
+        QStringDecoder decoder(QStringDecoder::System);
+        const QString decoded = decoder(arguments.at(i));
+        if (decoder.hasError())
+            return tr("The argument “%1” is not valid UTF-8 text; it would be read changed.").arg(decoded);
+    }
+    return std::nullopt;
 }
 
 std::optional<CommandLine> CommandLine::read(const QStringList& arguments, QString* error)

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QStringList>
 
 class QCommandLineParser;
@@ -35,6 +37,11 @@ public:
     /// \a error (may be null) set to why, when they are not all the program's own: a mistake, or
     /// Qt's options, which only the application object takes away.
     static std::optional<CommandLine> read(const QStringList& arguments, QString* error = nullptr);
+
+    /// Why \a arguments, as the system gave them (the program's name first, which is not read),
+    /// cannot be taken as text, as one line; nothing when they can. One that is not valid UTF-8
+    /// would reach the program changed, its broken bytes as "\uFFFD", and a display's name with it.
+    static std::optional<QString> notText(const QList<QByteArray>& arguments);
 
     /// Reads the arguments \a app left. Help and the version are printed and end the program, as
     /// usual for command-line programs; a mistake is printed and gives nothing, and the program

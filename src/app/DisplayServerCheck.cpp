@@ -6,11 +6,34 @@ std::optional<QString> DisplayServerCheck::problem(const QByteArray& display, co
                                                    const QByteArray& platform, const QStringList& arguments)
 {
     // Empty values count as unset, as Qt reads them.
-    if (!display.trimmed().isEmpty() || !wayland.trimmed().isEmpty() || !platform.trimmed().isEmpty())
+    if (!display.trimmed().isEmpty() || !platform.trimmed().isEmpty())
         return std::nullopt;
     if (arguments.contains(QStringLiteral("-platform")) || arguments.contains(QStringLiteral("--platform")))
         return std::nullopt;
-    return tr("Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is set.");
+    // The windows are placed by position, which only X11 windows can be; a Wayland socket alone
+    // gives Qt nothing to show them on, and it would abort.
+    if (!wayland.trimmed().isEmpty())
+        return tr("Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.");
+    return tr("Lumbra needs an X display, and DISPLAY is not set.");
+}
+
+std::optional<QString> DisplayServerCheck::unanswered(const QByteArray& display, const QByteArray& platform,
+                                                      const QStringList& arguments,
+                                                      const std::function<bool()>& answers)
+{
+    if (platform.trimmed() != "xcb")
+        return std::nullopt;
+    for (const QString& option : {QStringLiteral("-platform"), QStringLiteral("--platform"),
+                                  QStringLiteral("-display"), QStringLiteral("--display")}) {
+        if (arguments.contains(option))
+            return std::nullopt;
+    }
+    if (answers())
+        return std::nullopt;
+    if (display.trimmed().isEmpty())
+        return tr("Lumbra needs an X display, and DISPLAY is not set.");
+    return tr("Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.")
+        .arg(QString::fromLocal8Bit(display));
 }
 
 std::optional<QString> DisplayServerCheck::problem(const QStringList& arguments)

@@ -1,5 +1,7 @@
 #include "app/InstanceCommands.h"
 
+#include "model/NameRules.h"
+
 #include <vector>
 
 namespace lumbra {
@@ -17,6 +19,8 @@ InstanceCommands::InstanceCommands(DisplayManager& manager, std::function<void()
 
 std::optional<QString> InstanceCommands::refusal(const InstanceProtocol::Request& request)
 {
+    if (std::optional<QString> why = NameRules::problem(request.name))
+        return why;
     if (request.width < DisplayManager::minimumWidth || request.width > DisplayManager::maximumWidth)
         return tr("The width %1 is outside %2 to %3 pixels.")
             .arg(request.width)
@@ -107,6 +111,9 @@ InstanceProtocol::Reply InstanceCommands::add(const InstanceProtocol::Request& r
 
 InstanceProtocol::Reply InstanceCommands::remove(const QString& name)
 {
+    // No listed name is broken, and the answer would have to repeat it.
+    if (const std::optional<QString> why = NameRules::problem(name))
+        return Reply::failure(*why);
     const QString wanted = DisplayManager::trimmedName(name).normalized(QString::NormalizationForm_C);
     std::vector<QUuid> matches;
     for (const DisplayManager::ListedDisplay& listed : m_manager->listedDisplays()) {

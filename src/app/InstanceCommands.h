@@ -27,7 +27,8 @@ public:
     /// Carries out \a request and answers it.
     InstanceProtocol::Reply answer(const InstanceProtocol::Request& request);
 
-    /// Why an Add of \a request's values is refused, in words; nothing when they are in range.
+    /// Why an Add of \a request's values is refused, in words; nothing when its name can be a
+    /// display's (see NameRules) and its values are in range.
     static std::optional<QString> refusal(const InstanceProtocol::Request& request);
     /// \a listed as the answer to List tells it.
     static InstanceProtocol::Display describe(const DisplayManager::ListedDisplay& listed);

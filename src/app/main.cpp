@@ -46,14 +46,26 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
     const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(arguments);
     if (early && !early->showsWindows())
         return std::make_unique<QCoreApplication>(argc, argv);
-    if (const std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments)) {
+    std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments);
+    // Qt's X11 platform aborts the program as well when its server takes no connection. The one that
+    // asks stays open until Qt has its own: a server whose only client it was would reset between.
+    std::shared_ptr<void> asked;
+    if (!problem)
+        problem = lumbra::DisplayServerCheck::unanswered(qgetenv("DISPLAY"), qgetenv("QT_QPA_PLATFORM"),
+                                                         arguments, [&asked] {
+                                                             asked = lumbra::PlatformFactory::holdXDisplay();
+                                                             return asked != nullptr;
+                                                         });
+    if (problem) {
         // A mistake on the command line is told as such, by the parser of a plain application.
         if (!early)
             return std::make_unique<QCoreApplication>(argc, argv);
         std::fprintf(stderr, "%s\n", qPrintable(*problem));
         return nullptr;
     }
-    return std::make_unique<QApplication>(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    asked.reset();
+    return app;
 }
 
 std::unique_ptr<lumbra::SingleInstance> makeSingleInstance()
@@ -127,6 +139,15 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
 int main(int argc, char* argv[])
 {
     lumbra::TerminationSignals::blockSignals();
+    {
+        QList<QByteArray> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QByteArray(argv[i]));
+        if (const std::optional<QString> problem = lumbra::CommandLine::notText(arguments)) {
+            std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
+            return 1;
+        }
+    }
     // Before the application object, which reads it.
     lumbra::QtPlatformChoice::apply();
 

@@ -295,6 +295,12 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
         return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
     case DisplayRefusal::UnsupportedDesktop:
         return QCoreApplication::translate("DisplayManager", "This desktop cannot get virtual displays yet.");
+    case DisplayRefusal::BackendNotLoaded:
+        return QCoreApplication::translate(
+            "DisplayManager", "Lumbra's support for this desktop cannot be loaded (see the log).");
+    case DisplayRefusal::ServiceUnreachable:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The desktop's service for virtual displays cannot be reached.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
     case DisplayRefusal::NoStream:

@@ -1,7 +1,13 @@
 #include "model/DisplayConfigCodec.h"
 
+#include "model/NameRules.h"
+
 #include <cmath>
 #include <limits>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <nlohmann/json.hpp>
 
@@ -115,6 +121,28 @@ std::optional<DisplayConfig> decodeRecord(const Json& object)
     return config;
 }
 
+std::optional<DisplayConfigCodec::Records> elementByElement(const QByteArray& document)
+{
+    // The reader above stops at the first string that is not valid Unicode, though an escaped lone
+    // surrogate is valid JSON. Qt's parser takes such strings, so each element is read on its own,
+    // and only the one that holds the string is unreadable.
+    const QJsonDocument lenient = QJsonDocument::fromJson(document);
+    if (!lenient.isArray())
+        return std::nullopt;
+    DisplayConfigCodec::Records records;
+    for (const QJsonValue& element : lenient.array()) {
+        const QByteArray text = element.isObject()
+                                    ? QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact)
+                                    : QByteArray();
+        const Json object = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+        if (auto config = decodeRecord(object))
+            records.configs.push_back(std::move(*config));
+        else
+            ++records.unreadableCount;
+    }
+    return records;
+}
+
 } // namespace
 
 std::optional<QUuid> DisplayConfigCodec::parseUuid(const QString& text)
@@ -139,7 +167,8 @@ std::optional<QByteArray> DisplayConfigCodec::encodeRecord(const DisplayConfig& 
 {
     const bool finite = std::isfinite(c.refreshRate) && (!c.widthMM || std::isfinite(*c.widthMM)) &&
                         (!c.heightMM || std::isfinite(*c.heightMM));
-    if (!finite)
+    // A name that is not valid Unicode would be written changed ("?" for the broken part).
+    if (!finite || NameRules::problem(c.name))
         return std::nullopt;
     OrderedJson object = OrderedJson::object();
     object["id"] = c.idText().toStdString();
@@ -156,8 +185,8 @@ std::optional<QByteArray> DisplayConfigCodec::encodeRecord(const DisplayConfig& 
         object["widthMM"] = *c.widthMM;
     if (c.heightMM)
         object["heightMM"] = *c.heightMM;
-    // A name from QString is always valid UTF-8 once converted, but replace rather than throw
-    // should an invalid sequence ever reach the writer.
+    // Every name is valid Unicode here, so the text is valid UTF-8; replace rather than throw all
+    // the same.
     return QByteArray::fromStdString(object.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
 }
 
@@ -198,7 +227,7 @@ std::optional<DisplayConfigCodec::Records> DisplayConfigCodec::decodeRecords(con
 {
     const Json root = Json::parse(document.begin(), document.end(), nullptr, /*allow_exceptions=*/false);
     if (!root.is_array())
-        return std::nullopt;
+        return elementByElement(document);
     Records records;
     records.configs.reserve(root.size());
     for (const Json& element : root) {

@@ -28,8 +28,8 @@ public:
         std::optional<DisplayConfig> config;
     };
 
-    /// The compact UTF-8 JSON array of \a configs; nothing when a value cannot be written
-    /// (a refresh rate or size that is not finite).
+    /// The compact UTF-8 JSON array of \a configs; nothing when a value cannot be written as it is
+    /// (a refresh rate or size that is not finite, a name that is not valid Unicode).
     static std::optional<QByteArray> encodeList(const std::vector<DisplayConfig>& configs);
     /// The compact JSON object of \a config, as one element of encodeList(); nothing as there.
     static std::optional<QByteArray> encodeRecord(const DisplayConfig& config);
@@ -40,6 +40,7 @@ public:
     static std::optional<std::vector<DisplayConfig>> decodeList(const QByteArray& document);
 
     /// Each element of a JSON array on its own, in order; nothing when the document is not an array.
+    /// A record whose name is not valid Unicode is unreadable, never read as another name.
     static std::optional<Records> decodeRecords(const QByteArray& document);
     /// Every element of a JSON array, readable or not, in order; nothing when the document is not
     /// an array.

@@ -247,11 +247,12 @@ std::unique_ptr<VirtualDisplayService> PlatformFactory::makeVirtualDisplayServic
         break;
     case Backend::Gnome:
 #ifdef LUMBRA_WITH_GNOME
-        if (m_gnome) {
-            if (auto service = m_gnome->makeVirtualDisplayService())
-                return service;
-        }
-        break;
+        // The session may well be there; what is missing is said as it is.
+        if (!m_gnome)
+            return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::BackendNotLoaded);
+        if (auto service = m_gnome->makeVirtualDisplayService())
+            return service;
+        return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::ServiceUnreachable);
 #else
         return std::make_unique<UnavailableVirtualDisplayService>(DisplayRefusal::UnsupportedDesktop);
 #endif
@@ -359,6 +360,16 @@ std::unique_ptr<InstanceClaim> PlatformFactory::makeInstanceClaim()
     if (bus.isConnected())
         return std::make_unique<DBusInstanceClaim>(std::move(bus));
     return nullptr;
+}
+
+std::shared_ptr<void> PlatformFactory::holdXDisplay()
+{
+#ifdef LUMBRA_WITH_X11
+    return X11Services::holdDisplay();
+#else
+    // Cannot tell: Qt's own try decides.
+    return std::make_shared<int>(0);
+#endif
 }
 
 } // namespace lumbra

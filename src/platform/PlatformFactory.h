@@ -74,6 +74,10 @@ public:
     /// session bus; null when neither can be reached. Needs no backend, so it can be had before
     /// one is chosen, and no application object.
     static std::unique_ptr<InstanceClaim> makeInstanceClaim();
+    /// A connection to the X server in $DISPLAY, open while the returned object lives; null when the
+    /// server takes none. A build without X11 cannot tell and gives a stand-in. Needs no application
+    /// object.
+    static std::shared_ptr<void> holdXDisplay();
 
 private:
     const Backend m_backend;

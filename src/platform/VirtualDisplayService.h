@@ -66,6 +66,10 @@ enum class DisplayRefusal {
     NoStream,          ///< the picture stream that keeps the display alive could not be set up
     /// the desktop in use cannot get virtual displays from this program (yet); no display can
     UnsupportedDesktop,
+    /// the program's part that serves this desktop could not be loaded; no display can
+    BackendNotLoaded,
+    /// the desktop's service that makes virtual displays cannot be reached
+    ServiceUnreachable,
 };
 
 /// Creates virtual displays on the running display server.

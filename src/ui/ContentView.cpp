@@ -479,6 +479,11 @@ void ContentView::add()
 {
     if (!m_manager)
         return;
+    // The form already says why; the name stays to be corrected.
+    if (m_fields->nameProblem()) {
+        m_fields->focusName();
+        return;
+    }
     const DisplaySettingsFields::Values values = m_fields->values();
     const QSize size = m_fields->resolvedSize();
     m_manager->addNewDisplay(values.name, size.width(), size.height(), values.refreshRate);

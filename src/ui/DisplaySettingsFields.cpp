@@ -1,5 +1,6 @@
 #include "ui/DisplaySettingsFields.h"
 
+#include "model/NameRules.h"
 #include "ui/CaptionLabel.h"
 #include "ui/NameValidator.h"
 
@@ -28,6 +29,16 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     m_name->setPlaceholderText(namePlaceholder);
     m_name->setValidator(new NameValidator(m_name));
     m_form->addRow(tr("Name"), m_name);
+    // Right under the field, so the reason is read where the name is; the name stays as it is.
+    m_nameProblem = new CaptionLabel(QString(), this);
+    m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
+    m_nameProblem->setForegroundRole(QPalette::WindowText);
+    QPalette red = m_nameProblem->palette();
+    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
+    m_nameProblem->setPalette(red);
+    m_form->addRow(m_nameProblem);
+    m_form->setRowVisible(m_nameProblem, false);
+    connect(m_name, &QLineEdit::textChanged, this, &DisplaySettingsFields::showNameProblem);
 
     m_preset = new QComboBox(this);
     m_preset->setObjectName(QStringLiteral("resolution"));
@@ -113,6 +124,24 @@ QSize DisplaySettingsFields::resolvedSize() const
 {
     const Values current = values();
     return DisplaySettingsRules::resolvedSize(current.presetIndex, current.customWidth, current.customHeight);
+}
+
+std::optional<QString> DisplaySettingsFields::nameProblem() const
+{
+    return NameRules::problem(m_name->text());
+}
+
+void DisplaySettingsFields::focusName()
+{
+    m_name->setFocus(Qt::OtherFocusReason);
+    m_name->selectAll();
+}
+
+void DisplaySettingsFields::showNameProblem()
+{
+    const std::optional<QString> problem = nameProblem();
+    m_nameProblem->setText(problem.value_or(QString()));
+    m_form->setRowVisible(m_nameProblem, problem.has_value());
 }
 
 void DisplaySettingsFields::setNamePlaceholder(const QString& text)

@@ -2,6 +2,8 @@
 
 #include "ui/DisplaySettingsRules.h"
 
+#include <optional>
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -45,6 +47,12 @@ public:
     /// The width and height the form describes, unclamped.
     QSize resolvedSize() const;
 
+    /// Why the name as it stands cannot be a display's (see NameRules), as the form shows it under
+    /// the field; nothing when it can. The host makes nothing of a name with a problem.
+    std::optional<QString> nameProblem() const;
+    /// Puts the focus in the name field, its text selected.
+    void focusName();
+
     /// Shown in the empty name field: what an empty name will turn into.
     void setNamePlaceholder(const QString& text);
 
@@ -56,6 +64,7 @@ private:
     QSpinBox* makeSizeBox(const QString& accessibleName);
     void showSizeRowIfCustom();
     void offerRefreshRates(double current);
+    void showNameProblem();
 
     QFormLayout* m_form = nullptr;
     QLineEdit* m_name = nullptr;
@@ -63,6 +72,7 @@ private:
     QSpinBox* m_width = nullptr;
     QSpinBox* m_height = nullptr;
     QComboBox* m_refreshRate = nullptr;
+    QLabel* m_nameProblem = nullptr;
     QLabel* m_identityNote = nullptr;
     int m_sizeRow = -1;
 };

@@ -59,6 +59,11 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
 
 void EditDisplaySheet::save()
 {
+    // The sheet stays open with the reason under the name, and nothing is changed.
+    if (m_fields->nameProblem()) {
+        m_fields->focusName();
+        return;
+    }
     const DisplaySettingsFields::Values values = m_fields->values();
     const QSize size = m_fields->resolvedSize();
     // Called at most once: the sheet closes right after.

@@ -101,5 +101,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, GnomeAppEnd, ::testing::Values(SIGTERM, SIGKIL
                              return info.param == SIGKILL ? std::string("KILL") : std::string("TERM");
                          });
 
+// The session's Wayland socket without its XWayland: Qt has nothing to show X11 windows on, so the
+// program says what it needs and ends with status 1 instead of aborting, and makes no monitor.
+TEST(GnomeAppWithoutXWayland, SaysItNeedsAnXDisplayAndFails)
+{
+    LUMBRA_REQUIRE_GNOME_SESSION();
+    QTemporaryDir workDir;
+    ASSERT_TRUE(workDir.isValid());
+    LumbraApp app(workDir.path());
+    for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY"})
+        app.setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+    app.removeVariable(QStringLiteral("DISPLAY"));
+    app.removeVariable(QStringLiteral("QT_QPA_PLATFORM"));
+    ASSERT_EQ(app.start(), QString());
+    ASSERT_TRUE(app.waitForExit(10s)) << app.log().toStdString();
+    EXPECT_EQ(app.exitCode(), 1) << app.exitDescription().toStdString();
+    EXPECT_EQ(app.log().toStdString(),
+              "Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.\n");
+    EXPECT_TRUE(screenCastMonitors().empty());
+}
+
 } // namespace
 } // namespace lumbra::test

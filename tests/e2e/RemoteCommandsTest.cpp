@@ -167,13 +167,25 @@ TEST_F(RemoteCommands, WithoutADisplayServerTheProgramSaysSoAndFails)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const CommandRun run = command(arguments, noServer);
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
-        EXPECT_EQ(run.output,
-                  QStringLiteral("Lumbra needs a display server: neither DISPLAY nor WAYLAND_DISPLAY is "
-                                 "set.\n"));
+        EXPECT_EQ(run.output, QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.\n"));
     }
     // What only prints needs none.
     const CommandRun version = command({QStringLiteral("--version")}, noServer);
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
+}
+
+// A DISPLAY whose server is gone (a stale one in a shell, an ended session): said, status 1, where
+// Qt would abort the program.
+TEST_F(RemoteCommands, WithAnXDisplayThatDoesNotAnswerTheProgramSaysSoAndFails)
+{
+    QTemporaryDir dir;
+    LumbraApp app(dir.path());
+    app.setVariable(QStringLiteral("DISPLAY"), QStringLiteral(":4093"));
+    ASSERT_EQ(app.start(), QString());
+    ASSERT_TRUE(app.waitForExit(kQuitTimeout));
+    EXPECT_EQ(app.exitCode(), 1) << app.exitDescription().toStdString();
+    EXPECT_EQ(app.log().toStdString(),
+              "Lumbra needs an X display, and the one in DISPLAY (:4093) does not answer.\n");
 }
 
 } // namespace

@@ -56,5 +56,23 @@ TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
     }
 }
 
+// One display, one line, printed whole: the terminal gets the names without control and
+// direction characters (--json has them as they are).
+TEST(AnswerText, NamesCannotCutOrReorderTheLines)
+{
+    Reply listed;
+    listed.displays = {{QStringLiteral("id1"),
+                        QStringLiteral("Two") + QChar(0) + QStringLiteral("\nlines\u202E"),
+                        1280,
+                        720,
+                        60,
+                        true,
+                        {},
+                        QStringLiteral("\u2066VIRTUAL-1\u2069\r"),
+                        {}}};
+    EXPECT_EQ(AnswerText::of(Request{Command::List, {}, 0, 0, 0}, listed),
+              QString::fromUtf8("Twolines: 1280 \u00d7 720 at 60 Hz, live as VIRTUAL-1\n"));
+}
+
 } // namespace
 } // namespace lumbra

@@ -8,6 +8,30 @@ namespace {
 using Command = CommandLine::Command;
 using Wire = InstanceProtocol::Request::Command;
 
+// A name is taken as typed: arguments that are not valid UTF-8 would be read with "\uFFFD" for
+// their broken bytes, so they are refused; the program's own path is not read.
+TEST(CommandLine, ArgumentsThatAreNotValidUtf8AreRefused)
+{
+    struct Case {
+        QList<QByteArray> arguments;
+        std::optional<QString> problem;
+    };
+    const Case cases[] = {
+        {{"lumbra", "--add", "B\xc3\xbcro", "1280x720"}, std::nullopt},
+        {{"/opt/l\xfcmbra", "--list"}, std::nullopt},
+        {{"lumbra", "--add", "\xef\xbf\xbd typed", "1280x720"}, std::nullopt},
+        {{"lumbra", "--add", "B\xfcro", "1280x720"},
+         QStringLiteral("The argument “B\uFFFDro” is not valid UTF-8 text; it would be read changed.")},
+        {{"lumbra", "--remove", "x\xed\xa0\x80"},
+         QStringLiteral(
+             "The argument “x\uFFFD\uFFFD\uFFFD” is not valid UTF-8 text; it would be read changed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(CommandLine::notText(c.arguments), c.problem);
+    }
+}
+
 TEST(CommandLine, ReadsTheProgramsOwnArgumentsAndNothingElse)
 {
     struct Case {

@@ -138,6 +138,38 @@ TEST_F(ContentViewTest, AddWithoutANameNumbersTheDisplaysAndKeepsTheForm)
     EXPECT_EQ(view.fields().values().presetIndex, 1);
 }
 
+// Neither the form's Add nor the sheet's Save makes anything of a name that is not valid Unicode:
+// the reason is under the field, and the name stays there to be corrected.
+TEST_F(ContentViewTest, ANameThatIsNotValidUnicodeIsNeitherAddedNorSavedAndStays)
+{
+    ContentView& view = make({record("Wide", 2560, 1440, 60, 1)});
+    const QString broken = QString(QChar(0xD800)) + u'x';
+    nameField().insert(broken);
+    clickAdd();
+    EXPECT_EQ(m_manager->listedDisplays().size(), 1u);
+    EXPECT_EQ(m_displays->created.size(), 1u);
+    EXPECT_EQ(nameField().text(), broken);
+    EXPECT_TRUE(view.fields().nameProblem());
+
+    view.edit(m_manager->displays()[0]->config());
+    EditDisplaySheet* sheet = view.editSheet();
+    ASSERT_TRUE(sheet);
+    auto* sheetName = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
+    sheetName->selectAll();
+    sheetName->insert(broken);
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == u"Save")
+            button->click();
+    }
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheetName->text(), broken);
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    ASSERT_EQ(m_manager->displays().size(), 1u);
+    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Wide"));
+    EXPECT_EQ(m_displays->created.size(), 1u);
+    sheet->close();
+}
+
 TEST_F(ContentViewTest, ACustomSizeIsClampedWhenAdded)
 {
     ContentView& view = make();
@@ -461,8 +493,11 @@ TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManage
 // fares; the forms say that the identity goes unused only where it does.
 TEST_F(ContentViewTest, TheBackendLineAndTheFormsSayWhatTheBackendCannotDo)
 {
-    m_backend = {QStringLiteral("GNOME (Wayland)"), QStringLiteral("GNOME ignores their vendor."),
-                 QStringLiteral("The shortcut is GNOME's."), true, {}};
+    m_backend = {QStringLiteral("GNOME (Wayland)"),
+                 QStringLiteral("GNOME ignores their vendor."),
+                 QStringLiteral("The shortcut is GNOME's."),
+                 true,
+                 {}};
     ContentView& gnome = make({record("Wide", 2560, 1440, 120, 1)});
     EXPECT_EQ(
         gnome.backendLine().text(),

@@ -76,6 +76,16 @@ TEST(DisplayConfigCodec, NonFiniteValuesFailTheWholeList)
     }
 }
 
+// "?" in place of the broken part would come back as the name.
+TEST(DisplayConfigCodec, NamesThatAreNotValidUnicodeFailTheWholeList)
+{
+    for (const QString& bad : {QString(QChar(0xD800)) + u'x', u'x' + QString(QChar(0xDC00))}) {
+        DisplayConfig broken = formRecord();
+        broken.name = bad;
+        EXPECT_FALSE(DisplayConfigCodec::encodeList({monitorCopy(), broken}));
+    }
+}
+
 TEST(DisplayConfigCodec, NamesWithQuotesAndNonAsciiSurviveTheRoundTrip)
 {
     DisplayConfig c = formRecord();
@@ -113,6 +123,11 @@ TEST(DisplayConfigCodec, ReadingRules)
         {R"({ID,"name":"A","width":1920,"height":1080,"refreshRate":60,"serial":1,"future":{"x":1}})", true},
         {R"({ID,"name":"A","width":100,"height":-3,"refreshRate":0,"serial":0})", true}, // no clamps on read
         {R"("just a string")", false},
+        // A name that is not valid Unicode is never read as another one.
+        {R"({ID,"name":"\ud800x","width":1920,"height":1080,"refreshRate":60,"serial":1})", false},
+        {R"({ID,"name":"x\udc00","width":1920,"height":1080,"refreshRate":60,"serial":1})", false},
+        {R"({ID,"name":"\udda5\ud83d","width":1920,"height":1080,"refreshRate":60,"serial":1})", false},
+        {R"({ID,"name":"\ud83d\udda5","width":1920,"height":1080,"refreshRate":60,"serial":1})", true},
     };
     for (const Case& c : cases) {
         std::string element = c.element;

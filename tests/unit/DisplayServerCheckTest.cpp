@@ -5,32 +5,69 @@
 namespace lumbra {
 namespace {
 
-TEST(DisplayServerCheck, WindowsNeedADisplayServerOrAPlatformOfTheUsersChoice)
+TEST(DisplayServerCheck, WindowsNeedAnXDisplayOrAPlatformOfTheUsersChoice)
 {
+    const QString noX = QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.");
+    const QString waylandOnly = QStringLiteral(
+        "Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.");
     struct Case {
         QByteArray display, wayland, platform;
         QStringList arguments;
-        bool possible;
+        std::optional<QString> problem;
     };
     const Case cases[] = {
-        {"", "", "", {}, false},
-        {" ", "\t", "", {}, false},
-        {":0", "", "", {}, true},
-        {"", "wayland-0", "", {}, true},
-        {"", "", "offscreen", {}, true},
-        {"", "", "", {"lumbra", "-platform", "offscreen"}, true},
-        {"", "", "", {"lumbra", "--list"}, false},
+        {"", "", "", {}, noX},
+        {" ", "\t", "", {}, noX},
+        {"", "", "", {"lumbra", "--list"}, noX},
+        // A Wayland session without XWayland: Qt would find no platform for X11 windows.
+        {"", "wayland-0", "", {}, waylandOnly},
+        {"", "/run/user/1000/wayland-0", "", {"lumbra", "--add", "Studio", "1280x720"}, waylandOnly},
+        {":0", "", "", {}, std::nullopt},
+        {":0", "wayland-0", "", {}, std::nullopt},
+        {"", "", "offscreen", {}, std::nullopt},
+        {"", "wayland-0", "wayland", {}, std::nullopt},
+        {"", "", "", {"lumbra", "-platform", "offscreen"}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display.toStdString() + "|" + c.wayland.toStdString() + "|" +
-                     c.platform.toStdString());
-        const std::optional<QString> problem =
-            DisplayServerCheck::problem(c.display, c.wayland, c.platform, c.arguments);
-        EXPECT_EQ(!problem.has_value(), c.possible);
-        if (problem) {
-            EXPECT_FALSE(problem->contains(u'\n'));
-            EXPECT_TRUE(problem->contains(u"DISPLAY"));
-        }
+                     c.platform.toStdString() + "|" + c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(DisplayServerCheck::problem(c.display, c.wayland, c.platform, c.arguments), c.problem);
+    }
+}
+
+// Only Qt's X11 platform on $DISPLAY needs the server to answer; the server is asked only then.
+TEST(DisplayServerCheck, AnXDisplayThatDoesNotAnswerIsToldByItsName)
+{
+    struct Case {
+        QByteArray display, platform;
+        QStringList arguments;
+        bool answers;
+        bool asked;
+        std::optional<QString> problem;
+    };
+    const QString silent =
+        QStringLiteral("Lumbra needs an X display, and the one in DISPLAY (:97) does not answer.");
+    const Case cases[] = {
+        {":97", "xcb", {}, false, true, silent},
+        {":97", " xcb ", {"lumbra", "--add", "Studio", "1280x720"}, false, true, silent},
+        {"", "xcb", {}, false, true, QStringLiteral("Lumbra needs an X display, and DISPLAY is not set.")},
+        {":0", "xcb", {}, true, true, std::nullopt},
+        // Qt looks elsewhere, or the user says where.
+        {":97", "offscreen", {}, false, false, std::nullopt},
+        {":97", "", {}, false, false, std::nullopt},
+        {":97", "xcb", {"lumbra", "-display", ":0"}, false, false, std::nullopt},
+        {":97", "xcb", {"lumbra", "-platform", "offscreen"}, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString() + "|" + c.platform.toStdString() + "|" +
+                     c.arguments.join(u' ').toStdString());
+        bool asked = false;
+        const auto answers = [&] {
+            asked = true;
+            return c.answers;
+        };
+        EXPECT_EQ(DisplayServerCheck::unanswered(c.display, c.platform, c.arguments, answers), c.problem);
+        EXPECT_EQ(asked, c.asked);
     }
 }
 

@@ -316,4 +316,35 @@ TEST_F(DisplaySettingsFieldsTest, TheNameFieldKeepsEverythingButControlCharacter
     }
 }
 
+// Text that is not valid Unicode (pasted, or committed by an input method) stays in the field as
+// it came, and the form says under it why it cannot be a name, until it is corrected.
+TEST_F(DisplaySettingsFieldsTest, TheFormSaysWhyANameThatIsNotValidUnicodeCannotBeOne)
+{
+    QLineEdit& name = *m_fields.findChild<QLineEdit*>(QStringLiteral("name"));
+    const QLabel& problem = *m_fields.findChild<QLabel*>(QStringLiteral("nameProblem"));
+    struct Case {
+        const char* what;
+        QString entered;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a high half alone", QString(QChar(0xD800)) + u'x', true},
+        {"a low half alone", u'x' + QString(QChar(0xDC00)), true},
+        {"a whole pair", QStringLiteral("🖥 Studio"), false},
+        {"nothing", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        name.clear();
+        name.insert(c.entered);
+        EXPECT_EQ(m_fields.values().name, c.entered);
+        EXPECT_EQ(m_fields.nameProblem().has_value(), c.refused);
+        EXPECT_EQ(visibleRows().contains(u"nameProblem"), c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(problem.text().startsWith(u"The name is not valid Unicode"))
+                << problem.text().toStdString();
+        }
+    }
+}
+
 } // namespace

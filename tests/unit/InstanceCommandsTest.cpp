@@ -104,6 +104,35 @@ TEST_F(InstanceCommandsTest, ValuesOutsideTheLimitsAreRefusedAndAddNothing)
                                       DisplayManager::maximumHeight, InstanceCommands::maximumRate)));
 }
 
+// A name is taken exactly as sent, so one that is not valid Unicode is refused with the reason,
+// before anything is made or saved; control and direction characters are a name's own.
+TEST_F(InstanceCommandsTest, ANameThatIsNotValidUnicodeIsRefusedWithTheReason)
+{
+    makeRestored();
+    for (const char* line :
+         {R"({"v":1,"command":"add","name":"\ud800x","width":1280,"height":720,"rate":60})",
+          R"({"v":1,"command":"remove","name":"x\udc00"})"}) {
+        SCOPED_TRACE(line);
+        QString error;
+        const std::optional<Request> request = InstanceProtocol::decodeRequest(line, error);
+        ASSERT_TRUE(request) << error.toStdString();
+        const InstanceProtocol::Reply reply = answer(*request);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_TRUE(reply.error.startsWith(u"The name is not valid Unicode")) << reply.error.toStdString();
+        // The answer itself is valid text.
+        EXPECT_EQ(InstanceProtocol::decodeReply(InstanceProtocol::encode(reply)), reply);
+    }
+    EXPECT_TRUE(m_manager->listedDisplays().empty());
+    EXPECT_TRUE(m_service->created.empty());
+    EXPECT_EQ(storedDisplays().value_or(std::vector<DisplayConfig>{}).size(), 0u);
+
+    const QString typed = QStringLiteral("a") + QChar(0) + QStringLiteral("b\u202Ec");
+    ASSERT_TRUE(answer(add(typed)).ok);
+    const std::optional<std::vector<DisplayConfig>> stored = storedDisplays();
+    ASSERT_TRUE(stored && stored->size() == 1u);
+    EXPECT_EQ(stored->front().name, typed);
+}
+
 TEST_F(InstanceCommandsTest, QuitAnswersWithTheProcessThatEnds)
 {
     makeRestored();

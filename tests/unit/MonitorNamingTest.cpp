@@ -14,6 +14,12 @@ TEST(MonitorNaming, MakesTheNameSafe)
         {QString::fromLatin1("a\0b", 3), "a b"},
         {"", "Virtual 7"},
         {" \r\n\x7f ", "Virtual 7"},
+        // Direction controls go without a trace; marks, being no controls, stay.
+        {QStringLiteral("abc\u202Edef"), "abcdef"},
+        {QStringLiteral("\u2067Left\u2069 \u202Adesk\u202C"), "Left desk"},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b\u202Ec"), "a bc"},
+        {QStringLiteral("\u202E \u2066"), "Virtual 7"},
+        {QStringLiteral("\u200FMain"), QStringLiteral("\u200FMain")},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(MonitorNaming::sanitized(name, 7), expected) << name.toStdString();

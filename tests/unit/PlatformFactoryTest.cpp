@@ -1,6 +1,9 @@
 #include "platform/PlatformFactory.h"
 
+#include "manager/DisplayManager.h"
 #include "manager/EmergencyHotKey.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,12 @@ TEST_F(PlatformFactoryTest, OnlyGnomeGetsADesktopShortcut)
 TEST_F(PlatformFactoryTest, WithoutItsModuleGnomeRefusesDisplaysAndSaysWhy)
 {
     PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral("/nonexistent/liblumbra-gnome.so"));
-    EXPECT_EQ(platform.makeVirtualDisplayService()->createDisplay(descriptor()), nullptr);
+    const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
+    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
+    // Not "no display server": the session is there, the program's part for it is not.
+    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::BackendNotLoaded);
+    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+              QStringLiteral("Lumbra's support for this desktop cannot be loaded (see the log)."));
     EXPECT_EQ(platform.makeDisplayQueryService()->onlineDisplays(), std::nullopt);
     EXPECT_TRUE(platform.description().limits.contains(QStringLiteral("cannot be loaded")))
         << platform.description().limits.toStdString();
@@ -84,6 +92,22 @@ TEST_F(PlatformFactoryTest, WithoutItsModuleGnomeRefusesDisplaysAndSaysWhy)
     EXPECT_TRUE(platform.description().resetShortcut.contains(QStringLiteral("cannot be loaded")))
         << platform.description().resetShortcut.toStdString();
 }
+
+#ifdef LUMBRA_GNOME_MODULE
+// The module is there but the compositor is not: displays are refused for that reason.
+TEST_F(PlatformFactoryTest, WithoutTheCompositorsScreenCastGnomeRefusesDisplaysForThat)
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const auto restore = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", bus); });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumbra-test-bus");
+    PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral(LUMBRA_GNOME_MODULE));
+    const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
+    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
+    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::ServiceUnreachable);
+    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+              QStringLiteral("The desktop's service for virtual displays cannot be reached."));
+}
+#endif
 #endif
 
 } // namespace

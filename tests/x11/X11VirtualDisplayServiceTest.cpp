@@ -374,6 +374,21 @@ TEST_F(X11VirtualDisplayServiceTest, NamesTakenByMonitorsOrOutputsGetANumber)
     EXPECT_EQ(XrandrProbe::monitor(physical.name), physical) << "the existing monitor is untouched";
 }
 
+// xrandr and every other client list the monitor under a name without control or direction
+// characters; the record keeps the display's name as it was given.
+TEST_F(X11VirtualDisplayServiceTest, TheMonitorsNameHoldsNoControlOrDirectionCharacters)
+{
+    const QString given = QStringLiteral("Desk") + QChar(0) + QStringLiteral("\u202Eleft\u2069");
+    auto display = create(descriptor(given, 1280, 720, 300, 170, 1), settings(1280, 720, 60));
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->serverName(), QStringLiteral("Desk left"));
+    EXPECT_TRUE(XrandrProbe::monitor(QStringLiteral("Desk left")));
+    EXPECT_EQ(display->displayID(), m_probe->atomOf(QStringLiteral("Desk left")));
+    const std::vector<MonitorRecord> records = m_probe->records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().displayName, given);
+}
+
 TEST_F(X11VirtualDisplayServiceTest, EndingTheServiceFirstEndsItsDisplays)
 {
     auto display = create(descriptor("Orphan", 1920, 1080, 477, 268, 1), settings(1920, 1080, 60));

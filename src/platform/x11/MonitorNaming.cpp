@@ -1,5 +1,7 @@
 #include "platform/x11/MonitorNaming.h"
 
+#include "model/ShownText.h"
+
 #include <algorithm>
 
 #include <QList>
@@ -34,7 +36,9 @@ QString MonitorNaming::sanitized(const QString& name, std::uint32_t serial)
         else
             clean += QString::fromUcs4(&c, 1);
     }
-    clean = cut(clean.trimmed(), maxLength).trimmed();
+    // Every program that lists the monitors shows the name among others: a direction control would
+    // reorder what stands around it. The display keeps the name as typed.
+    clean = cut(ShownText::visible(clean).trimmed(), maxLength).trimmed();
     if (clean.isEmpty())
         return QStringLiteral("Virtual %1").arg(serial);
     return clean;

@@ -13,8 +13,8 @@ public:
     /// Longest X name, in characters, suffix included.
     static constexpr int maxLength = 64;
 
-    /// \a name with control characters as spaces, trimmed and cut to maxLength; "Virtual <serial>"
-    /// when nothing is left.
+    /// \a name with control characters as spaces and without direction controls (see ShownText),
+    /// trimmed and cut to maxLength; "Virtual <serial>" when nothing is left.
     static QString sanitized(const QString& name, std::uint32_t serial);
 
     /// \a base when it is none of \a taken, else the first free "base (2)", "base (3)"... with the

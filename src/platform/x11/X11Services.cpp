@@ -48,4 +48,9 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     return nullptr;
 }
 
+std::shared_ptr<void> X11Services::holdDisplay()
+{
+    return XcbConnection::open(nullptr);
+}
+
 } // namespace lumbra

@@ -27,6 +27,9 @@ public:
     static std::unique_ptr<WindowHints> connectWindowHints();
     /// The selection that makes one start per display the running instance.
     static std::unique_ptr<InstanceClaim> connectInstanceClaim();
+    /// A connection to the X server in $DISPLAY, open while the returned object lives; null when
+    /// the server takes none.
+    static std::shared_ptr<void> holdDisplay();
 };
 
 } // namespace lumbra
