@@ -15,6 +15,7 @@
 #include "app/LocalSocketAddress.h"
 #include "app/LocalSocketClient.h"
 #include "app/LocalSocketServer.h"
+#include "platform/QtScheduler.h"
 
 namespace lumbra {
 
@@ -116,7 +117,9 @@ bool InstanceHandOver::listen(Handler handler)
     // Nobody answers, so whatever is there was left by a run that ended without cleaning up.
     QFile::remove(m_endpoint);
 
-    std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint);
+    if (!m_scheduler)
+        m_scheduler = std::make_unique<QtScheduler>();
+    std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint, *m_scheduler);
     if (!server)
         return false;
     m_handler = std::move(handler);

@@ -16,6 +16,7 @@ namespace lumbra {
 
 class LocalConnection;
 class LocalSocketServer;
+class Scheduler;
 
 /// The way a starting program hands over to the running one: that one is asked to bring up its
 /// main window, or to carry out a command of the command line, and answers; the new one can end. Which one
@@ -100,6 +101,8 @@ private:
     QString m_endpoint;
     QString m_lockPath;
     Handler m_handler;
+    // Times the server's pauses; goes after it.
+    std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<LocalSocketServer> m_server;
 };
 
