@@ -3,6 +3,7 @@
 #include "app/FileLock.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,6 +45,15 @@ QString endpointBase(const QString& directory, const QString& display)
     return QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-") + safe;
 }
 
+// The clock a request's deadline is on: the system's monotonic one, the same in every process of
+// the machine, so that it means the same to the asker and to the one that answers.
+std::int64_t monotonicMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace
 
 InstanceHandOver::InstanceHandOver()
@@ -83,12 +93,17 @@ std::optional<InstanceHandOver::Reply> InstanceHandOver::handOverTo(const QStrin
         *sent = false;
     if (endpoint.isEmpty())
         return std::nullopt;
+    Request dated = request;
+    // A running program that takes the request up only after this has given up does not carry
+    // it out: the asker has already said it got no answer, and may ask again.
+    if (!dated.deadline)
+        dated.deadline = monotonicMilliseconds() + wait.count();
     LocalSocketClient client{QDeadlineTimer(wait)};
     if (!client.connectTo(endpoint))
         return std::nullopt;
     if (sent)
         *sent = true;
-    if (!client.send(InstanceProtocol::encode(request)))
+    if (!client.send(InstanceProtocol::encode(dated)))
         return std::nullopt;
     // A listener that does not stop within the bound is no instance of this program.
     const std::optional<QByteArray> line = client.readLine(InstanceProtocol::maximumReplySize);
@@ -182,7 +197,11 @@ void InstanceHandOver::answer(LocalConnection* connection, QTimer* bound, const 
         connection,
         [this, connection, bound, request, error, legacy] {
             Reply reply = Reply::failure(error);
-            if (request)
+            if (request && request->deadline && monotonicMilliseconds() >= *request->deadline)
+                reply = Reply::failure(
+                    InstanceProtocol::tr("The request came after its sender had stopped waiting for the "
+                                         "answer, so it was not carried out."));
+            else if (request)
                 reply = m_handler ? m_handler(*request) : Reply{};
             // Handed to the system now, as far as it takes it: the handler may have asked the
             // program to end, and the answer must leave before the endpoint does.

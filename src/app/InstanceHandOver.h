@@ -28,7 +28,9 @@ class Scheduler;
 /// Per connection the listening side takes one request line of InstanceProtocol and answers it with
 /// one line; a line that is no such request is answered with an error. A connection that sends
 /// more than InstanceProtocol::maximumRequestSize without a line break is answered so as well,
-/// and one that has not sent its line within requestWait is closed unanswered.
+/// and one that has not sent its line within requestWait is closed unanswered. A request whose
+/// deadline has passed by the time its turn comes is answered with an error and not carried out;
+/// handOver() gives every request the deadline of its own wait.
 class InstanceHandOver final {
 public:
     using Request = InstanceProtocol::Request;

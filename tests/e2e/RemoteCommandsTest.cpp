@@ -4,6 +4,7 @@
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -129,6 +130,41 @@ TEST_F(RemoteCommands, AddListRemoveAndQuitTheRunningProgram)
     EXPECT_FALSE(hasMonitor(QStringLiteral("Studio")));
     ASSERT_TRUE(m_app->waitForExit(1s));
     EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+// A script that was told "did not answer" and asks again gets one display, not two: the request
+// the stopped program finds after its asker gave up is dropped, and asking for a display that is
+// there already adds nothing.
+TEST_F(RemoteCommands, AnAddThatWasGivenUpOnIsNotCarriedOutAndAskingAgainMakesOneDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QStringList add{QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720@60")};
+    m_app->sendSignal(SIGSTOP);
+    const CommandRun givenUp = command(add);
+    m_app->sendSignal(SIGCONT);
+    EXPECT_EQ(givenUp.exitCode, 1) << givenUp.output.toStdString();
+    EXPECT_TRUE(givenUp.output.contains(QStringLiteral("did not answer"))) << givenUp.output.toStdString();
+
+    // Answered after the given-up request, which the program has taken up by then.
+    const CommandRun listed = command({QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    EXPECT_FALSE(hasMonitor(QStringLiteral("Studio")));
+
+    const CommandRun added = command(add);
+    EXPECT_EQ(added.exitCode, 0) << added.output.toStdString();
+    EXPECT_TRUE(added.output.startsWith(QStringLiteral("Added Studio"))) << added.output.toStdString();
+    const CommandRun again = command(add);
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_TRUE(again.output.startsWith(QStringLiteral("Nothing added"))) << again.output.toStdString();
+    const CommandRun json = command(add + QStringList{QStringLiteral("--json")});
+    EXPECT_TRUE(QJsonDocument::fromJson(json.output.toUtf8()).object().value(u"existed").toBool())
+        << json.output.toStdString();
+    const std::optional<std::vector<ListedMonitor>> monitors = XrandrProbe::monitors();
+    ASSERT_TRUE(monitors);
+    EXPECT_EQ(std::count_if(monitors->begin(), monitors->end(),
+                            [](const ListedMonitor& m) { return m.name == u"Studio"; }),
+              1);
 }
 
 TEST_F(RemoteCommands, AddWithNothingRunningStartsTheProgramWithTheDisplay)

@@ -1,6 +1,7 @@
 #include "app/InstanceHandOver.h"
 
 #include <barrier>
+#include <ctime>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -370,6 +371,42 @@ TEST_F(InstanceHandOverTest, OneRequestPerConnection)
     EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
     EXPECT_EQ(InstanceProtocol::decodeReply(peer.received()), Reply{});
     EXPECT_EQ(shownAfterHandOver(), 1);
+}
+
+// A request that waited, unread, until its asker gave up (the program was stopped, or busy) is not
+// carried out once its turn comes: the asker said it got no answer and may ask again.
+TEST_F(InstanceHandOverTest, ARequestWhoseDeadlineHasPassedIsRefusedAndNotCarriedOut)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> deadline;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"long past", 0, false},
+        {"just past", nowMs - 1, false},
+        {"ahead", nowMs + 60000, true},
+        {"none given", std::nullopt, true},
+    };
+    const auto first = startFirst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_requests.clear();
+        Request request = requestOf(Command::List);
+        request.deadline = c.deadline;
+        RawPeer peer(endpoint());
+        ASSERT_TRUE(peer.isConnected());
+        peer.send(InstanceProtocol::encode(request));
+        EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
+        const std::optional<Reply> reply = InstanceProtocol::decodeReply(peer.received());
+        ASSERT_TRUE(reply) << peer.received().toStdString();
+        EXPECT_EQ(reply->ok, c.carriedOut) << reply->error.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_requests.size(), c.carriedOut ? 1u : 0u);
+    }
 }
 
 TEST_F(InstanceHandOverTest, UnfinishedRequestIsGivenUpWithoutHoldingUpOthers)
