@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include "app/LocalSocketAddress.h"
 #include "app/LocalSocketClient.h"
 #include "app/LocalSocketServer.h"
+#include "model/LogCategories.h"
+#include "platform/PublishedEndpoint.h"
 #include "platform/QtScheduler.h"
 
 namespace lumbra {
@@ -45,6 +48,17 @@ QString endpointBase(const QString& directory, const QString& display)
     return QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-") + safe;
 }
 
+// The socket for \a base: a file beside the lock, or, where that path is too long for a socket
+// address, an abstract name of this user's, as particular to the base as the path would be.
+QString socketFor(const QString& base)
+{
+    const QString file = base + socketSuffix;
+    if (LocalSocketAddress::of(file))
+        return file;
+    const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return PublishedEndpoint::abstractPrefix() + digest.left(PublishedEndpoint::abstractDigestSize);
+}
+
 // The clock a request's deadline is on: the system's monotonic one, the same in every process of
 // the machine, so that it means the same to the asker and to the one that answers.
 std::int64_t monotonicMilliseconds()
@@ -66,7 +80,7 @@ InstanceHandOver::InstanceHandOver(const QString& directory, const QString& disp
     const QString base = endpointBase(directory, display);
     if (base.isEmpty())
         return;
-    m_endpoint = base + socketSuffix;
+    m_endpoint = socketFor(base);
     m_lockPath = base + lockSuffix;
 }
 
@@ -75,7 +89,7 @@ InstanceHandOver::~InstanceHandOver() = default;
 QString InstanceHandOver::serverName(const QString& directory, const QString& display)
 {
     const QString base = endpointBase(directory, display);
-    return base.isEmpty() ? QString() : base + socketSuffix;
+    return base.isEmpty() ? QString() : socketFor(base);
 }
 
 std::optional<InstanceHandOver::Reply>
@@ -130,13 +144,22 @@ bool InstanceHandOver::listen(Handler handler)
     if (isHeld())
         return false;
     // Nobody answers, so whatever is there was left by a run that ended without cleaning up.
-    QFile::remove(m_endpoint);
+    // An abstract name goes with the socket that had it.
+    const bool abstract = m_endpoint.startsWith(u'@');
+    if (!abstract)
+        QFile::remove(m_endpoint);
 
     if (!m_scheduler)
         m_scheduler = std::make_unique<QtScheduler>();
     std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint, *m_scheduler);
-    if (!server)
+    if (!server) {
+        // Another user may hold the abstract name; nothing of this user's is there to replace.
+        qCWarning(lcInstance) << "cannot take requests at" << m_endpoint << ":" << qt_error_string(errno);
         return false;
+    }
+    if (abstract)
+        qCInfo(lcInstance) << "the runtime folder's path is too long for a socket; taking requests at"
+                           << m_endpoint << "instead, from this user alone";
     m_handler = std::move(handler);
     QObject::connect(server.get(), &LocalSocketServer::connected, server.get(),
                      [this](LocalConnection* connection) { serve(connection); });

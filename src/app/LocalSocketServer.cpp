@@ -2,6 +2,7 @@
 
 #include "app/LocalConnection.h"
 #include "app/LocalSocketAddress.h"
+#include "app/PeerUser.h"
 #include "model/LogCategories.h"
 #include "platform/Scheduler.h"
 
@@ -32,18 +33,20 @@ std::unique_ptr<LocalSocketServer> LocalSocketServer::listen(const QString& path
     if (fd < 0)
         return nullptr;
     // Bound but not yet listening, the file refuses every connection; so its mode is set before
-    // the first one can come.
+    // the first one can come. An abstract name has neither file nor mode.
     if (::bind(fd, address->data(), address->size()) != 0) {
         ::close(fd);
         return nullptr;
     }
-    if (::chmod(address->path(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, backlog) != 0) {
-        ::unlink(address->path());
+    const QByteArray file = address->isAbstract() ? QByteArray() : QByteArray(address->path());
+    if ((!file.isEmpty() && ::chmod(file.constData(), S_IRUSR | S_IWUSR) != 0) ||
+        ::listen(fd, backlog) != 0) {
+        if (!file.isEmpty())
+            ::unlink(file.constData());
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<LocalSocketServer>(
-        new LocalSocketServer(fd, QByteArray(address->path()), scheduler));
+    return std::unique_ptr<LocalSocketServer>(new LocalSocketServer(fd, file, scheduler));
 }
 
 LocalSocketServer::LocalSocketServer(int fd, QByteArray path, Scheduler& scheduler)
@@ -60,7 +63,8 @@ LocalSocketServer::~LocalSocketServer()
     // The connections, and what they trigger, go first.
     qDeleteAll(findChildren<LocalConnection*>(Qt::FindDirectChildrenOnly));
     m_notifier.reset();
-    ::unlink(m_path.constData());
+    if (!m_path.isEmpty())
+        ::unlink(m_path.constData());
     ::close(m_fd);
 }
 
@@ -73,7 +77,11 @@ void LocalSocketServer::acceptPending()
 {
     while (m_held < maximumConnections && !m_pause) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) {
+        if (fd >= 0 && !PeerUser::isSelf(fd)) {
+            // Only an abstract name lets other users connect: they are not heard.
+            qCDebug(lcInstance) << "refused a connection of user" << PeerUser::of(fd).value_or(-1);
+            ::close(fd);
+        } else if (fd >= 0) {
             auto* const connection = new LocalConnection(fd, this);
             ++m_held;
             m_warned = false;

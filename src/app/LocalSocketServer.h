@@ -14,8 +14,9 @@ class LocalConnection;
 class Scheduler;
 class WorkItem;
 
-// A listening local stream socket at a file path, accepting from the event loop of its thread.
-// Each connection is its child, so none outlives the server.
+// A listening local stream socket at a file path or an abstract name (see LocalSocketAddress),
+// accepting from the event loop of its thread. Each connection is its child, so none outlives the
+// server. Connections of other users are closed unheard.
 //
 // It holds at most maximumConnections at once; more wait in the system's queue until one closes.
 // When the process or the system has no descriptor left, it stops accepting for acceptPause
@@ -28,11 +29,11 @@ public:
     static constexpr std::chrono::milliseconds acceptPause{250};
 
     // Listens at \a path, which must not exist; the file is made readable and writable by this
-    // user alone before anyone can connect. Nothing when the path does not fit a socket address
-    // or the socket cannot be made there. \a scheduler times the pauses and must outlive the
-    // server.
+    // user alone before anyone can connect (an abstract name must not be taken). Nothing when the path does
+    // not fit a socket address or the socket cannot be made there. \a scheduler times the pauses and must
+    // outlive the server.
     static std::unique_ptr<LocalSocketServer> listen(const QString& path, Scheduler& scheduler);
-    // Stops listening, closes the connections and removes the file.
+    // Stops listening, closes the connections and removes the file, if there is one.
     ~LocalSocketServer() override;
 
     LocalSocketServer(const LocalSocketServer&) = delete;

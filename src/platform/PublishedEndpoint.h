@@ -16,9 +16,15 @@ public:
 
     PublishedEndpoint() = delete;
 
+    /// The abstract socket names this user's endpoints may have instead of a path: this prefix,
+    /// "@lumbra-<uid>-", and abstractDigestSize lower-case hexadecimal digits.
+    static QString abstractPrefix();
+    static constexpr qsizetype abstractDigestSize = 16;
+
     /// \a bytes as a path when they are well-formed UTF-8, at most maximumSize bytes, absolute and
     /// already clean (no "." or ".." steps, no doubled slashes), and name a local socket that this
-    /// user owns. Nothing otherwise.
+    /// user owns; or when they are an abstract name of this user's (whose listener the connecting
+    /// side checks, as nothing else can be). Nothing otherwise.
     static std::optional<QString> accept(QByteArrayView bytes);
 };
 

@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,6 +167,28 @@ TEST_F(RemoteCommands, AnAddThatWasGivenUpOnIsNotCarriedOutAndAskingAgainMakesOn
     EXPECT_EQ(std::count_if(monitors->begin(), monitors->end(),
                             [](const ListedMonitor& m) { return m.name == u"Studio"; }),
               1);
+}
+
+// A runtime folder whose path leaves no room in a socket address for the endpoint's name.
+TEST_F(RemoteCommands, AProgramWhoseRuntimeFolderIsTooLongForASocketPathStillTakesCommands)
+{
+    const QString runtime = m_workDir.path() + u'/' + QString(100, u'r');
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()), SavedDisplaysFile::document({})));
+    m_app = std::make_unique<LumbraApp>(m_workDir.path());
+    m_app->setVariable(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_EQ(m_app->start(), QString());
+    ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+
+    const CommandRun listed = command({QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    EXPECT_TRUE(m_app->log().contains(QStringLiteral("too long for a socket"))) << m_app->log().toStdString();
+    EXPECT_EQ(command({QStringLiteral("--quit")}).exitCode, 0);
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
+    EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
 }
 
 TEST_F(RemoteCommands, AddWithNothingRunningStartsTheProgramWithTheDisplay)

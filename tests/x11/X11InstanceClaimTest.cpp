@@ -10,6 +10,7 @@
 #include <barrier>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QFile>
@@ -119,6 +120,7 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(m_endpoint, link));
     const QByteArray socket = m_endpoint.toUtf8();
+    const QByteArray abstract = PublishedEndpoint::abstractPrefix().toUtf8();
     struct Forgery {
         const char* name;
         QByteArray value;
@@ -137,7 +139,13 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
         {"Missing", m_dir.filePath(QStringLiteral("none")).toUtf8()},
         {"Empty", ""},
         {"NotTypedUtf8", socket, false},
+        {"AbstractOfAnotherUser", "@lumbra-" + QByteArray::number(::geteuid() + 1) + "-0123456789abcdef"},
+        {"AbstractInCapitals", abstract + "0123456789ABCDEF"},
+        {"AbstractCutShort", abstract + "0123456789abcde"},
+        {"AbstractOfAnotherProgram", "@/tmp/.X11-unix/X0"},
+        {"AbstractBare", "@"},
         {"Real", socket, true, true},
+        {"RealAbstract", abstract + "0123456789abcdef", true, true},
     };
 
     const auto forger = XcbConnection::open(nullptr);
@@ -162,7 +170,7 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
             static_cast<std::uint32_t>(forgery.value.size()), forgery.value.constData())));
         const InstanceClaim::Standing standing = claim->claim();
         EXPECT_EQ(standing.state, State::HeldByOther);
-        EXPECT_EQ(standing.endpoint, forgery.accepted ? m_endpoint : QString())
+        EXPECT_EQ(standing.endpoint, forgery.accepted ? QString::fromUtf8(forgery.value) : QString())
             << standing.endpoint.toStdString();
     }
 }
