@@ -556,34 +556,36 @@ public:
 
     OtherUser(Role role, const QString& endpoint)
     {
+        // Made before the fork: the child calls nothing but the system.
+        const std::optional<LocalSocketAddress> address = LocalSocketAddress::of(endpoint);
+        const QByteArray answer = InstanceProtocol::encode(Reply{});
+        const QByteArray request = InstanceProtocol::encode(Request{});
         int ready[2];
-        if (::pipe(ready) != 0)
+        if (!address || ::pipe(ready) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(ready[0]);
             if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(2);
-            const std::optional<LocalSocketAddress> address = LocalSocketAddress::of(endpoint);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            if (!address || fd < 0)
+            if (fd < 0)
                 ::_exit(3);
             if (role == Role::Listen) {
                 if (::bind(fd, address->data(), address->size()) != 0 || ::listen(fd, 8) != 0)
                     ::_exit(4);
                 (void)!::write(ready[1], "r", 1);
-                const QByteArray answer = InstanceProtocol::encode(Reply{});
                 for (;;) {
                     const int peer = ::accept(fd, nullptr, nullptr);
-                    (void)!::write(peer, answer.constData(), answer.size());
+                    ::send(peer, answer.constData(), answer.size(), MSG_NOSIGNAL);
                     ::close(peer);
                 }
             }
             const int connected = ::connect(fd, address->data(), address->size());
-            const QByteArray request = InstanceProtocol::encode(Request{});
-            (void)!::write(fd, request.constData(), request.size());
-            char answer[256];
-            const ssize_t got = connected == 0 ? ::read(fd, answer, sizeof answer) : -1;
+            // Refused, it may find the connection closed before it writes: no SIGPIPE for that.
+            ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL);
+            char told[256];
+            const ssize_t got = connected == 0 ? ::read(fd, told, sizeof told) : -1;
             // What it was told, as its status: nothing (0) is what it should get.
             ::_exit(got > 0 ? 10 : 0);
         }
