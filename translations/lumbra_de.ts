@@ -832,5 +832,9 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra is still starting.</source>
         <translation>Lumbra startet noch.</translation>
     </message>
+    <message>
+        <source>Lumbra is already running on this display for another user (uid %1), so it cannot be asked from here.</source>
+        <translation>Lumbra läuft auf dieser Anzeige bereits für einen anderen Benutzer (UID %1) und kann von hier aus nicht gefragt werden.</translation>
+    </message>
 </context>
 </TS>

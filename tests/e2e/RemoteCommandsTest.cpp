@@ -9,6 +9,9 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,6 +91,35 @@ protected:
 
     QTemporaryDir m_workDir;
     std::unique_ptr<LumbraApp> m_app;
+};
+
+// An X client that is no instance of the program, holding the instance selection for as long as
+// it lives, with \a endpoint published on its window.
+class SelectionHolder {
+public:
+    explicit SelectionHolder(const QString& endpoint = {})
+    {
+        QStringList arguments{QStringLiteral("_LUMBRA_S0")};
+        if (!endpoint.isEmpty())
+            arguments.append(endpoint);
+        m_process.start(QStringLiteral(LUMBRA_X11_SELECTION_HOLDER), arguments);
+        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput() == "ready\n";
+    }
+    ~SelectionHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    SelectionHolder(const SelectionHolder&) = delete;
+    SelectionHolder& operator=(const SelectionHolder&) = delete;
+
+    bool isReady() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
 };
 
 TEST_F(RemoteCommands, AddListRemoveAndQuitTheRunningProgram)
@@ -189,6 +222,55 @@ TEST_F(RemoteCommands, AProgramWhoseRuntimeFolderIsTooLongForASocketPathStillTak
     EXPECT_EQ(command({QStringLiteral("--quit")}).exitCode, 0);
     ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
     EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+// Any X client may take the selection that marks the running program; the program is reached all
+// the same, to the end.
+TEST_F(RemoteCommands, ASelectionTakenByAnotherClientLeavesTheProgramReachable)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    for (int theft = 0; theft < 2; ++theft) {
+        SCOPED_TRACE(theft);
+        SelectionHolder thief;
+        ASSERT_TRUE(thief.isReady());
+        const CommandRun listed = command({QStringLiteral("--list")});
+        EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+        EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    }
+    EXPECT_TRUE(m_app->log().contains(QStringLiteral("taken back"))) << m_app->log().toStdString();
+    SelectionHolder thief;
+    ASSERT_TRUE(thief.isReady());
+    const CommandRun quit = command({QStringLiteral("--quit")});
+    EXPECT_EQ(quit.exitCode, 0) << quit.output.toStdString();
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
+    EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+TEST_F(RemoteCommands, WhenAnotherUsersProgramHoldsTheSelectionTheyAreToldSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a socket of another user";
+    const QByteArray endpoint = QFile::encodeName(m_workDir.filePath(QStringLiteral("theirs.socket")));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(endpoint.size()), sizeof address.sun_path);
+    std::copy(endpoint.begin(), endpoint.end(), address.sun_path);
+    const int theirs = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto closeTheirs = qScopeGuard([theirs] { ::close(theirs); });
+    ASSERT_EQ(::bind(theirs, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(theirs, 8), 0);
+    ASSERT_EQ(::chown(endpoint.constData(), 65534, 65534), 0);
+    SelectionHolder other(QFile::decodeName(endpoint));
+    ASSERT_TRUE(other.isReady());
+
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--list")}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const CommandRun run = command(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output,
+                  QStringLiteral("Lumbra is already running on this display for another user (uid "
+                                 "65534), so it cannot be asked from here.\n"));
+    }
 }
 
 TEST_F(RemoteCommands, AddWithNothingRunningStartsTheProgramWithTheDisplay)

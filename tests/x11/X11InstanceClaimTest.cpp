@@ -4,6 +4,7 @@
 #include "platform/x11/XcbConnection.h"
 
 #include "EventLoop.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -42,10 +44,78 @@ protected:
         ASSERT_EQ(newClaim()->look().state, State::Free) << "a claim is held on the test session";
     }
 
+    // Another client, no instance of the program, takes the selection with a window that
+    // publishes \a endpoint; it holds it for as long as the connection lives.
+    static std::unique_ptr<XcbConnection> takeSelection(const QByteArray& endpoint)
+    {
+        auto client = XcbConnection::open(nullptr);
+        if (!client)
+            return nullptr;
+        xcb_connection_t* const c = client->get();
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, client->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window,
+                            client->intern(X11InstanceClaim::endpointProperty), client->intern("UTF8_STRING"),
+                            8, static_cast<std::uint32_t>(endpoint.size()), endpoint.constData());
+        if (!client->succeeded(xcb_set_selection_owner_checked(
+                c, window, client->intern(X11InstanceClaim::selectionName(client->screenNumber())),
+                XCB_CURRENT_TIME)))
+            return nullptr;
+        return client;
+    }
+
     QTemporaryDir m_dir;
     QLocalServer m_server;
     QString m_endpoint;
 };
+
+// Any client may take the selection; the running program takes it back, so that a start finds it
+// again, also when the selection is taken once more at once.
+TEST_F(X11InstanceClaimTest, ASelectionTakenByAnotherClientIsTakenBack)
+{
+    // The holder hears of the loss from its event loop.
+    const test::TestApplication<QCoreApplication> app;
+    const auto holder = newClaim();
+    const auto start = newClaim();
+    ASSERT_TRUE(holder && start);
+    ASSERT_EQ(holder->claim().state, State::Won);
+    ASSERT_TRUE(holder->publish(m_endpoint));
+    for (int theft = 0; theft < 2; ++theft) {
+        SCOPED_TRACE(theft);
+        const auto thief = takeSelection("");
+        ASSERT_TRUE(thief);
+        ASSERT_EQ(start->look().endpoint, QString());
+        EXPECT_TRUE(test::pollUntil([&] { return start->look().endpoint == m_endpoint; },
+                                    X11InstanceClaim::retakePause + std::chrono::seconds(3)));
+    }
+    EXPECT_EQ(holder->look().state, State::Won);
+}
+
+// A start cannot reach another user's program, however long it tries: it is told whose it is.
+TEST_F(X11InstanceClaimTest, AnEndpointOfAnotherUserIsToldAsTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a socket of another user";
+    constexpr unsigned nobody = 65534;
+    QLocalServer theirs;
+    const QString path = m_dir.filePath(QStringLiteral("theirs.socket"));
+    ASSERT_TRUE(theirs.listen(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+
+    const auto start = newClaim();
+    const auto other = takeSelection(path.toUtf8());
+    ASSERT_TRUE(start && other);
+    const InstanceClaim::Standing standing = start->look();
+    EXPECT_EQ(standing.state, State::HeldByOther);
+    EXPECT_EQ(standing.endpoint, QString());
+    EXPECT_EQ(standing.otherUser, nobody);
+
+    const auto mine = takeSelection(m_endpoint.toUtf8());
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(start->look().endpoint, m_endpoint);
+    EXPECT_EQ(start->look().otherUser, std::nullopt);
+}
 
 TEST_F(X11InstanceClaimTest, FirstWinsAndTheSecondFindsItsEndpointOncePublished)
 {
