@@ -109,6 +109,12 @@ SingleInstance::Outcome SingleInstance::pass(const Request& request, Reply* repl
         const InstanceClaim::Standing standing = m_claim->look();
         if (standing.state == State::Unavailable)
             break;
+        if (standing.state == State::Free) {
+            // The claim may be free for a moment while the running program takes it back from a
+            // client that took it; it listens all the while.
+            const auto outcome = tryEndpoint(m_handOver->endpoint(), request, deadline, reply);
+            return outcome.value_or(Outcome::NotRunning);
+        }
         if (standing.state != State::HeldByOther)
             return Outcome::NotRunning;
         if (const auto outcome = tryHolder(standing, request, deadline, reply))

@@ -56,9 +56,10 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// A client that is no instance of the program may hold the claim without publishing anything;
-// the running program still listens at this user's endpoint and is found there.
-TEST_F(SingleInstanceTest, AClaimHeldWithoutAnEndpointFindsTheProgramAtThisUsersEndpoint)
+// A client that is no instance of the program may hold the claim without publishing anything, or
+// have let it go before the running program took it back; the running program still listens at
+// this user's endpoint and is found there.
+TEST_F(SingleInstanceTest, AClaimHeldWithoutAnEndpointOrFreeFindsTheProgramAtThisUsersEndpoint)
 {
     InstanceHandOver running(m_dir.path(), display);
     int requests = 0;
@@ -66,11 +67,13 @@ TEST_F(SingleInstanceTest, AClaimHeldWithoutAnEndpointFindsTheProgramAtThisUsers
         ++requests;
         return Reply{};
     }));
-    for (const bool passOnly : {false, true}) {
-        SCOPED_TRACE(passOnly);
-        EXPECT_EQ(startWith({InstanceClaim::State::HeldByOther, {}, {}}, passOnly), Outcome::HandedOver);
+    for (const InstanceClaim::State state : {InstanceClaim::State::HeldByOther, InstanceClaim::State::Free}) {
+        for (const bool passOnly : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(state) << " " << passOnly);
+            EXPECT_EQ(startWith({state, {}, {}}, passOnly), Outcome::HandedOver);
+        }
     }
-    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(requests, 4);
 }
 
 TEST_F(SingleInstanceTest, AClaimOfAnotherUsersProgramIsToldAsSuch)
