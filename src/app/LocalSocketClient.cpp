@@ -43,8 +43,7 @@ bool LocalSocketClient::connectTo(const QString& path)
             return false;
     }
     // Anyone may listen at an abstract name; what is said goes to this user's program alone.
-    if (const std::optional<uid_t> user = PeerUser::of(m_fd); user != ::geteuid()) {
-        m_otherUser = user;
+    if (!PeerUser::isSelf(m_fd)) {
         ::close(m_fd);
         m_fd = -1;
         return false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <sys/types.h>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,10 +21,8 @@ public:
 
     // False when nobody accepts at \a path (a file without a listener included), the path does
     // not fit a socket address, the listener's queue stays full until the deadline, or the
-    // listener is another user's (see otherUser()).
+    // listener is another user's.
     bool connectTo(const QString& path);
-    // After connectTo() found another user listening: that user's id.
-    std::optional<uid_t> otherUser() const { return m_otherUser; }
     // False when the peer is gone or does not take all of \a bytes in time.
     bool send(QByteArrayView bytes);
     // The bytes up to and with the first line break; nothing when the peer ends first, the
@@ -38,7 +35,6 @@ private:
 
     QDeadlineTimer m_deadline;
     int m_fd = -1;
-    std::optional<uid_t> m_otherUser;
 };
 
 } // namespace lumbra

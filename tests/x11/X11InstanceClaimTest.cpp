@@ -92,6 +92,28 @@ TEST_F(X11InstanceClaimTest, ASelectionTakenByAnotherClientIsTakenBack)
     EXPECT_EQ(holder->look().state, State::Won);
 }
 
+// Another run that won while the selection was free publishes an endpoint of this user's, to
+// which starts go: taking the selection from it would start a fight between the two.
+TEST_F(X11InstanceClaimTest, AnOwnerThatPublishesAnEndpointOfThisUserIsLeftAlone)
+{
+    const test::TestApplication<QCoreApplication> app;
+    QLocalServer otherRun;
+    const QString otherEndpoint = m_dir.filePath(QStringLiteral("other-run.socket"));
+    ASSERT_TRUE(otherRun.listen(otherEndpoint));
+    const auto holder = newClaim();
+    const auto start = newClaim();
+    ASSERT_TRUE(holder && start);
+    ASSERT_EQ(holder->claim().state, State::Won);
+    ASSERT_TRUE(holder->publish(m_endpoint));
+
+    const auto other = takeSelection(otherEndpoint.toUtf8());
+    ASSERT_TRUE(other);
+    // Long enough for the holder to hear of the loss and answer it.
+    test::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(start->look().endpoint, otherEndpoint);
+    EXPECT_EQ(holder->look().state, State::HeldByOther);
+}
+
 // A start cannot reach another user's program, however long it tries: it is told whose it is.
 TEST_F(X11InstanceClaimTest, AnEndpointOfAnotherUserIsToldAsTheirs)
 {

@@ -218,6 +218,14 @@ void X11InstanceClaim::refuse(const xcb_selection_request_event_t& request)
 void X11InstanceClaim::retake()
 {
     m_lastRetake = std::chrono::steady_clock::now();
+    // An owner that sends starts to an endpoint of this user's is another run of this program
+    // (one that won while the selection was free), or sends them here: fighting it would only
+    // make two runs take it from each other for ever.
+    const xcb_window_t owner = selectionOwner();
+    if (owner != XCB_WINDOW_NONE && owner != m_window && !heldBy(owner).endpoint.isEmpty()) {
+        qCWarning(lcInstance) << "another run of Lumbra holds the instance selection; left to it";
+        return;
+    }
     const xcb_timestamp_t time = serverTime(m_window);
     if (time == XCB_CURRENT_TIME)
         return;

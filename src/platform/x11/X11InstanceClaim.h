@@ -25,7 +25,8 @@ class XcbConnection;
 ///
 /// Any client may set the selection's owner. Starts of this program never take it from a
 /// holder, so whoever does is not one: the holder takes it back at once, and, should it be taken
-/// again and again, at most once per retakePause.
+/// again and again, at most once per retakePause. An owner that publishes an endpoint of this
+/// user's is left alone: starts reach a running program through it.
 class X11InstanceClaim final : public InstanceClaim {
 public:
     /// The property on the owner window that holds the endpoint.
