@@ -93,15 +93,21 @@ private:
 // loop for them without end.
 TEST_F(LocalSocketServerTest, OutOfDescriptorsItPausesAndThenTakesWhatWaited)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens descriptors of its own to check the code under test, and
+    // reports what it cannot check as a fault.
+    GTEST_SKIP() << "needs a build without the sanitizers";
+#endif
     ASSERT_NO_FATAL_FAILURE(connectClients(3));
+    bool paused = false;
     {
         NoDescriptorLeft limit;
         ASSERT_TRUE(limit.applied());
-        test::pollUntil([this] { return !m_server->isAccepting(); }, std::chrono::milliseconds(500));
-        EXPECT_FALSE(m_server->isAccepting());
-        EXPECT_TRUE(m_accepted.empty());
-        EXPECT_EQ(m_scheduler.nextDelay(), LocalSocketServer::acceptPause);
+        paused = test::pollUntil([this] { return !m_server->isAccepting(); }, std::chrono::milliseconds(500));
     }
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(m_accepted.empty());
+    EXPECT_EQ(m_scheduler.nextDelay(), LocalSocketServer::acceptPause);
     m_scheduler.advance(LocalSocketServer::acceptPause);
     EXPECT_TRUE(m_server->isAccepting());
     EXPECT_TRUE(test::pollUntil([this] { return m_accepted.size() == 3; }));
