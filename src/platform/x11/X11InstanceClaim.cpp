@@ -217,7 +217,11 @@ void X11InstanceClaim::refuse(const xcb_selection_request_event_t& request)
 
 void X11InstanceClaim::retake()
 {
-    m_lastRetake = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    // A client that takes it again and again gets one line in the log, not one a second.
+    const bool quiet = m_lastRetake != std::chrono::steady_clock::time_point{} &&
+                       now - m_lastRetake < std::chrono::minutes(1);
+    m_lastRetake = now;
     // An owner that sends starts to an endpoint of this user's is another run of this program
     // (one that won while the selection was free), or sends them here: fighting it would only
     // make two runs take it from each other for ever.
@@ -231,15 +235,15 @@ void X11InstanceClaim::retake()
         return;
     xcb_set_selection_owner(m_connection->get(), m_window, m_selection, time);
     const bool back = selectionOwner() == m_window;
-    qCWarning(lcInstance) << "another X client took the instance selection;"
-                          << (back ? "taken back" : "not taken back yet");
+    if (!quiet)
+        qCWarning(lcInstance) << "another X client took the instance selection;"
+                              << (back ? "taken back" : "not taken back yet");
     // Taken once more in between: its SelectionClear went to the other client, so try again.
     if (!back)
         m_retake->start(retakePause);
-    // Events read while waiting for the time are handled on the next turn.
-    if (!m_held.empty())
-        QMetaObject::invokeMethod(
-            m_events.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+    // What came meanwhile is read already, by the waits above, so the socket will not tell of it.
+    QMetaObject::invokeMethod(
+        m_events.get(), [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 } // namespace lumbra
