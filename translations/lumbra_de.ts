@@ -39,6 +39,10 @@
         <source>Lumbra has ended.</source>
         <translation>Lumbra ist beendet.</translation>
     </message>
+    <message>
+        <source>Nothing added: the display is there already, %1</source>
+        <translation>Nichts hinzugefügt: die Anzeige gibt es schon, %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -292,6 +296,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>The command “add” needs a “rate” in hertz above 0.</source>
         <translation>Der Befehl „add“ braucht eine „rate“ in Hertz über 0.</translation>
+    </message>
+    <message>
+        <source>The request came after its sender had stopped waiting for the answer, so it was not carried out.</source>
+        <translation>Die Anfrage kam erst, als ihr Absender nicht mehr auf die Antwort wartete; sie wurde nicht ausgeführt.</translation>
+    </message>
+    <message>
+        <source>The “deadline” is not a whole number of milliseconds.</source>
+        <translation>Die „deadline“ ist keine ganze Zahl von Millisekunden.</translation>
     </message>
 </context>
 <context>
@@ -850,6 +862,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra is still starting.</source>
         <translation>Lumbra startet noch.</translation>
+    </message>
+    <message>
+        <source>Lumbra is already running on this display for another user (uid %1), so it cannot be asked from here.</source>
+        <translation>Lumbra läuft auf dieser Anzeige bereits für einen anderen Benutzer (UID %1) und kann von hier aus nicht gefragt werden.</translation>
     </message>
 </context>
 </TS>

@@ -44,7 +44,11 @@ QString AnswerText::of(const InstanceProtocol::Request& request, const InstanceP
         return text;
     }
     case Command::Add:
-        return reply.display ? tr("Added %1").arg(line(*reply.display)) + u'\n' : QString();
+        if (!reply.display)
+            return {};
+        if (reply.existed)
+            return tr("Nothing added: the display is there already, %1").arg(line(*reply.display)) + u'\n';
+        return tr("Added %1").arg(line(*reply.display)) + u'\n';
     case Command::Remove:
         return tr("Removed “%1”.").arg(ShownText::visible(request.name)) + u'\n';
     case Command::Quit:

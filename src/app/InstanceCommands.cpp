@@ -11,6 +11,13 @@ namespace {
 using Command = InstanceProtocol::Request::Command;
 using Reply = InstanceProtocol::Reply;
 
+// A name as typed and a name as listed are the same when they are after trimming and in one
+// Unicode form.
+QString comparableName(const QString& name)
+{
+    return DisplayManager::trimmedName(name).normalized(QString::NormalizationForm_C);
+}
+
 } // namespace
 
 InstanceCommands::InstanceCommands(DisplayManager& manager, std::function<void()> quit)
@@ -98,6 +105,21 @@ InstanceProtocol::Reply InstanceCommands::add(const InstanceProtocol::Request& r
 {
     if (const std::optional<QString> why = refusal(request))
         return Reply::failure(*why);
+    // An asker that gave up on the answer may ask again; the display it asked for the first time
+    // is not made twice.
+    const QString wanted = comparableName(request.name);
+    if (!wanted.isEmpty()) {
+        for (const DisplayManager::ListedDisplay& listed : m_manager->listedDisplays()) {
+            const DisplayConfig& config = listed.config;
+            if (comparableName(config.name) == wanted && config.width == request.width &&
+                config.height == request.height && config.refreshRate == request.rate) {
+                Reply reply;
+                reply.display = describe(listed);
+                reply.existed = true;
+                return reply;
+            }
+        }
+    }
     const std::size_t before = m_manager->listedDisplays().size();
     m_manager->addNewDisplay(request.name, request.width, request.height, request.rate);
     const auto& listed = m_manager->listedDisplays();
@@ -114,10 +136,10 @@ InstanceProtocol::Reply InstanceCommands::remove(const QString& name)
     // No listed name is broken, and the answer would have to repeat it.
     if (const std::optional<QString> why = NameRules::problem(name))
         return Reply::failure(*why);
-    const QString wanted = DisplayManager::trimmedName(name).normalized(QString::NormalizationForm_C);
+    const QString wanted = comparableName(name);
     std::vector<QUuid> matches;
     for (const DisplayManager::ListedDisplay& listed : m_manager->listedDisplays()) {
-        if (listed.config.name.normalized(QString::NormalizationForm_C) == wanted)
+        if (comparableName(listed.config.name) == wanted)
             matches.push_back(listed.config.id);
     }
     if (matches.empty())

@@ -3,7 +3,9 @@
 #include "model/FileLock.h"
 
 #include <algorithm>
+#include <ctime>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,9 @@
 #include "app/LocalSocketAddress.h"
 #include "app/LocalSocketClient.h"
 #include "app/LocalSocketServer.h"
+#include "model/LogCategories.h"
+#include "platform/PublishedEndpoint.h"
+#include "platform/QtScheduler.h"
 
 namespace lumbra {
 
@@ -43,6 +48,26 @@ QString endpointBase(const QString& directory, const QString& display)
     return QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-") + safe;
 }
 
+// The socket for \a base: a file beside the lock, or, where that path is too long for a socket
+// address, an abstract name of this user's, as particular to the base as the path would be.
+QString socketFor(const QString& base)
+{
+    const QString file = base + socketSuffix;
+    if (LocalSocketAddress::of(file))
+        return file;
+    const QByteArray digest = QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return PublishedEndpoint::abstractPrefix() + digest.left(PublishedEndpoint::abstractDigestSize);
+}
+
+// The clock a request's deadline is on: the system's monotonic one, the same in every process of
+// the machine, so that it means the same to the asker and to the one that answers.
+std::int64_t monotonicMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace
 
 InstanceHandOver::InstanceHandOver()
@@ -55,7 +80,7 @@ InstanceHandOver::InstanceHandOver(const QString& directory, const QString& disp
     const QString base = endpointBase(directory, display);
     if (base.isEmpty())
         return;
-    m_endpoint = base + socketSuffix;
+    m_endpoint = socketFor(base);
     m_lockPath = base + lockSuffix;
 }
 
@@ -64,7 +89,7 @@ InstanceHandOver::~InstanceHandOver() = default;
 QString InstanceHandOver::serverName(const QString& directory, const QString& display)
 {
     const QString base = endpointBase(directory, display);
-    return base.isEmpty() ? QString() : base + socketSuffix;
+    return base.isEmpty() ? QString() : socketFor(base);
 }
 
 std::optional<InstanceHandOver::Reply>
@@ -82,12 +107,17 @@ std::optional<InstanceHandOver::Reply> InstanceHandOver::handOverTo(const QStrin
         *sent = false;
     if (endpoint.isEmpty())
         return std::nullopt;
+    Request dated = request;
+    // A running program that takes the request up only after this has given up does not carry
+    // it out: the asker has already said it got no answer, and may ask again.
+    if (!dated.deadline)
+        dated.deadline = monotonicMilliseconds() + wait.count();
     LocalSocketClient client{QDeadlineTimer(wait)};
     if (!client.connectTo(endpoint))
         return std::nullopt;
     if (sent)
         *sent = true;
-    if (!client.send(InstanceProtocol::encode(request)))
+    if (!client.send(InstanceProtocol::encode(dated)))
         return std::nullopt;
     // A listener that does not stop within the bound is no instance of this program.
     const std::optional<QByteArray> line = client.readLine(InstanceProtocol::maximumReplySize);
@@ -114,11 +144,22 @@ bool InstanceHandOver::listen(Handler handler)
     if (isHeld())
         return false;
     // Nobody answers, so whatever is there was left by a run that ended without cleaning up.
-    QFile::remove(m_endpoint);
+    // An abstract name goes with the socket that had it.
+    const bool abstract = m_endpoint.startsWith(u'@');
+    if (!abstract)
+        QFile::remove(m_endpoint);
 
-    std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint);
-    if (!server)
+    if (!m_scheduler)
+        m_scheduler = std::make_unique<QtScheduler>();
+    std::unique_ptr<LocalSocketServer> server = LocalSocketServer::listen(m_endpoint, *m_scheduler);
+    if (!server) {
+        // Another user may hold the abstract name; nothing of this user's is there to replace.
+        qCWarning(lcInstance) << "cannot take requests at" << m_endpoint << ":" << qt_error_string(errno);
         return false;
+    }
+    if (abstract)
+        qCInfo(lcInstance) << "the runtime folder's path is too long for a socket; taking requests at"
+                           << m_endpoint << "instead, from this user alone";
     m_handler = std::move(handler);
     QObject::connect(server.get(), &LocalSocketServer::connected, server.get(),
                      [this](LocalConnection* connection) { serve(connection); });
@@ -179,7 +220,11 @@ void InstanceHandOver::answer(LocalConnection* connection, QTimer* bound, const 
         connection,
         [this, connection, bound, request, error, legacy] {
             Reply reply = Reply::failure(error);
-            if (request)
+            if (request && request->deadline && monotonicMilliseconds() >= *request->deadline)
+                reply = Reply::failure(
+                    InstanceProtocol::tr("The request came after its sender had stopped waiting for the "
+                                         "answer, so it was not carried out."));
+            else if (request)
                 reply = m_handler ? m_handler(*request) : Reply{};
             // Handed to the system now, as far as it takes it: the handler may have asked the
             // program to end, and the answer must leave before the endpoint does.

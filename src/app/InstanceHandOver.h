@@ -16,6 +16,7 @@ namespace lumbra {
 
 class LocalConnection;
 class LocalSocketServer;
+class Scheduler;
 
 /// The way a starting program hands over to the running one: that one is asked to bring up its
 /// main window, or to carry out a command of the command line, and answers; the new one can end. Which one
@@ -24,10 +25,14 @@ class LocalSocketServer;
 ///
 /// The endpoint is a local socket in the user's runtime directory, which no other user can enter;
 /// a lock file beside it, there only while a start listens, makes its probe and listen one step.
-/// Per connection the listening side takes one request line of InstanceProtocol and answers it with
-/// one line; a line that is no such request is answered with an error. A connection that sends
-/// more than InstanceProtocol::maximumRequestSize without a line break is answered so as well,
-/// and one that has not sent its line within requestWait is closed unanswered.
+/// Where the directory's path is too long for a socket address, the socket has an abstract name
+/// instead (PublishedEndpoint::abstractPrefix() and a digest of the path), which any user could reach: both
+/// ends then check that the other runs as this user, as they always do. Per connection the listening side
+/// takes one request line of InstanceProtocol and answers it with one line; a line that is no such request is
+/// answered with an error. A connection that sends more than InstanceProtocol::maximumRequestSize without a
+/// line break is answered so as well, and one that has not sent its line within requestWait is closed
+/// unanswered. A request whose deadline has passed by the time its turn comes is answered with an error and
+/// not carried out; handOver() gives every request the deadline of its own wait.
 class InstanceHandOver final {
 public:
     using Request = InstanceProtocol::Request;
@@ -61,7 +66,8 @@ public:
     InstanceHandOver& operator=(const InstanceHandOver&) = delete;
 
     /// The endpoint for \a display: a file directly in \a directory whose name holds \a display with
-    /// every character outside [A-Za-z0-9._-] turned into '_', so no value can lead elsewhere.
+    /// every character outside [A-Za-z0-9._-] turned into '_', so no value can lead elsewhere; or,
+    /// when that path does not fit a socket address, the abstract name that stands for it.
     /// Empty when \a directory is empty or relative: a relative name would depend on the working
     /// directory, which may be one other users can reach.
     static QString serverName(const QString& directory, const QString& display);
@@ -69,8 +75,8 @@ public:
     const QString& endpoint() const { return m_endpoint; }
 
     /// Makes \a request of the running instance and gives its answer; nothing when nobody listens
-    /// (a file left by a crashed run included), the endpoint's path is too long for a socket
-    /// address, or no answer of this version comes within \a wait.
+    /// (a file left by a crashed run included), another user listens there, or no answer of this
+    /// version comes within \a wait.
     /// \a sent (may be null) tells whether the request reached a listener, so whether making it
     /// again could do it twice. Blocks, so the instance it reaches must run its event loop
     /// elsewhere.
@@ -82,10 +88,10 @@ public:
 
     /// Starts answering requests: each one is answered by \a handler, called from this thread's
     /// event loop. False when a live instance holds the endpoint (it answered a connection) or the
-    /// endpoint cannot be had, as when its path is too long for a socket address; the program then
-    /// runs on without taking requests. An endpoint that
-    /// nobody answers is left by a run that ended without cleaning up and is replaced. True at once
-    /// when already listening, keeping the first handler.
+    /// endpoint cannot be had, as when another user holds its abstract name; the program then runs
+    /// on without taking requests. An endpoint that nobody answers is left by a run that ended
+    /// without cleaning up and is replaced. True at once when already listening, keeping the first
+    /// handler.
     bool listen(Handler handler);
     bool isListening() const { return m_server != nullptr; }
 
@@ -100,6 +106,8 @@ private:
     QString m_endpoint;
     QString m_lockPath;
     Handler m_handler;
+    // Times the server's pauses; goes after it.
+    std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<LocalSocketServer> m_server;
 };
 

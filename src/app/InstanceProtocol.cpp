@@ -67,6 +67,18 @@ std::optional<std::int64_t> wholeNumberIn(const QJsonValue& value)
     return static_cast<std::int64_t>(number);
 }
 
+// A whole number of milliseconds on the monotonic clock, which starts at the boot.
+std::optional<std::int64_t> instantIn(const QJsonValue& value)
+{
+    constexpr double largestExact = 9007199254740992.0; // 2^53
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number <= largestExact) || std::floor(number) != number)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
 QJsonObject encodeDisplay(const InstanceProtocol::Display& display)
 {
     QJsonObject object{
@@ -126,6 +138,8 @@ QByteArray InstanceProtocol::encode(const Request& request)
         object.insert(QStringLiteral("height"), static_cast<double>(request.height));
         object.insert(QStringLiteral("rate"), request.rate);
     }
+    if (request.deadline)
+        object.insert(QStringLiteral("deadline"), static_cast<double>(*request.deadline));
     return asLine(object);
 }
 
@@ -185,6 +199,13 @@ std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const Q
         request.height = *height;
         request.rate = rate.toDouble();
     }
+    if (object->contains(u"deadline")) {
+        request.deadline = instantIn(object->value(u"deadline"));
+        if (!request.deadline) {
+            error = tr("The “deadline” is not a whole number of milliseconds.");
+            return std::nullopt;
+        }
+    }
     return request;
 }
 
@@ -201,6 +222,8 @@ QByteArray InstanceProtocol::encode(const Reply& reply)
     }
     if (reply.display)
         object.insert(QStringLiteral("display"), encodeDisplay(*reply.display));
+    if (reply.existed)
+        object.insert(QStringLiteral("existed"), true);
     if (reply.pid)
         object.insert(QStringLiteral("pid"), static_cast<double>(*reply.pid));
     return asLine(object);
@@ -233,6 +256,11 @@ std::optional<InstanceProtocol::Reply> InstanceProtocol::decodeReply(const QByte
         reply.display = decodeDisplay(object->value(u"display"));
         if (!reply.display)
             return std::nullopt;
+    }
+    if (object->contains(u"existed")) {
+        if (!object->value(u"existed").isBool())
+            return std::nullopt;
+        reply.existed = object->value(u"existed").toBool();
     }
     if (object->contains(u"pid")) {
         const std::optional<std::int64_t> pid = wholeNumberIn(object->value(u"pid"));

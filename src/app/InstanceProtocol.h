@@ -43,6 +43,10 @@ public:
         std::int64_t width = 0;
         std::int64_t height = 0;
         double rate = 0;
+        /// When the asker stops waiting for the answer, in milliseconds of the system's monotonic
+        /// clock (which every process of the machine shares); a request taken up later is not
+        /// carried out. None from askers that do not say.
+        std::optional<std::int64_t> deadline = std::nullopt;
 
         friend bool operator==(const Request&, const Request&) = default;
     };
@@ -70,12 +74,14 @@ public:
         QString error;
         /// With List: every display, in list order.
         std::optional<std::vector<Display>> displays;
-        /// With Add: the display added.
+        /// With Add: the display added, or the one that was there already.
         std::optional<Display> display;
+        /// With Add: a display of that name and size was there already, and nothing was added.
+        bool existed = false;
         /// With Quit: the process that is ending, so that the asker can wait for its end.
         std::optional<qint64> pid;
 
-        static Reply failure(QString error) { return Reply{false, std::move(error), {}, {}, {}}; }
+        static Reply failure(QString error) { return Reply{false, std::move(error), {}, {}, false, {}}; }
         friend bool operator==(const Reply&, const Reply&) = default;
     };
 

@@ -1,6 +1,7 @@
 #include "app/LocalSocketClient.h"
 
 #include "app/LocalSocketAddress.h"
+#include "app/PeerUser.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +41,12 @@ bool LocalSocketClient::connectTo(const QString& path)
             break;
         if (errno != EINTR || m_deadline.hasExpired())
             return false;
+    }
+    // Anyone may listen at an abstract name; what is said goes to this user's program alone.
+    if (!PeerUser::isSelf(m_fd)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
     }
     const int flags = ::fcntl(m_fd, F_GETFL);
     return flags >= 0 && ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK) == 0;

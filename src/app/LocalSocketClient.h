@@ -20,7 +20,8 @@ public:
     LocalSocketClient& operator=(const LocalSocketClient&) = delete;
 
     // False when nobody accepts at \a path (a file without a listener included), the path does
-    // not fit a socket address, or the listener's queue stays full until the deadline.
+    // not fit a socket address, the listener's queue stays full until the deadline, or the
+    // listener is another user's.
     bool connectTo(const QString& path);
     // False when the peer is gone or does not take all of \a bytes in time.
     bool send(QByteArrayView bytes);

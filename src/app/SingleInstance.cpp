@@ -1,11 +1,9 @@
 #include "app/SingleInstance.h"
 
 #include "model/LogCategories.h"
-#include "platform/InstanceClaim.h"
 
 #include <algorithm>
 
-#include <QDeadlineTimer>
 #include <QThread>
 
 namespace lumbra {
@@ -93,7 +91,7 @@ SingleInstance::Outcome SingleInstance::start(const Request& request, InstanceHa
         case State::Free:
             return startWithoutClaim(std::move(handler), request, reply);
         case State::HeldByOther:
-            if (const auto outcome = tryEndpoint(standing.endpoint, request, deadline, reply))
+            if (const auto outcome = tryHolder(standing, request, deadline, reply))
                 return *outcome;
             break;
         }
@@ -111,9 +109,15 @@ SingleInstance::Outcome SingleInstance::pass(const Request& request, Reply* repl
         const InstanceClaim::Standing standing = m_claim->look();
         if (standing.state == State::Unavailable)
             break;
+        if (standing.state == State::Free) {
+            // The claim may be free for a moment while the running program takes it back from a
+            // client that took it; it listens all the while.
+            const auto outcome = tryEndpoint(m_handOver->endpoint(), request, deadline, reply);
+            return outcome.value_or(Outcome::NotRunning);
+        }
         if (standing.state != State::HeldByOther)
             return Outcome::NotRunning;
-        if (const auto outcome = tryEndpoint(standing.endpoint, request, deadline, reply))
+        if (const auto outcome = tryHolder(standing, request, deadline, reply))
             return *outcome;
         if (deadline.hasExpired())
             return Outcome::NotAnswered;
@@ -122,6 +126,25 @@ SingleInstance::Outcome SingleInstance::pass(const Request& request, Reply* repl
     const QDeadlineTimer once(startWait);
     const auto outcome = tryEndpoint(m_handOver->endpoint(), request, once, reply);
     return outcome.value_or(Outcome::NotRunning);
+}
+
+std::optional<SingleInstance::Outcome> SingleInstance::tryHolder(const InstanceClaim::Standing& standing,
+                                                                 const Request& request,
+                                                                 const QDeadlineTimer& deadline, Reply* reply)
+{
+    // Without a usable endpoint from the holder (not yet published, or the claim is held by a
+    // client that is no instance of this program) this user's own endpoint is asked: a running
+    // program of this user's listens there before it publishes, and goes on listening whoever
+    // holds the claim.
+    const QString& endpoint = standing.endpoint.isEmpty() ? m_handOver->endpoint() : standing.endpoint;
+    if (const auto outcome = tryEndpoint(endpoint, request, deadline, reply))
+        return outcome;
+    // Another user's endpoint cannot be reached, however long this waits.
+    if (standing.endpoint.isEmpty() && standing.otherUser) {
+        m_otherUser = standing.otherUser;
+        return Outcome::OtherUser;
+    }
+    return std::nullopt;
 }
 
 SingleInstance::Outcome SingleInstance::runAsHolder(InstanceHandOver::Handler handler, const Request& request,

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app/InstanceHandOver.h"
+#include "platform/InstanceClaim.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QDeadlineTimer>
 
 namespace lumbra {
-
-class InstanceClaim;
 
 /// Decides whether this start is the running instance or passes its request to the one that is.
 /// The claim (the display server's, or the session bus's) is the judge; the running instance
@@ -26,6 +28,7 @@ public:
         HandedOver,  ///< the running instance answered the request
         NotAnswered, ///< an instance runs, but it did not answer the request
         NotRunning,  ///< nothing runs to take the request (pass() only)
+        OtherUser,   ///< another user's program holds the claim; see otherUser()
     };
 
     /// How long a start keeps trying while the running instance has not yet published its
@@ -50,12 +53,20 @@ public:
     /// may be null), NotAnswered or NotRunning.
     Outcome pass(const Request& request, Reply* reply = nullptr);
 
+    /// After OtherUser: the user id whose program holds the claim.
+    std::optional<unsigned> otherUser() const { return m_otherUser; }
+
 private:
     Outcome runAsHolder(InstanceHandOver::Handler handler, const Request& request, Reply* reply);
     Outcome startWithoutClaim(InstanceHandOver::Handler handler, const Request& request, Reply* reply);
+    // One try at the holder of the claim: HandedOver, NotAnswered, OtherUser, or nothing when it
+    // may be tried again.
+    std::optional<Outcome> tryHolder(const InstanceClaim::Standing& standing, const Request& request,
+                                     const QDeadlineTimer& deadline, Reply* reply);
 
     std::unique_ptr<InstanceClaim> m_claim;
     std::unique_ptr<InstanceHandOver> m_handOver;
+    std::optional<unsigned> m_otherUser;
 };
 
 } // namespace lumbra

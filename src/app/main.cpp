@@ -81,6 +81,16 @@ void printNotAnswered()
                      "main", "Lumbra is already running on this display, but it did not answer.")));
 }
 
+void printOtherUser(std::optional<unsigned> user)
+{
+    std::fprintf(
+        stderr, "%s\n",
+        qPrintable(QCoreApplication::translate(
+                       "main", "Lumbra is already running on this display for another user (uid %1), "
+                               "so it cannot be asked from here.")
+                       .arg(user.value_or(0))));
+}
+
 // The answer as the command line asked for it; the status to end with.
 int printAnswer(const lumbra::CommandLine& commandLine, const lumbra::InstanceProtocol::Reply& reply)
 {
@@ -115,7 +125,8 @@ QString notRunningText(lumbra::CommandLine::Command command)
 int passToRunningInstance(const lumbra::CommandLine& commandLine)
 {
     lumbra::InstanceProtocol::Reply reply;
-    switch (makeSingleInstance()->pass(commandLine.request(), &reply)) {
+    const std::unique_ptr<lumbra::SingleInstance> instance = makeSingleInstance();
+    switch (instance->pass(commandLine.request(), &reply)) {
     case lumbra::SingleInstance::Outcome::HandedOver:
         // So that whatever runs next finds the program and its displays gone.
         if (reply.ok && reply.pid &&
@@ -125,6 +136,9 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
         return printAnswer(commandLine, reply);
     case lumbra::SingleInstance::Outcome::NotAnswered:
         printNotAnswered();
+        return 1;
+    case lumbra::SingleInstance::Outcome::OtherUser:
+        printOtherUser(instance->otherUser());
         return 1;
     case lumbra::SingleInstance::Outcome::Run:
     case lumbra::SingleInstance::Outcome::NotRunning:
@@ -201,6 +215,9 @@ int main(int argc, char* argv[])
         return commandLine->command() == Command::Add ? printAnswer(*commandLine, reply) : 0;
     case lumbra::SingleInstance::Outcome::NotAnswered:
         printNotAnswered();
+        return 1;
+    case lumbra::SingleInstance::Outcome::OtherUser:
+        printOtherUser(instance->otherUser());
         return 1;
     case lumbra::SingleInstance::Outcome::Run:
     case lumbra::SingleInstance::Outcome::NotRunning:

@@ -73,7 +73,7 @@ InstanceClaim::Standing DBusInstanceClaim::claim()
         m_won = true;
         return {State::Won, {}};
     }
-    return {State::HeldByOther, endpointOfHolder()};
+    return heldByOther();
 }
 
 InstanceClaim::Standing DBusInstanceClaim::look()
@@ -88,7 +88,7 @@ InstanceClaim::Standing DBusInstanceClaim::look()
         return {State::Unavailable, {}};
     if (!registered.value())
         return {State::Free, {}};
-    return {State::HeldByOther, endpointOfHolder()};
+    return heldByOther();
 }
 
 bool DBusInstanceClaim::publish(const QString& endpoint)
@@ -102,13 +102,18 @@ bool DBusInstanceClaim::publish(const QString& endpoint)
     return true;
 }
 
-QString DBusInstanceClaim::endpointOfHolder() const
+InstanceClaim::Standing DBusInstanceClaim::heldByOther() const
 {
     // A session bus is the user's own, yet another user's process could hold the name on a bus
     // that lets it in.
     const QDBusReply<uint> uid = m_bus.interface()->serviceUid(QLatin1StringView(serviceName));
-    if (!uid.isValid() || uid.value() != ::geteuid())
-        return {};
+    if (uid.isValid() && uid.value() != ::geteuid())
+        return {State::HeldByOther, {}, uid.value()};
+    return {State::HeldByOther, uid.isValid() ? endpointOfHolder() : QString(), {}};
+}
+
+QString DBusInstanceClaim::endpointOfHolder() const
+{
     const QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1StringView(serviceName), QLatin1StringView(objectPath),
                                        QLatin1StringView(interfaceName), QLatin1StringView(endpointMethod));

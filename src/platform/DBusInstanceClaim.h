@@ -33,6 +33,8 @@ public:
     bool publish(const QString& endpoint) override;
 
 private:
+    Standing heldByOther() const;
+    // What the holder, a process of this user, answers; empty when not a path of this user's.
     QString endpointOfHolder() const;
 
     QDBusConnection m_bus;

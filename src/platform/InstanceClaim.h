@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 namespace lumbra {
@@ -25,6 +27,9 @@ public:
         /// user. Empty while the holder has not published one, or when what it published is not
         /// such a path.
         QString endpoint;
+        /// With HeldByOther: the user whose program holds the claim, when what it published shows
+        /// it to be another user's, whose endpoint this user cannot reach.
+        std::optional<unsigned> otherUser = std::nullopt;
     };
 
     virtual ~InstanceClaim() = default;

@@ -1,21 +1,104 @@
 #include "platform/PublishedEndpoint.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace lumbra {
 
-std::optional<QString> PublishedEndpoint::accept(QByteArrayView bytes)
+namespace {
+
+bool isAbstractName(const QString& name, const QString& prefix)
 {
-    if (bytes.isEmpty() || bytes.size() > maximumSize || bytes.contains('\0'))
+    if (name.size() != prefix.size() + PublishedEndpoint::abstractDigestSize || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+bool isAbstractName(const QString& name)
+{
+    return isAbstractName(name, PublishedEndpoint::abstractPrefix());
+}
+
+// The text in \a bytes when it is well-formed UTF-8 and no longer than a socket address holds.
+std::optional<QString> textIn(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > PublishedEndpoint::maximumSize || bytes.contains('\0'))
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = decoder.decode(bytes);
-    if (decoder.hasError() || !path.startsWith(u'/') || QDir::cleanPath(path) != path)
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The user listening at the abstract \a name, as the system tells it: a name says nothing.
+std::optional<unsigned> listenerAt(const QString& name)
+{
+    const QByteArray encoded = name.sliced(1).toUtf8();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(encoded.begin(), encoded.end(), address.sun_path + 1);
+    // Non-blocking: a full queue costs no wait, only the answer.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<unsigned> user;
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + encoded.size())) == 0 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+        user = credentials.uid;
+    ::close(fd);
+    return user;
+}
+
+// The owner of the first folder on \a path that this user cannot search, when it is another user.
+std::optional<unsigned> ownerOfClosedFolder(const QString& path)
+{
+    QString folder = path.left(path.lastIndexOf(u'/'));
+    std::optional<unsigned> owner;
+    // From the innermost folder outwards: the last closed one met is the first on the way in.
+    while (!folder.isEmpty()) {
+        const QByteArray encoded = QFile::encodeName(folder);
+        struct stat info {};
+        if (::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            ::access(encoded.constData(), X_OK) != 0)
+            owner = info.st_uid;
+        folder = folder.left(folder.lastIndexOf(u'/'));
+    }
+    if (owner == ::geteuid())
+        return std::nullopt;
+    return owner;
+}
+
+} // namespace
+
+QString PublishedEndpoint::abstractPrefix()
+{
+    return QStringLiteral("@lumbra-%1-").arg(::geteuid());
+}
+
+std::optional<QString> PublishedEndpoint::accept(QByteArrayView bytes)
+{
+    const std::optional<QString> text = textIn(bytes);
+    if (!text)
+        return std::nullopt;
+    const QString& path = *text;
+    if (isAbstractName(path))
+        return path;
+    if (!path.startsWith(u'/') || QDir::cleanPath(path) != path)
         return std::nullopt;
     // lstat: a link could lead anywhere. The socket's own mode still decides who may connect.
     struct stat info {};
@@ -23,6 +106,33 @@ std::optional<QString> PublishedEndpoint::accept(QByteArrayView bytes)
         info.st_uid != ::geteuid())
         return std::nullopt;
     return path;
+}
+
+std::optional<unsigned> PublishedEndpoint::otherOwner(QByteArrayView bytes)
+{
+    const std::optional<QString> text = textIn(bytes);
+    if (!text)
+        return std::nullopt;
+    const QString& path = *text;
+    if (path.startsWith(u'@')) {
+        // Only the program's own form is asked: a forger could point anywhere else.
+        static const QRegularExpression form(QStringLiteral("^@lumbra-(\\d{1,10})-"));
+        const QRegularExpressionMatch match = form.match(path);
+        if (!match.hasMatch() || !isAbstractName(path, match.captured(0)))
+            return std::nullopt;
+        const std::optional<unsigned> listener = listenerAt(path);
+        if (!listener || *listener == ::geteuid() || QString::number(*listener) != match.captured(1))
+            return std::nullopt;
+        return listener;
+    }
+    if (!path.startsWith(u'/') || QDir::cleanPath(path) != path)
+        return std::nullopt;
+    struct stat info {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &info) == 0)
+        return S_ISSOCK(info.st_mode) && info.st_uid != ::geteuid() ? std::optional<unsigned>(info.st_uid)
+                                                                    : std::nullopt;
+    return errno == EACCES ? ownerOfClosedFolder(path) : std::nullopt;
 }
 
 } // namespace lumbra

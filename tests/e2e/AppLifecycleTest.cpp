@@ -328,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(RuntimeFolder, AppSecondStart, ::testing::Bool(),
                              return std::string(info.param ? "OfItsOwn" : "Unset");
                          });
 
-// A running program that does not answer (stopped here; another user's, whose endpoint cannot be
-// entered, fails alike): the second start says so and ends with status 1 rather than make displays.
+// A running program that does not answer (stopped here): the second start says so and ends with
+// status 1 rather than make displays. Another user's program is told apart (see RemoteCommands).
 TEST_F(AppSecondStart, ThatGetsNoAnswerSaysSoAndFails)
 {
     ASSERT_NO_FATAL_FAILURE(startFirst());

@@ -4,15 +4,22 @@
 #include "X11Session.h"
 #include "XrandrProbe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,6 +93,35 @@ protected:
     std::unique_ptr<LumbraApp> m_app;
 };
 
+// An X client that is no instance of the program, holding the instance selection for as long as
+// it lives, with \a endpoint published on its window.
+class SelectionHolder {
+public:
+    explicit SelectionHolder(const QString& endpoint = {})
+    {
+        QStringList arguments{QStringLiteral("_LUMBRA_S0")};
+        if (!endpoint.isEmpty())
+            arguments.append(endpoint);
+        m_process.start(QStringLiteral(LUMBRA_X11_SELECTION_HOLDER), arguments);
+        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput() == "ready\n";
+    }
+    ~SelectionHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    SelectionHolder(const SelectionHolder&) = delete;
+    SelectionHolder& operator=(const SelectionHolder&) = delete;
+
+    bool isReady() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
 TEST_F(RemoteCommands, AddListRemoveAndQuitTheRunningProgram)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -129,6 +165,112 @@ TEST_F(RemoteCommands, AddListRemoveAndQuitTheRunningProgram)
     EXPECT_FALSE(hasMonitor(QStringLiteral("Studio")));
     ASSERT_TRUE(m_app->waitForExit(1s));
     EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+// A script that was told "did not answer" and asks again gets one display, not two: the request
+// the stopped program finds after its asker gave up is dropped, and asking for a display that is
+// there already adds nothing.
+TEST_F(RemoteCommands, AnAddThatWasGivenUpOnIsNotCarriedOutAndAskingAgainMakesOneDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QStringList add{QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("1280x720@60")};
+    m_app->sendSignal(SIGSTOP);
+    const CommandRun givenUp = command(add);
+    m_app->sendSignal(SIGCONT);
+    EXPECT_EQ(givenUp.exitCode, 1) << givenUp.output.toStdString();
+    EXPECT_TRUE(givenUp.output.contains(QStringLiteral("did not answer"))) << givenUp.output.toStdString();
+
+    // Answered after the given-up request, which the program has taken up by then.
+    const CommandRun listed = command({QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    EXPECT_FALSE(hasMonitor(QStringLiteral("Studio")));
+
+    const CommandRun added = command(add);
+    EXPECT_EQ(added.exitCode, 0) << added.output.toStdString();
+    EXPECT_TRUE(added.output.startsWith(QStringLiteral("Added Studio"))) << added.output.toStdString();
+    const CommandRun again = command(add);
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_TRUE(again.output.startsWith(QStringLiteral("Nothing added"))) << again.output.toStdString();
+    const CommandRun json = command(add + QStringList{QStringLiteral("--json")});
+    EXPECT_TRUE(QJsonDocument::fromJson(json.output.toUtf8()).object().value(u"existed").toBool())
+        << json.output.toStdString();
+    const std::optional<std::vector<ListedMonitor>> monitors = XrandrProbe::monitors();
+    ASSERT_TRUE(monitors);
+    EXPECT_EQ(std::count_if(monitors->begin(), monitors->end(),
+                            [](const ListedMonitor& m) { return m.name == u"Studio"; }),
+              1);
+}
+
+// A runtime folder whose path leaves no room in a socket address for the endpoint's name.
+TEST_F(RemoteCommands, AProgramWhoseRuntimeFolderIsTooLongForASocketPathStillTakesCommands)
+{
+    const QString runtime = m_workDir.path() + u'/' + QString(100, u'r');
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()), SavedDisplaysFile::document({})));
+    m_app = std::make_unique<LumbraApp>(m_workDir.path());
+    m_app->setVariable(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    ASSERT_EQ(m_app->start(), QString());
+    ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
+
+    const CommandRun listed = command({QStringLiteral("--list")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+    EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    EXPECT_TRUE(m_app->log().contains(QStringLiteral("too long for a socket"))) << m_app->log().toStdString();
+    EXPECT_EQ(command({QStringLiteral("--quit")}).exitCode, 0);
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
+    EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+// Any X client may take the selection that marks the running program; the program is reached all
+// the same, to the end.
+TEST_F(RemoteCommands, ASelectionTakenByAnotherClientLeavesTheProgramReachable)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    for (int theft = 0; theft < 2; ++theft) {
+        SCOPED_TRACE(theft);
+        SelectionHolder thief;
+        ASSERT_TRUE(thief.isReady());
+        const CommandRun listed = command({QStringLiteral("--list")});
+        EXPECT_EQ(listed.exitCode, 0) << listed.output.toStdString();
+        EXPECT_EQ(listed.output, QStringLiteral("Lumbra has no displays.\n"));
+    }
+    EXPECT_TRUE(m_app->log().contains(QStringLiteral("taken back"))) << m_app->log().toStdString();
+    SelectionHolder thief;
+    ASSERT_TRUE(thief.isReady());
+    const CommandRun quit = command({QStringLiteral("--quit")});
+    EXPECT_EQ(quit.exitCode, 0) << quit.output.toStdString();
+    ASSERT_TRUE(m_app->waitForExit(kQuitTimeout));
+    EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString();
+}
+
+TEST_F(RemoteCommands, WhenAnotherUsersProgramHoldsTheSelectionTheyAreToldSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a socket of another user";
+    const QByteArray endpoint = QFile::encodeName(m_workDir.filePath(QStringLiteral("theirs.socket")));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<std::size_t>(endpoint.size()), sizeof address.sun_path);
+    std::copy(endpoint.begin(), endpoint.end(), address.sun_path);
+    const int theirs = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto closeTheirs = qScopeGuard([theirs] { ::close(theirs); });
+    ASSERT_EQ(::bind(theirs, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(theirs, 8), 0);
+    ASSERT_EQ(::chown(endpoint.constData(), 65534, 65534), 0);
+    SelectionHolder other(QFile::decodeName(endpoint));
+    ASSERT_TRUE(other.isReady());
+
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--list")}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const CommandRun run = command(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output,
+                  QStringLiteral("Lumbra is already running on this display for another user (uid "
+                                 "65534), so it cannot be asked from here.\n"));
+    }
 }
 
 TEST_F(RemoteCommands, AddWithNothingRunningStartsTheProgramWithTheDisplay)

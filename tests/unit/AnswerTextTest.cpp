@@ -35,6 +35,11 @@ TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
     Reply none;
     none.displays.emplace();
     const Request list{Command::List, {}, 0, 0, 0};
+    const Request add{Command::Add, QStringLiteral("Studio"), 1280, 720, 59.94};
+    Reply added;
+    added.display = listed.displays->front();
+    Reply there = added;
+    there.existed = true;
     struct Case {
         Request request;
         Reply reply;
@@ -49,6 +54,12 @@ TEST(AnswerText, TellsEachDisplayOnALineAndAnErrorAsItCame)
         {Request{Command::Remove, QStringLiteral("Desk"), 0, 0, 0}, Reply{},
          QString::fromUtf8("Removed “Desk”.\n")},
         {Request{Command::Show, {}, 0, 0, 0}, Reply{}, QString()},
+        {add, added,
+         QString::fromUtf8("Added Studio: 1280 \u00d7 720 at 59.94 Hz, live as VIRTUAL-1 at 1920, 0\n")},
+        {add, there,
+         QString::fromUtf8(
+             "Nothing added: the display is there already, Studio: 1280 \u00d7 720 at 59.94 Hz, "
+             "live as VIRTUAL-1 at 1920, 0\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

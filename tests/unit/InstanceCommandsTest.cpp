@@ -74,12 +74,48 @@ TEST_F(InstanceCommandsTest, ARemovalOfANameSeveralDisplaysHaveIsRefused)
 {
     makeRestored();
     ASSERT_TRUE(answer(add(QStringLiteral("Desk"))).ok);
-    ASSERT_TRUE(answer(add(QStringLiteral("Desk"))).ok);
+    ASSERT_TRUE(answer(add(QStringLiteral("Desk"), 1024, 768)).ok);
 
     const InstanceProtocol::Reply reply = answer(remove(QStringLiteral("Desk")));
     EXPECT_FALSE(reply.ok);
     EXPECT_FALSE(reply.error.isEmpty());
     EXPECT_EQ(m_manager->listedDisplays().size(), 2u);
+}
+
+// A script that asks again after an answer that came too late must not get a second display.
+TEST_F(InstanceCommandsTest, AnAddOfADisplayThatIsThereAlreadyAddsNothingAndSaysSo)
+{
+    makeRestored();
+    const InstanceProtocol::Reply first = answer(add(QStringLiteral("Studio")));
+    ASSERT_TRUE(first.ok && first.display);
+    EXPECT_FALSE(first.existed);
+
+    struct Case {
+        const char* what;
+        Request request;
+        bool existed;
+    };
+    const Case cases[] = {
+        {"the same", add(QStringLiteral("Studio")), true},
+        {"padded", add(QStringLiteral(" Studio\t")), true},
+        {"decomposed", add(QStringLiteral("Cafe\u0301")), false},
+        {"composed after decomposed", add(QString::fromUtf8("Caf\u00e9")), true},
+        {"other width", add(QStringLiteral("Studio"), 1024), false},
+        {"other height", add(QStringLiteral("Studio"), 1280, 1024), false},
+        {"other rate", add(QStringLiteral("Studio"), 1280, 720, 30), false},
+        {"no name", add(QString()), false},
+        {"again no name", add(QString()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = m_manager->listedDisplays().size();
+        const InstanceProtocol::Reply reply = answer(c.request);
+        ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+        EXPECT_EQ(reply.existed, c.existed);
+        EXPECT_EQ(m_manager->listedDisplays().size(), before + (c.existed ? 0 : 1));
+        EXPECT_TRUE(reply.display);
+    }
+    EXPECT_EQ(answer(add(QStringLiteral("Studio"))).display, first.display);
 }
 
 TEST_F(InstanceCommandsTest, ValuesOutsideTheLimitsAreRefusedAndAddNothing)

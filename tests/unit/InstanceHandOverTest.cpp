@@ -1,8 +1,14 @@
 #include "app/InstanceHandOver.h"
 
+#include "app/LocalSocketAddress.h"
+#include "platform/PublishedEndpoint.h"
+
 #include <barrier>
+#include <csignal>
+#include <ctime>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -372,6 +378,42 @@ TEST_F(InstanceHandOverTest, OneRequestPerConnection)
     EXPECT_EQ(shownAfterHandOver(), 1);
 }
 
+// A request that waited, unread, until its asker gave up (the program was stopped, or busy) is not
+// carried out once its turn comes: the asker said it got no answer and may ask again.
+TEST_F(InstanceHandOverTest, ARequestWhoseDeadlineHasPassedIsRefusedAndNotCarriedOut)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> deadline;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"long past", 0, false},
+        {"just past", nowMs - 1, false},
+        {"ahead", nowMs + 60000, true},
+        {"none given", std::nullopt, true},
+    };
+    const auto first = startFirst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_requests.clear();
+        Request request = requestOf(Command::List);
+        request.deadline = c.deadline;
+        RawPeer peer(endpoint());
+        ASSERT_TRUE(peer.isConnected());
+        peer.send(InstanceProtocol::encode(request));
+        EXPECT_TRUE(peer.closedByServer(InstanceHandOver::requestWait / 2));
+        const std::optional<Reply> reply = InstanceProtocol::decodeReply(peer.received());
+        ASSERT_TRUE(reply) << peer.received().toStdString();
+        EXPECT_EQ(reply->ok, c.carriedOut) << reply->error.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_requests.size(), c.carriedOut ? 1u : 0u);
+    }
+}
+
 TEST_F(InstanceHandOverTest, UnfinishedRequestIsGivenUpWithoutHoldingUpOthers)
 {
     const auto first = startFirst();
@@ -451,17 +493,18 @@ TEST_F(InstanceHandOverTest, AScreenNumberNamesTheSameDisplay)
 }
 
 // The kernel would take a path cut off to fit the socket address, which names another file: here
-// a listener that is no instance of this program.
-TEST_F(InstanceHandOverTest, AnEndpointTooLongForASocketAddressIsRefusedNotCutOff)
+// a listener that is no instance of this program. A runtime folder that long still gets requests
+// through, at an abstract name of this user's.
+TEST_F(InstanceHandOverTest, AnEndpointTooLongForASocketAddressIsAnAbstractNameNotACutOffPath)
 {
     constexpr qsizetype addressRoom = sizeof(sockaddr_un::sun_path) - 1;
     const qsizetype nameRoom = addressRoom - 12 - QDir::cleanPath(m_dir.path()).size() - 1;
     ASSERT_GT(nameRoom, 0) << "the temporary directory's path is too long for this test";
     const QString directory = QDir::cleanPath(m_dir.path()) + u'/' + QString(nameRoom, u'd');
     ASSERT_TRUE(QDir().mkpath(directory));
-    const QString endpoint = InstanceHandOver::serverName(directory, display);
-    ASSERT_GT(QFile::encodeName(endpoint).size(), addressRoom);
-    const QString cutOff = QString::fromUtf8(QFile::encodeName(endpoint).left(addressRoom));
+    const QString path = QDir::cleanPath(directory) + QStringLiteral("/lumbra-instance-_0.socket");
+    ASSERT_GT(QFile::encodeName(path).size(), addressRoom);
+    const QString cutOff = QString::fromUtf8(QFile::encodeName(path).left(addressRoom));
     ASSERT_TRUE(cutOff.startsWith(directory + u'/'));
     const QByteArray encodedCutOff = QFile::encodeName(cutOff);
     sockaddr_un address{};
@@ -472,16 +515,146 @@ TEST_F(InstanceHandOverTest, AnEndpointTooLongForASocketAddressIsRefusedNotCutOf
     ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(other, 8), 0);
 
-    InstanceHandOver instance(directory, display);
-    EXPECT_FALSE(instance.listen([](const Request&) { return Reply{}; }));
-    EXPECT_FALSE(instance.isListening());
-    EXPECT_FALSE(handOverFromAnotherThread(directory, display));
+    const QString endpoint = InstanceHandOver::serverName(directory, display);
+    EXPECT_TRUE(endpoint.startsWith(QStringLiteral("@lumbra-%1-").arg(::geteuid())))
+        << endpoint.toStdString();
+    // Particular to the folder and the display, as the path would have been.
+    EXPECT_NE(endpoint, InstanceHandOver::serverName(directory + u'e', display));
+    EXPECT_NE(endpoint, InstanceHandOver::serverName(directory, QStringLiteral(":1")));
+    EXPECT_EQ(endpoint, InstanceHandOver::serverName(directory, QStringLiteral(":0.0")));
+    {
+        InstanceHandOver instance(directory, display);
+        EXPECT_EQ(instance.endpoint(), endpoint);
+        ASSERT_TRUE(instance.listen([this](const Request& request) {
+            m_requests.push_back(request.command);
+            return Reply{};
+        }));
+        // The running program publishes it; a start reads it back from there.
+        EXPECT_EQ(PublishedEndpoint::accept(endpoint.toUtf8()), endpoint);
+        EXPECT_TRUE(handOverFromAnotherThread(directory, display));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_requests, std::vector<Command>{Command::Show});
+        InstanceHandOver second(directory, display);
+        EXPECT_FALSE(second.listen([](const Request&) { return Reply{}; }));
+    }
+    // Given up with the object: the next start takes it.
+    EXPECT_TRUE(InstanceHandOver(directory, display).listen([](const Request&) { return Reply{}; }));
     // Nobody connected to the other listener.
     EXPECT_LT(::accept(other, nullptr, nullptr), 0);
     ::close(other);
     EXPECT_EQ(
         QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{QFileInfo(cutOff).fileName()});
+}
+
+// A process of another user, for as long as this object lives: it listens at \a endpoint (an
+// abstract name) and answers every connection as a running program would, or it connects there
+// and sends a request.
+class OtherUser {
+public:
+    enum class Role { Listen, Ask };
+
+    OtherUser(Role role, const QString& endpoint)
+    {
+        // Made before the fork: the child calls nothing but the system.
+        const std::optional<LocalSocketAddress> address = LocalSocketAddress::of(endpoint);
+        const QByteArray answer = InstanceProtocol::encode(Reply{});
+        const QByteArray request = InstanceProtocol::encode(Request{});
+        int ready[2];
+        if (!address || ::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0)
+                ::_exit(3);
+            if (role == Role::Listen) {
+                if (::bind(fd, address->data(), address->size()) != 0 || ::listen(fd, 8) != 0)
+                    ::_exit(4);
+                (void)!::write(ready[1], "r", 1);
+                for (;;) {
+                    const int peer = ::accept(fd, nullptr, nullptr);
+                    ::send(peer, answer.constData(), answer.size(), MSG_NOSIGNAL);
+                    ::close(peer);
+                }
+            }
+            const int connected = ::connect(fd, address->data(), address->size());
+            // Refused, it may find the connection closed before it writes: no SIGPIPE for that.
+            ::send(fd, request.constData(), request.size(), MSG_NOSIGNAL);
+            char told[256];
+            const ssize_t got = connected == 0 ? ::read(fd, told, sizeof told) : -1;
+            // What it was told, as its status: nothing (0) is what it should get.
+            ::_exit(got > 0 ? 10 : 0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_ready = role == Role::Ask || (m_pid > 0 && ::read(ready[0], &byte, 1) == 1);
+        ::close(ready[0]);
+    }
+    ~OtherUser()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    bool isReady() const { return m_ready; }
+    // The status it ended with; nothing while it runs after \a wait.
+    std::optional<int> status(std::chrono::milliseconds wait)
+    {
+        int status = 0;
+        const bool ended = test::pollUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, wait);
+        if (!ended || !WIFEXITED(status))
+            return std::nullopt;
+        m_pid = -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// An abstract name has no mode to keep others out: each end checks who the other runs as.
+TEST_F(InstanceHandOverTest, AtAnAbstractNameNeitherEndTalksToAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    const QString directory = QDir::cleanPath(m_dir.path()) + u'/' + QString(120, u'd');
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString endpoint = InstanceHandOver::serverName(directory, display);
+    ASSERT_TRUE(endpoint.startsWith(u'@'));
+    {
+        // Another user took the name first: it is told nothing, and no start is served there.
+        OtherUser squatter(OtherUser::Role::Listen, endpoint);
+        ASSERT_TRUE(squatter.isReady());
+        bool sent = true;
+        std::optional<Reply> reply;
+        const std::unique_ptr<QThread> thread(QThread::create(
+            [&] { reply = InstanceHandOver(directory, display).handOver(Request{}, 500ms, &sent); }));
+        thread->start();
+        ASSERT_TRUE(thread->wait(5000));
+        EXPECT_FALSE(reply);
+        EXPECT_FALSE(sent);
+        EXPECT_FALSE(InstanceHandOver(directory, display).listen([](const Request&) { return Reply{}; }));
+    }
+
+    const auto first = std::make_unique<InstanceHandOver>(directory, display);
+    ASSERT_TRUE(first->listen([this](const Request& request) {
+        m_requests.push_back(request.command);
+        return Reply{};
+    }));
+    OtherUser asker(OtherUser::Role::Ask, endpoint);
+    EXPECT_EQ(asker.status(3s), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_requests.empty());
 }
 
 TEST_F(InstanceHandOverTest, NoUsableDirectoryMeansNoEndpoint)

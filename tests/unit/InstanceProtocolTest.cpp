@@ -16,9 +16,18 @@ Request request(Command command, QString name = {}, std::int64_t width = 0, std:
     return Request{command, std::move(name), width, height, rate};
 }
 
+Request withDeadline(Request request, std::int64_t deadline)
+{
+    request.deadline = deadline;
+    return request;
+}
+
 TEST(InstanceProtocol, EveryRequestReadsBackAsItWasWritten)
 {
     const Request requests[] = {
+        withDeadline(request(Command::Add, QStringLiteral("Studio"), 1920, 1080, 60), 0),
+        // Months after the boot, in milliseconds: beyond what a display's numbers may be.
+        withDeadline(request(Command::List), 20'000'000'000),
         request(Command::Show),
         request(Command::ResetPreviews),
         request(Command::List),
@@ -82,6 +91,10 @@ TEST(InstanceProtocol, RefusesWhatIsNoRequestOfThisVersionInWords)
         R"({"v":1,"command":"add","name":"A","width":1920,"height":1080})",
         R"({"v":1,"command":"add","name":"A","width":1920,"height":1080,"rate":0})",
         R"({"v":1,"command":"add","name":"A","width":1920,"height":1080,"rate":-60})",
+        R"({"v":1,"command":"list","deadline":-1})",
+        R"({"v":1,"command":"list","deadline":12.5})",
+        R"({"v":1,"command":"list","deadline":"12"})",
+        R"({"v":1,"command":"list","deadline":null})",
         // Two requests on one connection's line are none.
         "{\"v\":1,\"command\":\"list\"}\n{\"v\":1,\"command\":\"quit\"}\n",
     };
@@ -123,8 +136,10 @@ TEST(InstanceProtocol, EveryReplyReadsBackAsItWasWritten)
     refused.display = kept;
     Reply ending;
     ending.pid = 4194304;
+    Reply there = added;
+    there.existed = true;
     for (const Reply& sent : {Reply{}, Reply::failure(QStringLiteral("No display is called “X”.")), listed,
-                              empty, added, refused, ending}) {
+                              empty, added, refused, ending, there}) {
         const QByteArray line = InstanceProtocol::encode(sent);
         SCOPED_TRACE(line.toStdString());
         EXPECT_EQ(line.count('\n'), 1);
@@ -147,6 +162,7 @@ TEST(InstanceProtocol, RefusesWhatIsNoReplyOfThisVersion)
         R"({"v":1,"ok":true,"displays":[{"name":"A"}]})",
         R"({"v":1,"ok":true,"display":{"name":"A","width":1,"height":1,"rate":60,"live":true,"x":0}})",
         R"({"v":1,"ok":true,"pid":-1})",
+        R"({"v":1,"ok":true,"existed":1})",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);

@@ -4,14 +4,17 @@
 #include "platform/x11/XcbConnection.h"
 
 #include "EventLoop.h"
+#include "TestApplication.h"
 #include "X11Session.h"
 
 #include <algorithm>
 #include <barrier>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -41,10 +44,100 @@ protected:
         ASSERT_EQ(newClaim()->look().state, State::Free) << "a claim is held on the test session";
     }
 
+    // Another client, no instance of the program, takes the selection with a window that
+    // publishes \a endpoint; it holds it for as long as the connection lives.
+    static std::unique_ptr<XcbConnection> takeSelection(const QByteArray& endpoint)
+    {
+        auto client = XcbConnection::open(nullptr);
+        if (!client)
+            return nullptr;
+        xcb_connection_t* const c = client->get();
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, client->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window,
+                            client->intern(X11InstanceClaim::endpointProperty), client->intern("UTF8_STRING"),
+                            8, static_cast<std::uint32_t>(endpoint.size()), endpoint.constData());
+        if (!client->succeeded(xcb_set_selection_owner_checked(
+                c, window, client->intern(X11InstanceClaim::selectionName(client->screenNumber())),
+                XCB_CURRENT_TIME)))
+            return nullptr;
+        return client;
+    }
+
     QTemporaryDir m_dir;
     QLocalServer m_server;
     QString m_endpoint;
 };
+
+// Any client may take the selection; the running program takes it back, so that a start finds it
+// again, also when the selection is taken once more at once.
+TEST_F(X11InstanceClaimTest, ASelectionTakenByAnotherClientIsTakenBack)
+{
+    // The holder hears of the loss from its event loop.
+    const test::TestApplication<QCoreApplication> app;
+    const auto holder = newClaim();
+    const auto start = newClaim();
+    ASSERT_TRUE(holder && start);
+    ASSERT_EQ(holder->claim().state, State::Won);
+    ASSERT_TRUE(holder->publish(m_endpoint));
+    for (int theft = 0; theft < 2; ++theft) {
+        SCOPED_TRACE(theft);
+        const auto thief = takeSelection("");
+        ASSERT_TRUE(thief);
+        ASSERT_EQ(start->look().endpoint, QString());
+        EXPECT_TRUE(test::pollUntil([&] { return start->look().endpoint == m_endpoint; },
+                                    X11InstanceClaim::retakePause + std::chrono::seconds(3)));
+    }
+    EXPECT_EQ(holder->look().state, State::Won);
+}
+
+// Another run that won while the selection was free publishes an endpoint of this user's, to
+// which starts go: taking the selection from it would start a fight between the two.
+TEST_F(X11InstanceClaimTest, AnOwnerThatPublishesAnEndpointOfThisUserIsLeftAlone)
+{
+    const test::TestApplication<QCoreApplication> app;
+    QLocalServer otherRun;
+    const QString otherEndpoint = m_dir.filePath(QStringLiteral("other-run.socket"));
+    ASSERT_TRUE(otherRun.listen(otherEndpoint));
+    const auto holder = newClaim();
+    const auto start = newClaim();
+    ASSERT_TRUE(holder && start);
+    ASSERT_EQ(holder->claim().state, State::Won);
+    ASSERT_TRUE(holder->publish(m_endpoint));
+
+    const auto other = takeSelection(otherEndpoint.toUtf8());
+    ASSERT_TRUE(other);
+    // Long enough for the holder to hear of the loss and answer it.
+    test::runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(start->look().endpoint, otherEndpoint);
+    EXPECT_EQ(holder->look().state, State::HeldByOther);
+}
+
+// A start cannot reach another user's program, however long it tries: it is told whose it is.
+TEST_F(X11InstanceClaimTest, AnEndpointOfAnotherUserIsToldAsTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a socket of another user";
+    constexpr unsigned nobody = 65534;
+    QLocalServer theirs;
+    const QString path = m_dir.filePath(QStringLiteral("theirs.socket"));
+    ASSERT_TRUE(theirs.listen(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+
+    const auto start = newClaim();
+    const auto other = takeSelection(path.toUtf8());
+    ASSERT_TRUE(start && other);
+    const InstanceClaim::Standing standing = start->look();
+    EXPECT_EQ(standing.state, State::HeldByOther);
+    EXPECT_EQ(standing.endpoint, QString());
+    EXPECT_EQ(standing.otherUser, nobody);
+
+    const auto mine = takeSelection(m_endpoint.toUtf8());
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(start->look().endpoint, m_endpoint);
+    EXPECT_EQ(start->look().otherUser, std::nullopt);
+}
 
 TEST_F(X11InstanceClaimTest, FirstWinsAndTheSecondFindsItsEndpointOncePublished)
 {
@@ -119,6 +212,7 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(m_endpoint, link));
     const QByteArray socket = m_endpoint.toUtf8();
+    const QByteArray abstract = PublishedEndpoint::abstractPrefix().toUtf8();
     struct Forgery {
         const char* name;
         QByteArray value;
@@ -137,7 +231,13 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
         {"Missing", m_dir.filePath(QStringLiteral("none")).toUtf8()},
         {"Empty", ""},
         {"NotTypedUtf8", socket, false},
+        {"AbstractOfAnotherUser", "@lumbra-" + QByteArray::number(::geteuid() + 1) + "-0123456789abcdef"},
+        {"AbstractInCapitals", abstract + "0123456789ABCDEF"},
+        {"AbstractCutShort", abstract + "0123456789abcde"},
+        {"AbstractOfAnotherProgram", "@/tmp/.X11-unix/X0"},
+        {"AbstractBare", "@"},
         {"Real", socket, true, true},
+        {"RealAbstract", abstract + "0123456789abcdef", true, true},
     };
 
     const auto forger = XcbConnection::open(nullptr);
@@ -162,7 +262,7 @@ TEST_F(X11InstanceClaimTest, AForgedEndpointIsRefused)
             static_cast<std::uint32_t>(forgery.value.size()), forgery.value.constData())));
         const InstanceClaim::Standing standing = claim->claim();
         EXPECT_EQ(standing.state, State::HeldByOther);
-        EXPECT_EQ(standing.endpoint, forgery.accepted ? m_endpoint : QString())
+        EXPECT_EQ(standing.endpoint, forgery.accepted ? QString::fromUtf8(forgery.value) : QString())
             << standing.endpoint.toStdString();
     }
 }

@@ -5,8 +5,11 @@
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 
+#include "model/LogCategories.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 namespace lumbra {
 
@@ -61,6 +64,9 @@ InstanceClaim::Standing X11InstanceClaim::claim()
                                                          QSocketNotifier::Read);
             QObject::connect(m_events.get(), &QSocketNotifier::activated, m_events.get(),
                              [this] { readEvents(); });
+            m_retake = std::make_unique<QTimer>();
+            m_retake->setSingleShot(true);
+            QObject::connect(m_retake.get(), &QTimer::timeout, m_retake.get(), [this] { retake(); });
         }
         return {State::Won, {}};
     }
@@ -69,7 +75,7 @@ InstanceClaim::Standing X11InstanceClaim::claim()
     xcb_flush(m_connection->get());
     if (!m_connection->isAlive() || owner == XCB_WINDOW_NONE)
         return {State::Unavailable, {}};
-    return {State::HeldByOther, endpointOf(owner)};
+    return heldBy(owner);
 }
 
 InstanceClaim::Standing X11InstanceClaim::look()
@@ -83,7 +89,7 @@ InstanceClaim::Standing X11InstanceClaim::look()
         return {State::Free, {}};
     if (owner == m_window)
         return {State::Won, {}};
-    return {State::HeldByOther, endpointOf(owner)};
+    return heldBy(owner);
 }
 
 bool X11InstanceClaim::publish(const QString& endpoint)
@@ -105,18 +111,22 @@ xcb_window_t X11InstanceClaim::selectionOwner() const
     return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
-QString X11InstanceClaim::endpointOf(xcb_window_t owner) const
+InstanceClaim::Standing X11InstanceClaim::heldBy(xcb_window_t owner) const
 {
     // One 32-bit unit more than a path may take, so that a longer value shows as left over.
     constexpr std::uint32_t units = PublishedEndpoint::maximumSize / 4 + 1;
     const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection->get(), xcb_get_property(m_connection->get(), 0, owner, m_endpoint, m_utf8, 0, units),
         nullptr));
+    Standing standing{State::HeldByOther, {}, {}};
     if (!reply || reply->type != m_utf8 || reply->format != 8 || reply->bytes_after != 0)
-        return {};
+        return standing;
     const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return PublishedEndpoint::accept(QByteArrayView(data, xcb_get_property_value_length(reply.get())))
-        .value_or(QString());
+    const QByteArrayView value(data, xcb_get_property_value_length(reply.get()));
+    standing.endpoint = PublishedEndpoint::accept(value).value_or(QString());
+    if (standing.endpoint.isEmpty())
+        standing.otherUser = PublishedEndpoint::otherOwner(value);
+    return standing;
 }
 
 xcb_window_t X11InstanceClaim::makeWindow() const
@@ -140,12 +150,14 @@ xcb_timestamp_t X11InstanceClaim::serverTime(xcb_window_t window) const
     xcb_connection_t* const c = m_connection->get();
     xcb_change_property(c, XCB_PROP_MODE_APPEND, window, m_endpoint, m_utf8, 8, 0, nullptr);
     xcb_flush(c);
-    while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        if (eventType(event.get()) != XCB_PROPERTY_NOTIFY)
-            continue;
+    while (XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (notify->window == window && notify->atom == m_endpoint)
+        if (eventType(event.get()) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+            notify->atom == m_endpoint)
             return notify->time;
+        // Once won, a request for the selection or word of its loss may come meanwhile.
+        if (m_window != XCB_WINDOW_NONE)
+            m_held.push_back(std::move(event));
     }
     return XCB_CURRENT_TIME;
 }
@@ -153,26 +165,85 @@ xcb_timestamp_t X11InstanceClaim::serverTime(xcb_window_t window) const
 void X11InstanceClaim::readEvents()
 {
     xcb_connection_t* const c = m_connection->get();
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
-        if (eventType(event.get()) != XCB_SELECTION_REQUEST)
-            continue;
-        // The selection carries no data: a client that asks for some is told so at once rather
-        // than left waiting.
-        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
-        xcb_selection_notify_event_t refusal{};
-        refusal.response_type = XCB_SELECTION_NOTIFY;
-        refusal.time = request->time;
-        refusal.requestor = request->requestor;
-        refusal.selection = request->selection;
-        refusal.target = request->target;
-        refusal.property = XCB_ATOM_NONE;
-        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&refusal));
+    bool lost = false;
+    for (;;) {
+        XcbReply<xcb_generic_event_t> event;
+        if (!m_held.empty()) {
+            event = std::move(m_held.front());
+            m_held.pop_front();
+        } else {
+            event = XcbReply<xcb_generic_event_t>(xcb_poll_for_event(c));
+        }
+        if (!event)
+            break;
+        if (eventType(event.get()) == XCB_SELECTION_REQUEST) {
+            refuse(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
+        } else if (eventType(event.get()) == XCB_SELECTION_CLEAR) {
+            const auto* clear = reinterpret_cast<const xcb_selection_clear_event_t*>(event.get());
+            lost = lost || (clear->selection == m_selection && clear->owner == m_window);
+        }
     }
     xcb_flush(c);
     // A closed connection stays readable; it would wake the loop for ever.
-    if (!m_connection->isAlive())
+    if (!m_connection->isAlive()) {
         m_events->setEnabled(false);
+        return;
+    }
+    if (!lost || m_retake->isActive())
+        return;
+    // Against a client that takes it again as soon as it is back, the fight is slowed down to
+    // one try per pause; meanwhile starts reach this program at its socket all the same.
+    const auto sinceLast = std::chrono::steady_clock::now() - m_lastRetake;
+    if (sinceLast >= retakePause)
+        retake();
+    else
+        m_retake->start(std::chrono::ceil<std::chrono::milliseconds>(retakePause - sinceLast));
+}
+
+void X11InstanceClaim::refuse(const xcb_selection_request_event_t& request)
+{
+    // The selection carries no data: a client that asks for some is told so at once rather than
+    // left waiting.
+    xcb_selection_notify_event_t refusal{};
+    refusal.response_type = XCB_SELECTION_NOTIFY;
+    refusal.time = request.time;
+    refusal.requestor = request.requestor;
+    refusal.selection = request.selection;
+    refusal.target = request.target;
+    refusal.property = XCB_ATOM_NONE;
+    xcb_send_event(m_connection->get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&refusal));
+}
+
+void X11InstanceClaim::retake()
+{
+    const auto now = std::chrono::steady_clock::now();
+    // A client that takes it again and again gets one line in the log, not one a second.
+    const bool quiet = m_lastRetake != std::chrono::steady_clock::time_point{} &&
+                       now - m_lastRetake < std::chrono::minutes(1);
+    m_lastRetake = now;
+    // An owner that sends starts to an endpoint of this user's is another run of this program
+    // (one that won while the selection was free), or sends them here: fighting it would only
+    // make two runs take it from each other for ever.
+    const xcb_window_t owner = selectionOwner();
+    if (owner != XCB_WINDOW_NONE && owner != m_window && !heldBy(owner).endpoint.isEmpty()) {
+        qCWarning(lcInstance) << "another run of Lumbra holds the instance selection; left to it";
+        return;
+    }
+    const xcb_timestamp_t time = serverTime(m_window);
+    if (time == XCB_CURRENT_TIME)
+        return;
+    xcb_set_selection_owner(m_connection->get(), m_window, m_selection, time);
+    const bool back = selectionOwner() == m_window;
+    if (!quiet)
+        qCWarning(lcInstance) << "another X client took the instance selection;"
+                              << (back ? "taken back" : "not taken back yet");
+    // Taken once more in between: its SelectionClear went to the other client, so try again.
+    if (!back)
+        m_retake->start(retakePause);
+    // What came meanwhile is read already, by the waits above, so the socket will not tell of it.
+    QMetaObject::invokeMethod(
+        m_events.get(), [this] { readEvents(); }, Qt::QueuedConnection);
 }
 
 } // namespace lumbra
