@@ -339,6 +339,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
     <message>
+        <source>This build of Lumbra has no X11 support, so no virtual displays can be made.</source>
+        <translation>Dieses Lumbra wurde ohne X11-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
         <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
         <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
     </message>
