@@ -439,6 +439,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>ScreenReadAccess</name>
+    <message>
+        <source>The X server does not let Lumbra read the screen, as it treats a program connected with “ssh -X”. Connect with “ssh -Y” instead (or set “ForwardX11Trusted yes” in your SSH configuration), then start Lumbra again.</source>
+        <translation>Der X-Server lässt Lumbra den Bildschirm nicht lesen, wie bei einem mit „ssh -X“ verbundenen Programm. Verbinden Sie sich stattdessen mit „ssh -Y“ (oder setzen Sie „ForwardX11Trusted yes“ in Ihrer SSH-Konfiguration) und starten Sie Lumbra dann erneut.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsStore</name>
     <message>
         <source>its values are nested more than %1 levels deep</source>
@@ -808,6 +815,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Screen Recording permission is required for previews</source>
         <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
+    </message>
+    <message>
+        <source>Previews cannot capture the screen</source>
+        <translation>Die Vorschauen können den Bildschirm nicht aufnehmen</translation>
     </message>
     <message>
         <source>Lumbra displays work in other programs without it — it is only needed for the preview windows. Restart the app after granting permission.</source>

@@ -1,6 +1,7 @@
 #include "platform/UnavailableServices.h"
 
-#include <QCoreApplication>
+#include "platform/UnavailableCaptureService.h"
+
 #include <QGuiApplication>
 
 namespace lumbra {
@@ -21,46 +22,6 @@ class UnavailableDisplayQueryService final : public DisplayQueryService {
 public:
     std::optional<std::vector<OnlineDisplay>> onlineDisplays() override { return std::nullopt; }
     std::optional<std::uint32_t> screenNumber(const QString&) override { return std::nullopt; }
-};
-
-// Runs \a task on a later turn of the main loop, as the capture interfaces promise.
-void later(std::function<void()> task)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-}
-
-class UnavailableCaptureStream final : public CaptureStream {
-public:
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput>, StreamOutputType) override
-    {
-        return std::nullopt;
-    }
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
-    {
-        later([completion = std::move(completion)] {
-            completion(CaptureError{QStringLiteral("No display server to capture")});
-        });
-    }
-    void stopCapture(std::function<void()> completion) override { later(std::move(completion)); }
-    void setOutputSize(QSize) override {}
-};
-
-class UnavailableCaptureService final : public CaptureService {
-public:
-    // Nothing forbids capturing; there is just nothing to capture.
-    bool preflightAccess() override { return true; }
-    void requestAccess() override {}
-    QSize displayPixelSize(std::uint32_t) override { return {}; }
-    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override
-    {
-        later([completion = std::move(completion)] { completion(std::nullopt); });
-    }
-    std::unique_ptr<CaptureStream> makeStream(const ContentFilter&, const StreamConfiguration&,
-                                              std::weak_ptr<CaptureStreamDelegate>) override
-    {
-        return std::make_unique<UnavailableCaptureStream>();
-    }
 };
 
 class UnavailableGlobalHotKeyService final : public GlobalHotKeyService {

@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<VirtualDisplayService> virtualDisplays(DisplayRefusal reason);
     /// Knows no display and answers every question with nothing.
     static std::unique_ptr<DisplayQueryService> displayQueries();
-    /// Finds nothing to capture, and its streams fail to start.
+    /// Finds nothing to capture, and its streams fail to start (see UnavailableCaptureService).
     static std::unique_ptr<CaptureService> capture();
     /// Registers nothing.
     static std::unique_ptr<GlobalHotKeyService> globalHotKeys();

@@ -61,7 +61,8 @@ DisplaySettingsFields::Values startingValues()
 
 ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(parent), m_manager(&manager)
 {
-    m_hasCapturePermission = readCapturePermission();
+    const CaptureAccess access = readCaptureAccess();
+    m_hasCapturePermission = access.granted;
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
@@ -70,6 +71,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     setMinimumWidth(contentWidth);
 
     m_banner = new PermissionBanner(this);
+    m_banner->showAccess(access);
     m_banner->setVisible(!m_hasCapturePermission);
     connect(m_banner, &PermissionBanner::restartRequested, this, &ContentView::restartRequested);
     stack->addWidget(m_banner);
@@ -514,16 +516,18 @@ void ContentView::edit(const DisplayConfig& config)
     sheet->open();
 }
 
-bool ContentView::readCapturePermission() const
+CaptureAccess ContentView::readCaptureAccess() const
 {
     CaptureContext* context = m_manager ? m_manager->captureContext() : nullptr;
     // Without a capture service there is nothing to ask permission for.
-    return !context || context->captureService.preflightAccess();
+    return context ? context->captureService.preflightAccess() : CaptureAccess{};
 }
 
 void ContentView::refreshFacts()
 {
-    m_hasCapturePermission = readCapturePermission();
+    const CaptureAccess access = readCaptureAccess();
+    m_hasCapturePermission = access.granted;
+    m_banner->showAccess(access);
     m_banner->setVisible(!m_hasCapturePermission);
     reloadMonitors();
 }

@@ -3,6 +3,7 @@
 #include "display/MonitorProfile.h"
 #include "model/DisplayConfig.h"
 #include "platform/BackendDescription.h"
+#include "platform/CaptureService.h"
 #include "ui/DisplaySettingsFields.h"
 #include "ui/EditDisplaySheet.h"
 
@@ -102,7 +103,7 @@ private:
     void updateError();
     void updateNotices();
     void updateTileButton();
-    bool readCapturePermission() const;
+    CaptureAccess readCaptureAccess() const;
 
     QPointer<DisplayManager> m_manager;
     bool m_hasCapturePermission = true;

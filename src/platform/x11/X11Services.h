@@ -20,6 +20,8 @@ public:
 
     static std::unique_ptr<VirtualDisplayService> connectVirtualDisplays();
     static std::unique_ptr<DisplayQueryService> connectDisplayQueries();
+    /// Where the server does not let this client read the screen, one that captures nothing and
+    /// says why (see ScreenReadAccess).
     static std::unique_ptr<CaptureService> connectCapture();
     static std::unique_ptr<GlobalHotKeyService> connectGlobalHotKeys();
     /// On the toolkit's own connection, as the window hints are.

@@ -1,0 +1,47 @@
+#include "platform/UnavailableCaptureService.h"
+
+#include <QCoreApplication>
+
+namespace lumbra {
+
+namespace {
+
+// Runs \a task on a later turn of the main loop, as the capture interfaces promise.
+void later(std::function<void()> task)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+class UnavailableCaptureStream final : public CaptureStream {
+public:
+    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput>, StreamOutputType) override
+    {
+        return std::nullopt;
+    }
+    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
+    {
+        later([completion = std::move(completion)] {
+            completion(CaptureError{QStringLiteral("No display server to capture")});
+        });
+    }
+    void stopCapture(std::function<void()> completion) override { later(std::move(completion)); }
+    void setOutputSize(QSize) override {}
+};
+
+} // namespace
+
+void UnavailableCaptureService::getShareableContent(
+    std::function<void(std::optional<ShareableContent>)> completion)
+{
+    later([completion = std::move(completion)] { completion(std::nullopt); });
+}
+
+std::unique_ptr<CaptureStream> UnavailableCaptureService::makeStream(const ContentFilter&,
+                                                                     const StreamConfiguration&,
+                                                                     std::weak_ptr<CaptureStreamDelegate>)
+{
+    return std::make_unique<UnavailableCaptureStream>();
+}
+
+} // namespace lumbra

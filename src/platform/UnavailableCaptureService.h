@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/CaptureService.h"
+
+namespace lumbra {
+
+/// A capture service where the backend cannot capture: it finds nothing and its streams fail to
+/// start. Its access answer is the backend's: granted where there is just nothing to capture, or
+/// the refusal that kept the backend from capturing, with its advice.
+class UnavailableCaptureService final : public CaptureService {
+public:
+    explicit UnavailableCaptureService(CaptureAccess access = {}) : m_access(std::move(access)) {}
+
+    CaptureAccess preflightAccess() override { return m_access; }
+    void requestAccess() override {}
+    QSize displayPixelSize(std::uint32_t) override { return {}; }
+    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override;
+    std::unique_ptr<CaptureStream> makeStream(const ContentFilter& filter,
+                                              const StreamConfiguration& configuration,
+                                              std::weak_ptr<CaptureStreamDelegate> delegate) override;
+
+private:
+    const CaptureAccess m_access;
+};
+
+} // namespace lumbra
