@@ -225,6 +225,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>GnomeSessionBackend</name>
+    <message>
+        <source>The session bus does not let Lumbra use GNOME&apos;s screen cast (org.gnome.Mutter.ScreenCast): its policy or a sandbox forbids it. Allow Lumbra to talk to that name (in a Flatpak: --talk-name=org.gnome.Mutter.ScreenCast), then restart the app.</source>
+        <translation>Der Sitzungsbus lässt Lumbra die Bildschirmübertragung von GNOME (org.gnome.Mutter.ScreenCast) nicht nutzen: seine Richtlinie oder eine Sandbox verbietet es. Erlauben Sie Lumbra, mit diesem Namen zu sprechen (in einem Flatpak: --talk-name=org.gnome.Mutter.ScreenCast), und starten Sie die App dann neu.</translation>
+    </message>
+</context>
+<context>
     <name>InstanceCommands</name>
     <message>
         <source>The width %1 is outside %2 to %3 pixels.</source>
