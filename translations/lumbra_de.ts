@@ -161,6 +161,10 @@
         <source>The desktop&apos;s service for virtual displays cannot be reached.</source>
         <translation>Der Dienst des Desktops für virtuelle Anzeigen ist nicht erreichbar.</translation>
     </message>
+    <message>
+        <source>The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.</source>
+        <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“. Verbinden Sie sich stattdessen mit „ssh -Y“.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>

@@ -301,6 +301,10 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
     case DisplayRefusal::ServiceUnreachable:
         return QCoreApplication::translate("DisplayManager",
                                            "The desktop's service for virtual displays cannot be reached.");
+    case DisplayRefusal::Untrusted:
+        return QCoreApplication::translate(
+            "DisplayManager",
+            "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
     case DisplayRefusal::NoStream:

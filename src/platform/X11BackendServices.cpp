@@ -22,7 +22,8 @@ std::unique_ptr<VirtualDisplayService> X11BackendServices::makeVirtualDisplaySer
 {
     if (auto service = X11Services::connectVirtualDisplays())
         return service;
-    return UnavailableServices::virtualDisplays(DisplayRefusal::NoServer);
+    return UnavailableServices::virtualDisplays(X11Services::refusesThisClient() ? DisplayRefusal::Untrusted
+                                                                                 : DisplayRefusal::NoServer);
 }
 
 std::unique_ptr<DisplayQueryService> X11BackendServices::makeDisplayQueryService()

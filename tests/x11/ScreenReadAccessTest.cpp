@@ -1,4 +1,5 @@
 #include "platform/x11/ScreenReadAccess.h"
+#include "manager/DisplayManager.h"
 #include "platform/PlatformFactory.h"
 #include "platform/x11/X11Services.h"
 
@@ -53,6 +54,24 @@ TEST_F(ScreenReadAccessTest, AnUntrustedClientIsToldItCannotCaptureAndWhatToDo)
         EXPECT_FALSE(access.restartHelps);
         EXPECT_FALSE(access.grantedInSettings);
     }
+}
+
+// Such a client sees no RandR either: its displays are refused for the trust, not for a server
+// that is not there.
+TEST_F(ScreenReadAccessTest, AnUntrustedClientsDisplaysAreRefusedForThat)
+{
+    useCookie("untrusted.xauthority");
+    const std::unique_ptr<VirtualDisplayService> service =
+        PlatformFactory(Backend::X11).makeVirtualDisplayService();
+    DisplayDescriptor descriptor;
+    descriptor.name = QStringLiteral("Studio");
+    descriptor.maxPixelsWide = 1920;
+    descriptor.maxPixelsHigh = 1080;
+    EXPECT_EQ(service->createDisplay(descriptor), nullptr);
+    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::Untrusted);
+    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+              QStringLiteral(
+                  "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead."));
 }
 
 TEST_F(ScreenReadAccessTest, TheSessionsOwnCookieMayCapture)

@@ -56,6 +56,12 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     return nullptr;
 }
 
+bool X11Services::refusesThisClient()
+{
+    const std::unique_ptr<XcbConnection> connection = XcbConnection::open(nullptr);
+    return connection && !ScreenReadAccess::check(*connection).granted;
+}
+
 std::shared_ptr<void> X11Services::holdDisplay()
 {
     return XcbConnection::open(nullptr);
