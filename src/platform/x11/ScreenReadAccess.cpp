@@ -19,8 +19,8 @@ CaptureAccess ScreenReadAccess::check(const XcbConnection& connection)
     // A lost connection is no refusal; the services find that out for themselves.
     if (!connection.isAlive())
         return {};
-    qCInfo(lcX11) << "the X server refuses to let this client read the screen (error"
-                  << (error ? error->error_code : 0) << "); it is most likely untrusted";
+    qCInfo(lcX11).nospace() << "the X server refuses to let this client read the screen (error "
+                            << (error ? error->error_code : 0) << "); it is most likely untrusted";
     return CaptureAccess::refused(untrustedAdvice());
 }
 
