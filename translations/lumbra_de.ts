@@ -145,6 +145,10 @@
         <source>The screen has no room left for it and cannot grow past %1 × %2.</source>
         <translation>Auf dem Bildschirm ist kein Platz mehr dafür, und er kann nicht über %1 × %2 hinaus wachsen.</translation>
     </message>
+    <message>
+        <source>The picture stream that keeps it alive could not be set up.</source>
+        <translation>Der Bildstrom, der sie am Leben hält, ließ sich nicht einrichten.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>
@@ -600,6 +604,14 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Another program kept switching off the output of “%1”, so Lumbra made the display again without it.</source>
         <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Its picture stream ended. Lumbra is making it again.</source>
+        <translation>Ihr Bildstrom ist abgebrochen. Lumbra erstellt sie neu.</translation>
+    </message>
+    <message>
+        <source>Lumbra keeps trying to make it again.</source>
+        <translation>Lumbra versucht weiter, sie neu zu erstellen.</translation>
     </message>
 </context>
 <context>

@@ -291,9 +291,11 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
         return QCoreApplication::translate("DisplayManager", "The display server did not accept its mode.");
     case DisplayRefusal::UnsupportedDesktop:
         return QCoreApplication::translate("DisplayManager", "This desktop cannot get virtual displays yet.");
+    case DisplayRefusal::NoStream:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The picture stream that keeps it alive could not be set up.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
-    case DisplayRefusal::NoStream:
     case DisplayRefusal::Refused:
         break;
     }
@@ -323,17 +325,32 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
     ListedDisplay* entry = listed(id);
     if (!entry || entry->live != display)
         return;
-    qCWarning(lcDisplays).noquote() << QStringLiteral("the display “%1” was taken away by another program; "
-                                                      "making it again")
-                                           .arg(display->config().name);
-    m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made the "
-                               "display again without it.")
-                                .arg(display->config().name));
-    emit restoreNoticesChanged();
+    const bool streamEnded = display->lossReason() == DisplayLoss::StreamEnded;
+    if (streamEnded) {
+        // The user's own doing, often (a restart of the media server): the row tells it, no notice.
+        qCWarning(lcDisplays).noquote() << QStringLiteral("the picture stream of “%1” ended; making it again")
+                                               .arg(display->config().name);
+        entry->problem = tr("Its picture stream ended. Lumbra is making it again.");
+    } else {
+        qCWarning(lcDisplays).noquote()
+            << QStringLiteral("the display “%1” was taken away by another program; "
+                              "making it again")
+                   .arg(display->config().name);
+        m_restoreNotices.append(tr("Another program kept switching off the output of “%1”, so Lumbra made "
+                                   "the display again without it.")
+                                    .arg(display->config().name));
+        emit restoreNoticesChanged();
+    }
     exitAllFullScreen();
     closePreviewQuietly(id);
     entry->live.reset();
     listChanged();
+    if (streamEnded) {
+        const std::uint64_t chain = ++m_lastRemaking;
+        m_remaking[id] = chain;
+        remakeLost(id, chain, 0);
+        return;
+    }
     m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
         if (!self)
             return;
@@ -343,6 +360,40 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
         entry->live = self->createDisplay(entry->config, entry->problem);
         if (entry->live)
             self->openPreview(entry->live);
+        self->listChanged();
+    });
+}
+
+void DisplayManager::remakeLost(const QUuid& id, std::uint64_t chain, int attempt)
+{
+    Scheduler::Duration wait = recreateDelay;
+    if (attempt > 0) {
+        wait = lostRetryFirst;
+        for (int i = 1; i < attempt && wait < lostRetryLongest; ++i)
+            wait *= 2;
+        wait = std::min(wait, lostRetryLongest);
+    }
+    m_scheduler->postAfter(wait, [self = QPointer<DisplayManager>(this), id, chain, attempt] {
+        if (!self)
+            return;
+        const auto current = self->m_remaking.find(id);
+        if (current == self->m_remaking.end() || current->second != chain)
+            return;
+        ListedDisplay* entry = self->listed(id);
+        if (!entry || entry->live || entry->applying) {
+            self->m_remaking.erase(current);
+            return;
+        }
+        QString problem;
+        entry->live = self->createDisplay(entry->config, problem);
+        if (entry->live) {
+            self->m_remaking.erase(current);
+            entry->problem.clear();
+            self->openPreview(entry->live);
+        } else {
+            entry->problem = problem + u' ' + tr("Lumbra keeps trying to make it again.");
+            self->remakeLost(id, chain, attempt + 1);
+        }
         self->listChanged();
     });
 }

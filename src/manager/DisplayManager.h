@@ -82,6 +82,10 @@ public:
 
     /// How long an edited display stays gone before it is created again with its new values.
     static constexpr Scheduler::Duration recreateDelay{400};
+    /// How long a display whose picture stream ended waits between tries to make it again: the
+    /// first comes after recreateDelay, each later one waits twice as long, up to the longest.
+    static constexpr Scheduler::Duration lostRetryFirst{1000};
+    static constexpr Scheduler::Duration lostRetryLongest{10000};
     /// How long the last removal can be undone.
     static constexpr Scheduler::Duration undoPeriod{8000};
 
@@ -293,8 +297,13 @@ private:
     QString refused(const DisplayConfig& config, DisplayRefusal refusal) const;
     /// Asks \a display (may be null) to say when another program takes it away.
     void watchLoss(const std::shared_ptr<VirtualDisplay>& display);
-    /// Ends a display that was taken away and makes it again recreateDelay later, telling the user.
+    /// Ends a display that was taken away and makes it again recreateDelay later, telling the user;
+    /// one whose stream ended is made again as soon as it can be (see remakeLost).
     void displayLost(const std::shared_ptr<VirtualDisplay>& display);
+    /// Tries to make the lost display of \a id again after the delay of try \a attempt, and keeps
+    /// trying, ever less often, while it cannot be made, its row saying why; it stops once the
+    /// display is live, edited or removed, or a newer loss has started its own tries.
+    void remakeLost(const QUuid& id, std::uint64_t chain, int attempt);
     void readSwitches();
     /// After every change of m_listed: the live list follows and the change is announced.
     void listChanged();
@@ -360,6 +369,9 @@ private:
     std::map<const PreviewWindowController*, QRect> m_resizeAnchors;
     std::optional<QUuid> m_lastActivePreviewID;
     std::optional<Removal> m_removal;
+    /// The displays being made again after their stream ended, each with its chain of tries.
+    std::map<QUuid, std::uint64_t> m_remaking;
+    std::uint64_t m_lastRemaking = 0;
     // After the displays and the services, so that previews go first.
     std::map<QUuid, std::unique_ptr<PreviewWindowController>> m_previews;
     // After the previews, so that no event reaches a half-destroyed registry.

@@ -17,6 +17,7 @@ public:
         m_state->onLost.erase(m_id);
     }
     void setOnLost(std::function<void()> onLost) override { m_state->onLost[m_id] = std::move(onLost); }
+    DisplayLoss lossReason() const override { return m_state->lossReason; }
 
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override

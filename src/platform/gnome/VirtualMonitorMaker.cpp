@@ -134,6 +134,31 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
     return true;
 }
 
+bool VirtualMonitorMaker::reattach(VirtualMonitor& monitor)
+{
+    if (m_bus->isClosed() || !monitor.stream())
+        return false;
+    const std::optional<MutterDisplayState> before = m_config.currentState();
+    if (!before || !listed(*before, monitor.monitor()))
+        return false;
+    const Format format = monitor.stream()->format();
+    QString why;
+    std::shared_ptr<PipeWireStream> stream =
+        PipeWireStream::connect(monitor.nodeID(), format, formatWait, &why);
+    if (!stream) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:" << why;
+        return false;
+    }
+    // A daemon started anew may have given the old node's number to another node; only the
+    // compositor's monitor, still there and in its mode, tells that the stream is the right one.
+    const std::optional<MutterDisplayState> after = m_config.currentState();
+    const MutterMonitor* same = after ? after->monitor(monitor.monitor()) : nullptr;
+    if (!same || !shows(*same, format))
+        return false;
+    monitor.setStream(std::move(stream));
+    return true;
+}
+
 std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const
 {
     if (m_bus->isClosed())

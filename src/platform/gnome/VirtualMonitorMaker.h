@@ -38,6 +38,12 @@ public:
     /// or cannot (a new rate at the same size).
     bool resize(VirtualMonitor& monitor, const Format& format);
 
+    /// Gives \a monitor a new consumer stream of its session's node in the format the failed one
+    /// had, while the compositor still lists the monitor and the node is there (another client
+    /// of PipeWire may destroy a consumer's node, which ends only the consumer). False when it
+    /// cannot: the monitor is gone then, or about to go.
+    bool reattach(VirtualMonitor& monitor);
+
     /// The compositor's monitors and their arrangement now; nothing once closed or when it
     /// cannot be asked.
     std::optional<MutterDisplayState> currentState() const;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QSize>
@@ -40,6 +41,12 @@ public:
     /// any thread; once it returns, the previous sink gets no further call. The new sink first
     /// gets the latest picture again (damage unknown), or the failure if the stream has failed.
     virtual void setSink(std::weak_ptr<PipeWireFrameSink> sink) = 0;
+
+    /// \a onFailure runs once, on the stream's thread, when the stream fails for good (the daemon
+    /// or the producer's node gone, the link broken); at once, there, when it has failed already.
+    /// It must not block nor call back into the stream. Once this returns, an earlier one is not
+    /// called any more.
+    virtual void setOnFailure(std::function<void(const QString& why)> onFailure) = 0;
 };
 
 } // namespace lumbra

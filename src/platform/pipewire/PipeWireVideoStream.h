@@ -31,6 +31,7 @@ public:
     bool renegotiate(const Format& format, std::chrono::milliseconds wait, QString* why = nullptr) override;
     Format format() const override;
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override;
+    void setOnFailure(std::function<void(const QString& why)> onFailure) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -47,6 +48,7 @@ private:
 
     void failed(const QString& why);
     void tellSinkOfFailure();
+    void tellWatcherOfFailure();
     /// Gives a sink set after the start what it missed: the failure, or the latest picture.
     void catchUpSink();
 
@@ -83,6 +85,9 @@ private:
     /// Counts the formats agreed, so a renegotiation can tell a new one from the old.
     std::uint64_t m_formatsAgreed = 0;
     std::optional<QString> m_failure;
+
+    std::function<void(const QString&)> m_onFailure;
+    bool m_watcherTold = false;
 
     std::weak_ptr<PipeWireFrameSink> m_sink;
     bool m_sinkTold = false;
