@@ -195,6 +195,7 @@ TEST_F(GnomeDisplayHealingTest, APipeWireRestartLosesTheDisplaysAndNewOnesShowPi
     EXPECT_EQ(CompositorProbe::keys(*ended), CompositorProbe::keys(m_initial));
     // Without PipeWire nothing can be made, and nothing is left behind by trying.
     EXPECT_FALSE(m_displays->createDisplay(descriptor("Meanwhile")));
+    EXPECT_EQ(m_displays->lastRefusal(), DisplayRefusal::NoStream);
     EXPECT_EQ(CompositorProbe::keys(*m_probe->state()), CompositorProbe::keys(m_initial));
 
     ASSERT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));

@@ -82,6 +82,9 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, 
     if (!before)
         return refuse(DisplayRefusal::NoServer, why);
 
+    // The compositor would refuse in words of its own; this way the reason is the stream's.
+    if (const std::optional<QString> unreachable = PipeWireStream::daemonUnreachable())
+        return refuse(DisplayRefusal::NoStream, *unreachable);
     std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(m_bus, Clock::now() + nodeWait, &why);
     if (!cast)
         return refuse(DisplayRefusal::CompositorRefused, why);

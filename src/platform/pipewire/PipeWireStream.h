@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QSize>
 #include <QString>
@@ -28,6 +29,10 @@ public:
     /// Null on failure, with the reason in \a why (when given).
     static std::unique_ptr<PipeWireStream> connect(std::uint32_t nodeID, const Format& format,
                                                    std::chrono::milliseconds wait, QString* why = nullptr);
+
+    /// Why the session's PipeWire daemon cannot be reached now; nothing when it answers a
+    /// connection. Quick: it only tries the daemon's socket.
+    static std::optional<QString> daemonUnreachable();
 
     virtual ~PipeWireStream() = default;
 

@@ -125,6 +125,27 @@ std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t 
     return stream;
 }
 
+std::optional<QString> PipeWireVideoStream::daemonUnreachable()
+{
+    pw_init(nullptr, nullptr);
+    // Connecting is done on the spot, so a loop that never runs is enough.
+    pw_main_loop* loop = pw_main_loop_new(nullptr);
+    if (loop == nullptr)
+        return QStringLiteral("cannot make a PipeWire loop: %1").arg(errorText(errno));
+    std::optional<QString> why;
+    if (pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0)) {
+        if (pw_core* core = pw_context_connect(context, nullptr, 0))
+            pw_core_disconnect(core);
+        else
+            why = QStringLiteral("no PipeWire daemon to connect to: %1").arg(errorText(errno));
+        pw_context_destroy(context);
+    } else {
+        why = QStringLiteral("cannot make a PipeWire context: %1").arg(errorText(errno));
+    }
+    pw_main_loop_destroy(loop);
+    return why;
+}
+
 PipeWireVideoStream::~PipeWireVideoStream()
 {
     if (m_loop != nullptr) {

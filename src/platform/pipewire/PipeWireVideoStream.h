@@ -22,6 +22,8 @@ public:
     /// See PipeWireStream::connect.
     static std::unique_ptr<PipeWireVideoStream> connect(std::uint32_t nodeID, const Format& format,
                                                         std::chrono::milliseconds wait, QString* why);
+    /// See PipeWireStream::daemonUnreachable.
+    static std::optional<QString> daemonUnreachable();
     /// Must not run on the stream's own thread (that is, not from a sink call).
     ~PipeWireVideoStream() override;
 
