@@ -47,9 +47,10 @@ public:
     /// What kind of display this is; it stays the same while the display lives.
     virtual DisplayKind kind() const { return DisplayKind::Monitor; }
 
-    /// \a onLost runs on the main thread, on a later turn, when another program has taken the
-    /// display away for good (a desktop's display daemon that keeps switching its output off): the
-    /// display should be ended and made again, which then does not use what was taken.
+    /// \a onLost runs on the main thread, on a later turn, when the display is gone for good without
+    /// being asked to end: another program has taken it away (a desktop's display daemon that
+    /// keeps switching its output off), or the stream that kept it alive ended (lossReason() says
+    /// which). The display should be ended and made again, which then does not use what was taken.
     virtual void setOnLost(std::function<void()> onLost) { (void)onLost; }
     /// After onLost ran: why the display went. The server no longer shows it then.
     virtual DisplayLoss lossReason() const { return DisplayLoss::TakenAway; }
