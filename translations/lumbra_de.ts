@@ -613,6 +613,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra keeps trying to make it again.</source>
         <translation>Lumbra versucht weiter, sie neu zu erstellen.</translation>
     </message>
+    <message>
+        <source>Lumbra is making another display. Try again in a moment.</source>
+        <translation>Lumbra erstellt gerade eine andere Anzeige. Bitte gleich noch einmal versuchen.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayRow</name>

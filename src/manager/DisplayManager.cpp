@@ -125,7 +125,10 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     }
     m_scheduler->post([self] {
         if (self)
-            self->restoreSavedDisplays();
+            self->whenNotCreating([self] {
+                if (self)
+                    self->restoreSavedDisplays();
+            });
     });
 }
 
@@ -217,7 +220,7 @@ void DisplayManager::setUsesSpareOutputs(bool value)
     if (ended.empty())
         return;
     listChanged();
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), ended] {
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), ended] {
         if (!self)
             return;
         for (const QUuid& id : ended) {
@@ -321,6 +324,14 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
 {
     if (!display)
         return;
+    if (m_creating > 0) {
+        whenNotCreating(
+            [self = QPointer<DisplayManager>(this), weak = std::weak_ptr<VirtualDisplay>(display)] {
+                if (self)
+                    self->displayLost(weak.lock());
+            });
+        return;
+    }
     const QUuid id = display->config().id;
     ListedDisplay* entry = listed(id);
     if (!entry || entry->live != display)
@@ -351,7 +362,7 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
         remakeLost(id, chain, 0);
         return;
     }
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
         if (!self)
             return;
         ListedDisplay* entry = self->listed(id);
@@ -373,7 +384,7 @@ void DisplayManager::remakeLost(const QUuid& id, std::uint64_t chain, int attemp
             wait *= 2;
         wait = std::min(wait, lostRetryLongest);
     }
-    m_scheduler->postAfter(wait, [self = QPointer<DisplayManager>(this), id, chain, attempt] {
+    postWhenNotCreating(wait, [self = QPointer<DisplayManager>(this), id, chain, attempt] {
         if (!self)
             return;
         const auto current = self->m_remaking.find(id);
@@ -447,11 +458,49 @@ DisplayManager::ListedDisplay* DisplayManager::listed(const QUuid& id)
 
 std::shared_ptr<VirtualDisplay> DisplayManager::createDisplay(const DisplayConfig& config, QString& problem)
 {
+    if (m_creating > 0) {
+        problem = tr("Lumbra is making another display. Try again in a moment.");
+        qCWarning(lcDisplays).noquote()
+            << QStringLiteral("the display “%1” was not created: another one is being made").arg(config.name);
+        return nullptr;
+    }
+    // Copied: the service's wait may serve a request that changes the entry the config is in.
+    const DisplayConfig values = config;
     DisplayRefusal refusal = DisplayRefusal::Refused;
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, &refusal);
-    problem = display ? QString() : refused(config, refusal);
+    std::shared_ptr<VirtualDisplay> display = makeDisplay(values, &refusal);
+    problem = display ? QString() : refused(values, refusal);
     watchLoss(display);
     return display;
+}
+
+std::shared_ptr<VirtualDisplay> DisplayManager::makeDisplay(const DisplayConfig& config,
+                                                            DisplayRefusal* refusal)
+{
+    ++m_creating;
+    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, refusal);
+    --m_creating;
+    return display;
+}
+
+void DisplayManager::whenNotCreating(Scheduler::Task task)
+{
+    if (m_creating == 0) {
+        task();
+        return;
+    }
+    m_scheduler->postAfter(whileCreatingRetry,
+                           [self = QPointer<DisplayManager>(this), task = std::move(task)] {
+                               if (self)
+                                   self->whenNotCreating(task);
+                           });
+}
+
+void DisplayManager::postWhenNotCreating(Scheduler::Duration delay, Scheduler::Task task)
+{
+    m_scheduler->postAfter(delay, [self = QPointer<DisplayManager>(this), task = std::move(task)] {
+        if (self)
+            self->whenNotCreating(task);
+    });
 }
 
 void DisplayManager::addDisplay(const DisplayConfig& config)
@@ -567,8 +616,7 @@ void DisplayManager::restoreSavedDisplays()
     bool unannounced = false;
     for (const DisplayConfig& config : *configs) {
         DisplayRefusal refusal = final.value_or(DisplayRefusal::Refused);
-        std::shared_ptr<VirtualDisplay> display =
-            final ? nullptr : VirtualDisplay::create(config, *m_displayService, &refusal);
+        std::shared_ptr<VirtualDisplay> display = final ? nullptr : makeDisplay(config, &refusal);
         watchLoss(display);
         // Kept in the list either way, so that the next save writes it as it was read.
         const QString problem = display ? QString() : final ? refusalText(refusal) : refused(config, refusal);
@@ -710,7 +758,7 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
     entry->applying = next;
     listChanged();
 
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id = current.id] {
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), id = current.id] {
         if (self)
             self->recreateDisplay(id);
     });
@@ -752,6 +800,14 @@ void DisplayManager::removeDisplay(const VirtualDisplay& display)
 
 void DisplayManager::removeDisplay(const QUuid& id)
 {
+    // A request served while a display is being made; it is done once that is over.
+    if (m_creating > 0) {
+        whenNotCreating([self = QPointer<DisplayManager>(this), id] {
+            if (self)
+                self->removeDisplay(id);
+        });
+        return;
+    }
     exitAllFullScreen();
     const bool hadPreview = preview(id) != nullptr;
     closePreviewQuietly(id);
@@ -807,7 +863,7 @@ void DisplayManager::undoRemoval()
         restoreRemoved(removal);
         return;
     }
-    m_scheduler->postAfter(recreateDelay - waited, [self = QPointer<DisplayManager>(this), removal] {
+    postWhenNotCreating(recreateDelay - waited, [self = QPointer<DisplayManager>(this), removal] {
         if (self)
             self->restoreRemoved(removal);
     });

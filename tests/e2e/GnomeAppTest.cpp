@@ -117,7 +117,8 @@ bool sessionCommand(const QString& command)
            script.exitCode() == 0;
 }
 
-// The running program while the session's PipeWire ends and comes back, as a user's restart of it does.
+// The running program while the session's PipeWire ends and comes back, as a user's restart of it does,
+// or stalls.
 class GnomeAppHealing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,6 +133,8 @@ protected:
     {
         if (m_pipeWireStopped)
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
+        if (m_wirePlumberStopped)
+            EXPECT_TRUE(sessionCommand(QStringLiteral("start-wireplumber")));
         if (m_app) {
             m_app->sendSignal(SIGTERM);
             EXPECT_TRUE(m_app->waitForExit(15s));
@@ -150,20 +153,34 @@ protected:
         ASSERT_EQ(m_app->start(), QString());
     }
 
-    // The program's displays as `--list --json` from another shell gives them; empty when it did not answer.
-    static QJsonArray listed()
+    struct CommandRun {
+        int exitCode = -1;
+        QString output;
+    };
+
+    // A run of the command line in folders of its own, as from another shell, waited for.
+    static CommandRun command(const QStringList& arguments)
     {
         QTemporaryDir dir;
         LumbraApp app(dir.path());
-        if (!app.start({QStringLiteral("--list"), QStringLiteral("--json")}).isEmpty() ||
-            !app.waitForExit(15s) || app.exitCode() != 0)
+        if (!app.start(arguments).isEmpty() || !app.waitForExit(15s))
             return {};
-        return QJsonDocument::fromJson(app.log().toUtf8()).object().value(u"displays").toArray();
+        return {app.exitCode(), app.log()};
+    }
+
+    // The program's displays as `--list --json` from another shell gives them; empty when it did not answer.
+    static QJsonArray listed()
+    {
+        const CommandRun run = command({QStringLiteral("--list"), QStringLiteral("--json")});
+        if (run.exitCode != 0)
+            return {};
+        return QJsonDocument::fromJson(run.output.toUtf8()).object().value(u"displays").toArray();
     }
 
     QTemporaryDir m_workDir;
     std::unique_ptr<LumbraApp> m_app;
     bool m_pipeWireStopped = false;
+    bool m_wirePlumberStopped = false;
 };
 
 // Every display listed live names a monitor the compositor lists, and no two name the same one.
@@ -218,6 +235,40 @@ TEST_F(GnomeAppHealing, APipeWireRestartEndsTheDisplaysAtOnceAndTheyComeBackWith
     std::vector<QSize> sizes = sizesOf(screenCastMonitors());
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(1280, 720), QSize(1920, 1080)}));
+}
+
+// Without its session manager PipeWire links no stream, so a display waits for its stream until the
+// wait ends. Meanwhile the program answers: a list at once, another display with why not.
+TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    ASSERT_TRUE(pollUntil([] { return command({QStringLiteral("--list")}).exitCode == 0; }, 20s));
+    ASSERT_TRUE(sessionCommand(QStringLiteral("stop-wireplumber")));
+    m_wirePlumberStopped = true;
+
+    QTemporaryDir addDir;
+    LumbraApp adding(addDir.path());
+    ASSERT_EQ(adding.start({QStringLiteral("--add"), QStringLiteral("Stalled"), QStringLiteral("1280x720")}),
+              QString());
+    // Until the program has taken the request and waits in it.
+    ASSERT_TRUE(pollUntil(
+        [] {
+            return command({QStringLiteral("--add"), QStringLiteral("Other"), QStringLiteral("800x600")})
+                .output.contains(QStringLiteral("Lumbra is making another display."));
+        },
+        3s));
+    const CommandRun list = command({QStringLiteral("--list"), QStringLiteral("--json")});
+    EXPECT_EQ(list.exitCode, 0) << list.output.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(list.output.toUtf8()).object().value(u"ok").toBool())
+        << list.output.toStdString();
+
+    ASSERT_TRUE(adding.waitForExit(15s));
+    EXPECT_EQ(adding.exitCode(), 1);
+    EXPECT_TRUE(
+        adding.log().contains(QStringLiteral("The picture stream that keeps it alive could not be set up.")))
+        << adding.log().toStdString();
+    EXPECT_TRUE(listed().isEmpty()) << "a refused display is not listed";
+    EXPECT_TRUE(screenCastMonitors().empty());
 }
 
 } // namespace

@@ -48,6 +48,8 @@ private:
 std::unique_ptr<VirtualDisplayHandle>
 FakeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
 {
+    if (m_state->whileCreating)
+        m_state->whileCreating();
     if (m_state->refuse && m_state->refuse(descriptor))
         return nullptr;
     m_state->created.push_back(descriptor);

@@ -225,6 +225,36 @@ TEST_F(DisplayManagerTest, TriesToRemakeALostDisplayEndWithItsRemovalOrANewerLos
     EXPECT_EQ(tries, 2) << "no try for a removed display";
 }
 
+// A service may serve the event loop while it makes a display. What is asked meanwhile neither makes
+// a second display nor adds or removes an entry under the one being made; a removal follows after.
+TEST_F(DisplayManagerTest, RequestsServedWhileADisplayIsMadeWaitForIt)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    DisplayManager& m = makeRestored();
+    const QUuid two = m.listedDisplays()[1].config.id;
+    m_service->lossReason = DisplayLoss::StreamEnded;
+    m_service->onLost.at(m.listedDisplays()[1].live->displayID())();
+    bool served = false;
+    m_service->whileCreating = [&] {
+        if (std::exchange(served, true))
+            return;
+        m.addNewDisplay(QStringLiteral("Three"), 1280, 720, 60);
+        m.removeDisplay(two);
+        EXPECT_EQ(m.listedDisplays().size(), 2u) << "an entry went under the creation";
+    };
+
+    m_scheduler->advance(DisplayManager::recreateDelay); // Two is made again
+    ASSERT_TRUE(served);
+    EXPECT_EQ(m.lastError(),
+              QStringLiteral("Failed to create virtual display “\u2068Three\u2069”. Lumbra is making "
+                             "another display. Try again in a moment."));
+    ASSERT_EQ(m.listedDisplays().size(), 2u);
+    EXPECT_TRUE(m.listedDisplays()[1].live);
+    m_scheduler->advance(DisplayManager::whileCreatingRetry);
+    EXPECT_EQ(names(), (std::vector<QString>{"One"})) << "the removal asked for meanwhile is done";
+    EXPECT_EQ(m_service->created.size(), 3u);
+}
+
 TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
 {
     const std::vector<DisplayConfig> saved = {record("One", 4), record("Two", 1), record("Three", 2)};

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <QDebug>
+#include <QTimer>
 
 namespace lumbra {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint32_t largestSide = 16384;
 constexpr double defaultRate = 60;
 constexpr std::chrono::milliseconds restoreWait{3000};
+constexpr std::chrono::milliseconds busyRetry{100};
 
 bool fits(std::uint32_t width, std::uint32_t height)
 {
@@ -174,6 +176,13 @@ void GnomeMonitorBackend::streamEnded(std::uint32_t id, std::uint64_t watch, con
     const auto watched = m_watches.find(id);
     if (it == m_monitors.end() || watched == m_watches.end() || watched->second != watch)
         return;
+    // While another display is being made, the loop is served from inside that; this waits for
+    // its end, so that neither the maker nor the manager is asked twice at once.
+    if (m_maker->busy()) {
+        QTimer::singleShot(busyRetry, m_context.get(),
+                           [this, id, watch, why] { streamEnded(id, watch, why); });
+        return;
+    }
     qCWarning(lcGnome).noquote()
         << QStringLiteral("GNOME virtual display %1: its stream ended: %2").arg(id).arg(why);
     if (m_maker->reattach(*it->second)) {

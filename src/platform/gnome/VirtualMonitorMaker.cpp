@@ -1,6 +1,7 @@
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include "model/LogCategories.h"
+#include "platform/gnome/LoopServedWait.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
 #include "platform/gnome/VirtualMonitor.h"
@@ -69,6 +70,25 @@ VirtualMonitorMaker::~VirtualMonitorMaker()
 
 std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, DisplayRefusal* refusal)
 {
+    if (m_making) {
+        qCWarning(lcGnome) << "GNOME virtual display refused: another one is being made";
+        if (refusal)
+            *refusal = DisplayRefusal::Refused;
+        return nullptr;
+    }
+    m_making = true;
+    std::unique_ptr<VirtualMonitor> monitor;
+    DisplayRefusal why = DisplayRefusal::Refused;
+    LoopServedWait::run([&] { monitor = makeNow(format, &why); });
+    m_making = false;
+    if (!monitor && refusal)
+        *refusal = why;
+    return monitor;
+}
+
+std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& format,
+                                                             DisplayRefusal* refusal) const
+{
     const auto refuse = [refusal](DisplayRefusal why, const QString& words) {
         qCWarning(lcGnome).noquote() << "GNOME virtual display refused:" << words;
         if (refusal)
@@ -109,6 +129,8 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, 
 
 bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
 {
+    if (m_making)
+        return false;
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !monitor.stream())
         return false;
@@ -139,7 +161,7 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
 
 bool VirtualMonitorMaker::reattach(VirtualMonitor& monitor)
 {
-    if (m_bus->isClosed() || !monitor.stream())
+    if (m_making || m_bus->isClosed() || !monitor.stream())
         return false;
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !listed(*before, monitor.monitor()))

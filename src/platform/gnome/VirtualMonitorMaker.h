@@ -31,8 +31,12 @@ public:
 
     /// A new virtual monitor showing \a format, once the compositor lists it; null with the
     /// reason in \a refusal (the compositor's words go to the log). A refusal leaves no
-    /// session behind.
+    /// session behind. The waits run off the event loop (LoopServedWait), which meanwhile serves
+    /// everything but user input; one monitor is made at a time, and a make(), resize() or
+    /// reattach() asked for meanwhile is refused.
     std::unique_ptr<VirtualMonitor> make(const Format& format, DisplayRefusal* refusal);
+    /// Whether a make() is under way.
+    bool busy() const { return m_making; }
     /// Asks \a monitor's stream for \a format and waits for the compositor to give the monitor
     /// that mode; false when it does not (the stream may have taken the format all the same)
     /// or cannot (a new rate at the same size).
@@ -53,9 +57,13 @@ public:
 
 private:
     explicit VirtualMonitorMaker(std::shared_ptr<MutterBus> bus);
+    /// make()'s steps, on the thread that waits; they touch only the bus and the configuration,
+    /// whose calls are safe beside the main thread's.
+    std::unique_ptr<VirtualMonitor> makeNow(const Format& format, DisplayRefusal* refusal) const;
 
     const std::shared_ptr<MutterBus> m_bus;
     MutterDisplayConfig m_config;
+    bool m_making = false;
 };
 
 } // namespace lumbra
