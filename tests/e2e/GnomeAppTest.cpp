@@ -238,7 +238,7 @@ TEST_F(GnomeAppHealing, APipeWireRestartEndsTheDisplaysAtOnceAndTheyComeBackWith
 }
 
 // Without its session manager PipeWire links no stream, so a display waits for its stream until the
-// wait ends. Meanwhile the program answers: a list at once, another display with why not.
+// wait ends. Meanwhile the program answers: every list at once, a second display with why not.
 TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnswered)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram({}));
@@ -246,27 +246,33 @@ TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnsw
     ASSERT_TRUE(sessionCommand(QStringLiteral("stop-wireplumber")));
     m_wirePlumberStopped = true;
 
-    QTemporaryDir addDir;
-    LumbraApp adding(addDir.path());
-    ASSERT_EQ(adding.start({QStringLiteral("--add"), QStringLiteral("Stalled"), QStringLiteral("1280x720")}),
+    // Two at once: whichever comes first waits on the stream, the other finds it busy.
+    QTemporaryDir firstDir, secondDir;
+    LumbraApp first(firstDir.path()), second(secondDir.path());
+    ASSERT_EQ(first.start({QStringLiteral("--add"), QStringLiteral("First"), QStringLiteral("1280x720")}),
               QString());
-    // Until the program has taken the request and waits in it.
-    ASSERT_TRUE(pollUntil(
-        [] {
-            return command({QStringLiteral("--add"), QStringLiteral("Other"), QStringLiteral("800x600")})
-                .output.contains(QStringLiteral("Lumbra is making another display."));
-        },
-        3s));
-    const CommandRun list = command({QStringLiteral("--list"), QStringLiteral("--json")});
-    EXPECT_EQ(list.exitCode, 0) << list.output.toStdString();
-    EXPECT_TRUE(QJsonDocument::fromJson(list.output.toUtf8()).object().value(u"ok").toBool())
-        << list.output.toStdString();
+    ASSERT_EQ(second.start({QStringLiteral("--add"), QStringLiteral("Second"), QStringLiteral("800x600")}),
+              QString());
+    // A list waits a second for its answer; a loop held by the wait would leave one unanswered.
+    QElapsedTimer listing;
+    listing.start();
+    int lists = 0;
+    while (listing.elapsed() < 1500) {
+        const CommandRun list = command({QStringLiteral("--list"), QStringLiteral("--json")});
+        ASSERT_EQ(list.exitCode, 0) << "list " << lists << ": " << list.output.toStdString();
+        ++lists;
+    }
+    EXPECT_TRUE(first.isRunning() || second.isRunning()) << "no display waited on the stream";
 
-    ASSERT_TRUE(adding.waitForExit(15s));
-    EXPECT_EQ(adding.exitCode(), 1);
-    EXPECT_TRUE(
-        adding.log().contains(QStringLiteral("The picture stream that keeps it alive could not be set up.")))
-        << adding.log().toStdString();
+    ASSERT_TRUE(first.waitForExit(15s));
+    ASSERT_TRUE(second.waitForExit(15s));
+    const QString stalled = QStringLiteral("The picture stream that keeps it alive could not be set up.");
+    const QString busy = QStringLiteral("Lumbra is making another display. Try again in a moment.");
+    const QString logs = first.log() + second.log();
+    EXPECT_EQ(first.exitCode(), 1);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(logs.count(stalled), 1) << logs.toStdString();
+    EXPECT_EQ(logs.count(busy), 1) << logs.toStdString();
     EXPECT_TRUE(listed().isEmpty()) << "a refused display is not listed";
     EXPECT_TRUE(screenCastMonitors().empty());
 }

@@ -185,11 +185,22 @@ void GnomeMonitorBackend::streamEnded(std::uint32_t id, std::uint64_t watch, con
     }
     qCWarning(lcGnome).noquote()
         << QStringLiteral("GNOME virtual display %1: its stream ended: %2").arg(id).arg(why);
-    if (m_maker->reattach(*it->second)) {
+    // Copied: the monitor may go while the new stream is set up.
+    const MutterMonitorKey key = it->second->monitor();
+    std::shared_ptr<PipeWireStream> stream =
+        m_maker->newStream(it->second->nodeID(), key, it->second->stream()->format());
+    // The loop was served while the stream was set up: the display may have gone meanwhile, or
+    // been given another monitor.
+    const auto now = m_monitors.find(id);
+    const auto watchedNow = m_watches.find(id);
+    if (now == m_monitors.end() || watchedNow == m_watches.end() || watchedNow->second != watch)
+        return;
+    if (stream) {
         qCInfo(lcGnome).noquote() << QStringLiteral("GNOME virtual display %1: a new stream of its node took "
                                                     "the old one's place")
                                          .arg(id);
-        publish(id, *it->second);
+        now->second->setStream(std::move(stream));
+        publish(id, *now->second);
         this->watch(id);
         return;
     }

@@ -159,29 +159,30 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
     return true;
 }
 
-bool VirtualMonitorMaker::reattach(VirtualMonitor& monitor)
+std::shared_ptr<PipeWireStream>
+VirtualMonitorMaker::newStream(std::uint32_t nodeID, const MutterMonitorKey& monitor, const Format& format)
 {
-    if (m_making || m_bus->isClosed() || !monitor.stream())
-        return false;
+    if (m_making || m_bus->isClosed())
+        return nullptr;
     const std::optional<MutterDisplayState> before = m_config.currentState();
-    if (!before || !listed(*before, monitor.monitor()))
-        return false;
-    const Format format = monitor.stream()->format();
+    if (!before || !listed(*before, monitor))
+        return nullptr;
     QString why;
-    std::shared_ptr<PipeWireStream> stream =
-        PipeWireStream::connect(monitor.nodeID(), format, formatWait, &why);
+    std::shared_ptr<PipeWireStream> stream;
+    m_making = true;
+    LoopServedWait::run([&] { stream = PipeWireStream::connect(nodeID, format, formatWait, &why); });
+    m_making = false;
     if (!stream) {
         qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:" << why;
-        return false;
+        return nullptr;
     }
     // A daemon started anew may have given the old node's number to another node; only the
     // compositor's monitor, still there and in its mode, tells that the stream is the right one.
     const std::optional<MutterDisplayState> after = m_config.currentState();
-    const MutterMonitor* same = after ? after->monitor(monitor.monitor()) : nullptr;
+    const MutterMonitor* same = after ? after->monitor(monitor) : nullptr;
     if (!same || !shows(*same, format))
-        return false;
-    monitor.setStream(std::move(stream));
-    return true;
+        return nullptr;
+    return stream;
 }
 
 std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const
