@@ -161,6 +161,10 @@
         <source>The desktop&apos;s service for virtual displays cannot be reached.</source>
         <translation>Der Dienst des Desktops für virtuelle Anzeigen ist nicht erreichbar.</translation>
     </message>
+    <message>
+        <source>The picture stream that keeps it alive could not be set up.</source>
+        <translation>Der Bildstrom, der sie am Leben hält, ließ sich nicht einrichten.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>
@@ -643,6 +647,18 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Another program kept switching off the output of “%1” or changing its mode, so Lumbra made the display again without it.</source>
         <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet oder seinen Modus geändert; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Its picture stream ended. Lumbra is making it again.</source>
+        <translation>Ihr Bildstrom ist abgebrochen. Lumbra erstellt sie neu.</translation>
+    </message>
+    <message>
+        <source>Lumbra keeps trying to make it again.</source>
+        <translation>Lumbra versucht weiter, sie neu zu erstellen.</translation>
+    </message>
+    <message>
+        <source>Lumbra is making another display. Try again in a moment.</source>
+        <translation>Lumbra erstellt gerade eine andere Anzeige. Bitte gleich noch einmal versuchen.</translation>
     </message>
 </context>
 <context>
