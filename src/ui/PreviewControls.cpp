@@ -1,0 +1,101 @@
+#include "ui/PreviewControls.h"
+
+#include "manager/DisplayManager.h"
+#include "ui/SymbolIcons.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+namespace lumbra {
+
+PreviewControls::PreviewControls(DisplayManager& manager, QWidget* parent)
+    : QWidget(parent), m_manager(&manager)
+{
+    auto* controls = new QHBoxLayout(this);
+    controls->setContentsMargins(0, 0, 0, 8);
+    // The check boxes' own margins part them; the style's spacing would push them apart.
+    controls->setSpacing(0);
+    m_link = new QCheckBox(tr("&Link Previews"), this);
+    m_link->setToolTip(tr("Resizing or moving one preview does the same to the others"));
+    m_link->setChecked(manager.linkSizes());
+    m_borders = new QCheckBox(tr("&Borders"), this);
+    m_borders->setToolTip(
+        tr("Draw a thin border around each preview so black images are easy to tell apart"));
+    m_borders->setChecked(manager.showBorders());
+    connect(m_link, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->linkSizes() != on)
+            m_manager->setLinkSizes(on);
+    });
+    connect(m_borders, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->showBorders() != on)
+            m_manager->setShowBorders(on);
+    });
+
+    m_tileButton = new QToolButton(this);
+    m_tileButton->setObjectName(QStringLiteral("tile"));
+    m_tileButton->setText(tr("&Tile Previews"));
+    m_tileButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tileButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_tileButton->setToolTip(
+        tr("Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout."));
+    m_tileMenu = new QMenu(m_tileButton);
+    m_tileButton->setMenu(m_tileMenu);
+    connect(m_tileButton, &QToolButton::clicked, this, [this] {
+        if (m_manager)
+            m_manager->tilePreviews();
+    });
+    fillTileMenu();
+
+    controls->addWidget(m_link, 0, Qt::AlignVCenter);
+    controls->addWidget(m_borders, 0, Qt::AlignVCenter);
+    controls->addStretch(1);
+    controls->addWidget(m_tileButton, 0, Qt::AlignVCenter);
+
+    connect(&manager, &DisplayManager::displaysChanged, this, &PreviewControls::updateTileButton);
+    connect(&manager, &DisplayManager::tileLayoutChanged, this, &PreviewControls::updateTileButton);
+    connect(&manager, &DisplayManager::linkSizesChanged, m_link, &QCheckBox::setChecked);
+    connect(&manager, &DisplayManager::showBordersChanged, m_borders, &QCheckBox::setChecked);
+    updateTileButton();
+}
+
+void PreviewControls::fillTileMenu()
+{
+    // The layout in use is marked (updateTileButton keeps the mark).
+    auto* layouts = new QActionGroup(m_tileMenu);
+    for (TileLayout layout : allTileLayouts) {
+        QAction* action = m_tileMenu->addAction(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(layout)),
+                                                title(layout), this, [this, layout] {
+                                                    if (m_manager)
+                                                        m_manager->tilePreviews(layout);
+                                                });
+        action->setCheckable(true);
+        layouts->addAction(action);
+        m_layoutActions.push_back(action);
+    }
+    m_tileMenu->addSeparator();
+    QAction* keep = m_tileMenu->addAction(tr("Keep Current Size"));
+    keep->setCheckable(true);
+    keep->setChecked(m_manager->tileKeepsSize());
+    connect(keep, &QAction::toggled, this, [this](bool on) {
+        if (m_manager && m_manager->tileKeepsSize() != on)
+            m_manager->setTileKeepsSize(on);
+    });
+    connect(m_manager, &DisplayManager::tileKeepsSizeChanged, keep, &QAction::setChecked);
+}
+
+void PreviewControls::updateTileButton()
+{
+    if (!m_manager)
+        return;
+    const TileLayout current = m_manager->tileLayout();
+    m_tileButton->setIcon(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(current)));
+    for (std::size_t i = 0; i < m_layoutActions.size(); ++i)
+        m_layoutActions[i]->setChecked(allTileLayouts[i] == current);
+    m_tileButton->setEnabled(!m_manager->displays().empty());
+}
+
+} // namespace lumbra
