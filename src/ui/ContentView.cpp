@@ -56,10 +56,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
 
     m_error = new CaptionLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setForegroundRole(QPalette::WindowText);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
-    m_error->setPalette(red);
+    m_error->showAsProblem();
     // The reason is worth keeping: it can be selected and copied.
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(m_error);

@@ -32,10 +32,7 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     // Right under the field, so the reason is read where the name is; the name stays as it is.
     m_nameProblem = new CaptionLabel(QString(), this);
     m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
-    m_nameProblem->setForegroundRole(QPalette::WindowText);
-    QPalette red = m_nameProblem->palette();
-    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
-    m_nameProblem->setPalette(red);
+    m_nameProblem->showAsProblem();
     m_form->addRow(m_nameProblem);
     m_form->setRowVisible(m_nameProblem, false);
     connect(m_name, &QLineEdit::textChanged, this, &DisplaySettingsFields::showNameProblem);

@@ -16,6 +16,8 @@ class QSpinBox;
 
 namespace lumbra {
 
+class CaptionLabel;
+
 /// The form that describes one virtual display: name, resolution (a preset or a custom size)
 /// and refresh rate. It keeps no values of its own beyond what its controls show; the host
 /// decides where they start and what becomes of them.
@@ -72,7 +74,7 @@ private:
     QSpinBox* m_width = nullptr;
     QSpinBox* m_height = nullptr;
     QComboBox* m_refreshRate = nullptr;
-    QLabel* m_nameProblem = nullptr;
+    CaptionLabel* m_nameProblem = nullptr;
     QLabel* m_identityNote = nullptr;
     int m_sizeRow = -1;
 };

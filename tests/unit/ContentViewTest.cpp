@@ -42,11 +42,7 @@
 using namespace lumbra;
 using lumbra::test::record;
 
-namespace {
-
-class ContentViewTest : public test::MainPageTest {};
-
-} // namespace
+using ContentViewTest = test::MainPageTest;
 
 TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
 {

@@ -19,11 +19,7 @@
 using namespace lumbra;
 using lumbra::test::record;
 
-namespace {
-
-class DisplayListViewTest : public test::MainPageTest {};
-
-} // namespace
+using DisplayListViewTest = test::MainPageTest;
 
 TEST_F(DisplayListViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisplays)
 {

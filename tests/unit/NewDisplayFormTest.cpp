@@ -13,11 +13,7 @@
 using namespace lumbra;
 using lumbra::test::record;
 
-namespace {
-
-class NewDisplayFormTest : public test::MainPageTest {};
-
-} // namespace
+using NewDisplayFormTest = test::MainPageTest;
 
 TEST_F(NewDisplayFormTest, AddWithoutANameNumbersTheDisplaysAndKeepsTheForm)
 {

@@ -9,11 +9,7 @@
 using namespace lumbra;
 using lumbra::test::record;
 
-namespace {
-
-class PreviewControlsTest : public test::MainPageTest {};
-
-} // namespace
+using PreviewControlsTest = test::MainPageTest;
 
 TEST_F(PreviewControlsTest, TileMenuListsTheLayoutsAndRemembersTheChoice)
 {
