@@ -1,6 +1,7 @@
 #include "ui/PreviewControls.h"
 
 #include "manager/DisplayManager.h"
+#include "ui/SettingSwitch.h"
 #include "ui/SymbolIcons.h"
 
 #include <QAction>
@@ -21,19 +22,13 @@ PreviewControls::PreviewControls(DisplayManager& manager, QWidget* parent)
     controls->setSpacing(0);
     m_link = new QCheckBox(tr("&Link Previews"), this);
     m_link->setToolTip(tr("Resizing or moving one preview does the same to the others"));
-    m_link->setChecked(manager.linkSizes());
+    SettingSwitch::bind(*m_link, manager, &DisplayManager::linkSizes, &DisplayManager::setLinkSizes,
+                        &DisplayManager::linkSizesChanged);
     m_borders = new QCheckBox(tr("&Borders"), this);
     m_borders->setToolTip(
         tr("Draw a thin border around each preview so black images are easy to tell apart"));
-    m_borders->setChecked(manager.showBorders());
-    connect(m_link, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->linkSizes() != on)
-            m_manager->setLinkSizes(on);
-    });
-    connect(m_borders, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->showBorders() != on)
-            m_manager->setShowBorders(on);
-    });
+    SettingSwitch::bind(*m_borders, manager, &DisplayManager::showBorders, &DisplayManager::setShowBorders,
+                        &DisplayManager::showBordersChanged);
 
     m_tileButton = new QToolButton(this);
     m_tileButton->setObjectName(QStringLiteral("tile"));
@@ -57,8 +52,6 @@ PreviewControls::PreviewControls(DisplayManager& manager, QWidget* parent)
 
     connect(&manager, &DisplayManager::displaysChanged, this, &PreviewControls::updateTileButton);
     connect(&manager, &DisplayManager::tileLayoutChanged, this, &PreviewControls::updateTileButton);
-    connect(&manager, &DisplayManager::linkSizesChanged, m_link, &QCheckBox::setChecked);
-    connect(&manager, &DisplayManager::showBordersChanged, m_borders, &QCheckBox::setChecked);
     updateTileButton();
 }
 
@@ -78,13 +71,8 @@ void PreviewControls::fillTileMenu()
     }
     m_tileMenu->addSeparator();
     QAction* keep = m_tileMenu->addAction(tr("Keep Current Size"));
-    keep->setCheckable(true);
-    keep->setChecked(m_manager->tileKeepsSize());
-    connect(keep, &QAction::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->tileKeepsSize() != on)
-            m_manager->setTileKeepsSize(on);
-    });
-    connect(m_manager, &DisplayManager::tileKeepsSizeChanged, keep, &QAction::setChecked);
+    SettingSwitch::bind(*keep, *m_manager, &DisplayManager::tileKeepsSize, &DisplayManager::setTileKeepsSize,
+                        &DisplayManager::tileKeepsSizeChanged);
 }
 
 void PreviewControls::updateTileButton()

@@ -2,6 +2,7 @@
 
 #include "ui/PreviewControls.h"
 
+#include <QCheckBox>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -24,4 +25,40 @@ TEST_F(PreviewControlsTest, TileMenuListsTheLayoutsAndRemembersTheChoice)
     EXPECT_TRUE(m_manager->tileKeepsSize());
     m_manager->setTileKeepsSize(false);
     EXPECT_FALSE(menu->actions().last()->isChecked());
+}
+
+// Each check box shows its own setting, sets it when clicked and follows it when it changes
+// elsewhere (the preview menu, the other window), leaving the other switch alone.
+TEST_F(PreviewControlsTest, TheSwitchesShowTheirOwnSettingBothWays)
+{
+    struct Case {
+        const char* text;
+        bool (DisplayManager::*value)() const;
+        void (DisplayManager::*set)(bool);
+        bool (DisplayManager::*other)() const;
+    };
+    const Case cases[] = {
+        {"&Link Previews", &DisplayManager::linkSizes, &DisplayManager::setLinkSizes,
+         &DisplayManager::showBorders},
+        {"&Borders", &DisplayManager::showBorders, &DisplayManager::setShowBorders,
+         &DisplayManager::linkSizes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ContentView& view = make();
+        QCheckBox* box = nullptr;
+        for (QCheckBox* candidate : view.findChildren<QCheckBox*>()) {
+            if (candidate->text() == QLatin1String(c.text))
+                box = candidate;
+        }
+        ASSERT_TRUE(box);
+        const bool start = ((*m_manager).*c.value)();
+        const bool other = ((*m_manager).*c.other)();
+        EXPECT_EQ(box->isChecked(), start);
+        box->click();
+        EXPECT_EQ(((*m_manager).*c.value)(), !start);
+        EXPECT_EQ(((*m_manager).*c.other)(), other);
+        ((*m_manager).*c.set)(start);
+        EXPECT_EQ(box->isChecked(), start);
+    }
 }
