@@ -123,6 +123,16 @@ QSize DisplaySettingsFields::resolvedSize() const
     return DisplaySettingsRules::resolvedSize(current.presetIndex, current.customWidth, current.customHeight);
 }
 
+std::optional<DisplaySettingsFields::Request> DisplaySettingsFields::submit()
+{
+    // The form already says why, under the field.
+    if (nameProblem()) {
+        focusName();
+        return std::nullopt;
+    }
+    return Request{values().name, resolvedSize(), values().refreshRate};
+}
+
 std::optional<QString> DisplaySettingsFields::nameProblem() const
 {
     return NameRules::problem(m_name->text());

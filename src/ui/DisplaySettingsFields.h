@@ -49,6 +49,16 @@ public:
     /// The width and height the form describes, unclamped.
     QSize resolvedSize() const;
 
+    /// The display the form asks for: the name as typed, the size it describes, the rate.
+    struct Request {
+        QString name;
+        QSize size;
+        double refreshRate = 0;
+    };
+    /// What the host makes, or nothing while the name has a problem: the focus then goes to the
+    /// name, which stays as typed to be corrected.
+    std::optional<Request> submit();
+
     /// Why the name as it stands cannot be a display's (see NameRules), as the form shows it under
     /// the field; nothing when it can. The host makes nothing of a name with a problem.
     std::optional<QString> nameProblem() const;

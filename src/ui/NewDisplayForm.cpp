@@ -64,16 +64,14 @@ void NewDisplayForm::add()
 {
     if (!m_manager)
         return;
-    // The form already says why; the name stays to be corrected.
-    if (m_fields->nameProblem()) {
-        m_fields->focusName();
+    const std::optional<DisplaySettingsFields::Request> request = m_fields->submit();
+    if (!request)
         return;
-    }
-    const DisplaySettingsFields::Values values = m_fields->values();
-    const QSize size = m_fields->resolvedSize();
-    m_manager->addNewDisplay(values.name, size.width(), size.height(), values.refreshRate);
-    DisplaySettingsFields::Values next = values;
+    // The other values stay for the next display.
+    DisplaySettingsFields::Values next = m_fields->values();
     next.name.clear();
+    m_manager->addNewDisplay(request->name, request->size.width(), request->size.height(),
+                             request->refreshRate);
     m_fields->setValues(next);
 }
 
