@@ -1,14 +1,10 @@
 #include "ui/AppCommands.h"
 
 #include "manager/DisplayManager.h"
-#include "model/TileLayout.h"
 #include "ui/SettingSwitch.h"
-
-#include <algorithm>
-#include <iterator>
+#include "ui/TileLayoutChoice.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -37,26 +33,7 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
             m_manager->tilePreviews();
     });
 
-    // The layout in use is marked; choosing one tiles with it.
-    auto* layouts = new QActionGroup(this);
-    for (TileLayout layout : allTileLayouts) {
-        QAction* action = makeAction(title(layout));
-        action->setCheckable(true);
-        action->setChecked(layout == manager.tileLayout());
-        layouts->addAction(action);
-        connect(action, &QAction::triggered, this, [this, layout] {
-            if (m_manager)
-                m_manager->tilePreviews(layout);
-        });
-        m_layouts.append(action);
-    }
-    connect(&manager, &DisplayManager::tileLayoutChanged, this, [this](TileLayout layout) {
-        const auto index =
-            static_cast<qsizetype>(std::find(std::begin(allTileLayouts), std::end(allTileLayouts), layout) -
-                                   std::begin(allTileLayouts));
-        if (index < m_layouts.size())
-            m_layouts[index]->setChecked(true);
-    });
+    m_layouts = new TileLayoutChoice(manager, TileLayoutChoice::Look::TextOnly, this);
 
     m_keepCurrentSize = makeAction(tr("&Keep Current Size"));
     SettingSwitch::bind(*m_keepCurrentSize, manager, &DisplayManager::tileKeepsSize,
@@ -84,6 +61,11 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
 }
 
+const QList<QAction*>& AppCommands::layoutActions() const
+{
+    return m_layouts->actions();
+}
+
 QAction* AppCommands::makeAction(const QString& text)
 {
     auto* action = new QAction(text, this);
@@ -100,7 +82,7 @@ QMenu* AppCommands::makeWindowMenu(QWidget* parent) const
     menu->addSeparator();
     menu->addAction(m_tilePreviews);
     QMenu* layouts = menu->addMenu(tr("Tile &Layout"));
-    layouts->addActions(m_layouts);
+    layouts->addActions(m_layouts->actions());
     layouts->addSeparator();
     layouts->addAction(m_keepCurrentSize);
     menu->addSeparator();

@@ -3,9 +3,9 @@
 #include "manager/DisplayManager.h"
 #include "ui/SettingSwitch.h"
 #include "ui/SymbolIcons.h"
+#include "ui/TileLayoutChoice.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -57,18 +57,9 @@ PreviewControls::PreviewControls(DisplayManager& manager, QWidget* parent)
 
 void PreviewControls::fillTileMenu()
 {
-    // The layout in use is marked (updateTileButton keeps the mark).
-    auto* layouts = new QActionGroup(m_tileMenu);
-    for (TileLayout layout : allTileLayouts) {
-        QAction* action = m_tileMenu->addAction(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(layout)),
-                                                title(layout), this, [this, layout] {
-                                                    if (m_manager)
-                                                        m_manager->tilePreviews(layout);
-                                                });
-        action->setCheckable(true);
-        layouts->addAction(action);
-        m_layoutActions.push_back(action);
-    }
+    // The same choice as the Window menu's, with each layout's symbol beside it.
+    const auto* layouts = new TileLayoutChoice(*m_manager, TileLayoutChoice::Look::WithSymbols, m_tileMenu);
+    m_tileMenu->addActions(layouts->actions());
     m_tileMenu->addSeparator();
     QAction* keep = m_tileMenu->addAction(tr("Keep Current Size"));
     SettingSwitch::bind(*keep, *m_manager, &DisplayManager::tileKeepsSize, &DisplayManager::setTileKeepsSize,
@@ -81,8 +72,6 @@ void PreviewControls::updateTileButton()
         return;
     const TileLayout current = m_manager->tileLayout();
     m_tileButton->setIcon(SymbolIcons::icon(SymbolIcons::tileLayoutSymbol(current)));
-    for (std::size_t i = 0; i < m_layoutActions.size(); ++i)
-        m_layoutActions[i]->setChecked(allTileLayouts[i] == current);
     m_tileButton->setEnabled(!m_manager->displays().empty());
 }
 

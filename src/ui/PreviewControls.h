@@ -1,11 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
 class QCheckBox;
 class QMenu;
 class QToolButton;
@@ -34,7 +31,6 @@ private:
     QCheckBox* m_borders = nullptr;
     QToolButton* m_tileButton = nullptr;
     QMenu* m_tileMenu = nullptr;
-    std::vector<QAction*> m_layoutActions;
 };
 
 } // namespace lumbra

@@ -1,5 +1,6 @@
 #include "MainPageFixture.h"
 
+#include "ui/AppCommands.h"
 #include "ui/PreviewControls.h"
 
 #include <QCheckBox>
@@ -61,4 +62,29 @@ TEST_F(PreviewControlsTest, TheSwitchesShowTheirOwnSettingBothWays)
         ((*m_manager).*c.set)(start);
         EXPECT_EQ(box->isChecked(), start);
     }
+}
+
+// The page's menu and the Window menu mark the same layout, whichever of them chose it; only the
+// page's items carry the layouts' symbols.
+TEST_F(PreviewControlsTest, TheTileMenuMarksTheLayoutChosenInEitherMenu)
+{
+    ContentView& view = make({record("A", 1920, 1080, 60, 1)});
+    AppCommands commands(*m_manager);
+    const QList<QAction*> page = view.tileButton().menu()->actions().mid(0, commands.layoutActions().size());
+    const auto marked = [](const QList<QAction*>& actions) {
+        QList<int> found;
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions[i]->isChecked())
+                found << i;
+        }
+        return found;
+    };
+    EXPECT_EQ(marked(page), QList<int>{static_cast<int>(m_manager->tileLayout())});
+    commands.layoutActions()[4]->trigger();
+    EXPECT_EQ(marked(page), QList<int>{4});
+    page[1]->trigger();
+    EXPECT_EQ(marked(commands.layoutActions()), QList<int>{1});
+    EXPECT_EQ(marked(page), QList<int>{1});
+    EXPECT_FALSE(page[1]->icon().isNull());
+    EXPECT_TRUE(commands.layoutActions()[1]->icon().isNull());
 }
