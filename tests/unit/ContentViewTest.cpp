@@ -1,12 +1,8 @@
 #include "ui/ContentView.h"
 
-#include "manager/DisplayManager.h"
-#include "model/DisplayConfigCodec.h"
-#include "model/SettingsKeys.h"
 #include "ui/AppCommands.h"
 #include "ui/CaptionLabel.h"
 #include "ui/DisplayRow.h"
-#include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
 #include "ui/MainWindow.h"
 #include "ui/NoticePanel.h"
@@ -18,21 +14,17 @@
 
 #include <algorithm>
 #include <map>
-#include <ostream>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
