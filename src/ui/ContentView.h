@@ -20,7 +20,6 @@ namespace lumbra {
 
 class CaptionLabel;
 class DisplayListArea;
-class DisplayListView;
 class DisplayManager;
 class NewDisplayForm;
 class NoticePanel;
@@ -58,6 +57,7 @@ public:
     NewDisplayForm& newDisplayForm() const { return *m_form; }
     PreviewControls& previewControls() const { return *m_previewControls; }
     DisplayListView& displayRows() const { return *m_rows; }
+    // The widgets' own parts, as the tests and the main window have long reached them.
     DisplaySettingsFields& fields() const;
     QToolButton& tileButton() const;
     QToolButton& copyButton() const;
