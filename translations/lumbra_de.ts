@@ -162,6 +162,10 @@
         <translation>Der Dienst des Desktops für virtuelle Anzeigen ist nicht erreichbar.</translation>
     </message>
     <message>
+        <source>The picture stream that keeps it alive could not be set up.</source>
+        <translation>Der Bildstrom, der sie am Leben hält, ließ sich nicht einrichten.</translation>
+    </message>
+    <message>
         <source>The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.</source>
         <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“. Verbinden Sie sich stattdessen mit „ssh -Y“.</translation>
     </message>
@@ -560,41 +564,20 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Bleibt eine Vollbildvorschau hängen, drücken Sie Esc oder in einer beliebigen App Strg+Alt+Super+Esc, um alle Vorschauen zurückzusetzen.</translation>
     </message>
     <message>
-        <source>New Lumbra Display</source>
-        <translation>Neue Lumbra-Anzeige</translation>
-    </message>
-    <message>
-        <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
-        <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
-    </message>
-    <message>
         <source>Displays</source>
         <translation>Anzeigen</translation>
     </message>
     <message>
-        <source>Resizing or moving one preview does the same to the others</source>
-        <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
+        <source>Displays: %1.</source>
+        <translation>Anzeigen: %1.</translation>
     </message>
     <message>
-        <source>Draw a thin border around each preview so black images are easy to tell apart</source>
-        <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
+        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
+        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
-    <message>
-        <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
-        <translation>Klicken, um mit der zuletzt verwendeten Anordnung zu kacheln (Strg+Alt+T). Über den Pfeil wählen Sie eine Anordnung.</translation>
-    </message>
-    <message>
-        <source>No other monitors connected</source>
-        <translation>Keine weiteren Monitore angeschlossen</translation>
-    </message>
-    <message>
-        <source>%1 — %2 × %3 @ %4</source>
-        <translation>%1 — %2 × %3 @ %4</translation>
-    </message>
-    <message>
-        <source>Keep Current Size</source>
-        <translation>Aktuelle Größe beibehalten</translation>
-    </message>
+</context>
+<context>
+    <name>lumbra::DisplayListView</name>
     <message>
         <source>No displays yet</source>
         <translation>Noch keine Anzeigen</translation>
@@ -602,34 +585,6 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>%1 more saved displays could not be created either. They are kept and saved, and listed here as the ones above are removed.</source>
         <translation>%1 weitere gespeicherte Anzeigen konnten ebenfalls nicht erstellt werden. Sie bleiben erhalten und gespeichert und erscheinen hier, sobald die obigen entfernt werden.</translation>
-    </message>
-    <message>
-        <source>Displays: %1.</source>
-        <translation>Anzeigen: %1.</translation>
-    </message>
-    <message>
-        <source>Copy from &amp;Monitor</source>
-        <translation>Von &amp;Monitor übernehmen</translation>
-    </message>
-    <message>
-        <source>&amp;Add</source>
-        <translation>Hin&amp;zufügen</translation>
-    </message>
-    <message>
-        <source>&amp;Link Previews</source>
-        <translation>Vorschauen k&amp;oppeln</translation>
-    </message>
-    <message>
-        <source>&amp;Borders</source>
-        <translation>R&amp;ahmen</translation>
-    </message>
-    <message>
-        <source>&amp;Tile Previews</source>
-        <translation>Vorschauen &amp;kacheln</translation>
-    </message>
-    <message>
-        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
-        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
 </context>
 <context>
@@ -665,6 +620,18 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Another program kept switching off the output of “%1” or changing its mode, so Lumbra made the display again without it.</source>
         <translation>Ein anderes Programm hat den Ausgang von „%1“ immer wieder abgeschaltet oder seinen Modus geändert; Lumbra hat die Anzeige deshalb ohne ihn neu erstellt.</translation>
+    </message>
+    <message>
+        <source>Its picture stream ended. Lumbra is making it again.</source>
+        <translation>Ihr Bildstrom ist abgebrochen. Lumbra erstellt sie neu.</translation>
+    </message>
+    <message>
+        <source>Lumbra keeps trying to make it again.</source>
+        <translation>Lumbra versucht weiter, sie neu zu erstellen.</translation>
+    </message>
+    <message>
+        <source>Lumbra is making another display. Try again in a moment.</source>
+        <translation>Lumbra erstellt gerade eine andere Anzeige. Bitte gleich noch einmal versuchen.</translation>
     </message>
 </context>
 <context>
@@ -815,6 +782,33 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::NewDisplayForm</name>
+    <message>
+        <source>New Lumbra Display</source>
+        <translation>Neue Lumbra-Anzeige</translation>
+    </message>
+    <message>
+        <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
+        <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
+    </message>
+    <message>
+        <source>No other monitors connected</source>
+        <translation>Keine weiteren Monitore angeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 — %2 × %3 @ %4</source>
+        <translation>%1 — %2 × %3 @ %4</translation>
+    </message>
+    <message>
+        <source>Copy from &amp;Monitor</source>
+        <translation>Von &amp;Monitor übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>Hin&amp;zufügen</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::NoticePanel</name>
     <message>
         <source>&amp;Dismiss</source>
@@ -842,6 +836,37 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>R&amp;estart App</source>
         <translation>App neu s&amp;tarten</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::PreviewControls</name>
+    <message>
+        <source>Resizing or moving one preview does the same to the others</source>
+        <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
+    </message>
+    <message>
+        <source>Draw a thin border around each preview so black images are easy to tell apart</source>
+        <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
+    </message>
+    <message>
+        <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
+        <translation>Klicken, um mit der zuletzt verwendeten Anordnung zu kacheln (Strg+Alt+T). Über den Pfeil wählen Sie eine Anordnung.</translation>
+    </message>
+    <message>
+        <source>Keep Current Size</source>
+        <translation>Aktuelle Größe beibehalten</translation>
+    </message>
+    <message>
+        <source>&amp;Link Previews</source>
+        <translation>Vorschauen k&amp;oppeln</translation>
+    </message>
+    <message>
+        <source>&amp;Borders</source>
+        <translation>R&amp;ahmen</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
     </message>
 </context>
 <context>

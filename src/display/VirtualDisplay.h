@@ -44,6 +44,7 @@ public:
     QString serverName() const { return m_display->serverName(); }
     std::optional<QRect> geometry() const { return m_display->geometry(); }
     void setOnLost(std::function<void()> onLost) { m_display->setOnLost(std::move(onLost)); }
+    DisplayLoss lossReason() const { return m_display->lossReason(); }
 
 private:
     VirtualDisplay(DisplayConfig config, std::unique_ptr<VirtualDisplayHandle> display,

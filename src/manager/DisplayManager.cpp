@@ -129,7 +129,10 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     }
     m_scheduler->post([self] {
         if (self)
-            self->restoreSavedDisplays();
+            self->whenNotCreating([self] {
+                if (self)
+                    self->restoreSavedDisplays();
+            });
     });
 }
 
@@ -221,7 +224,7 @@ void DisplayManager::setUsesSpareOutputs(bool value)
     if (ended.empty())
         return;
     listChanged();
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), ended] {
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), ended] {
         if (!self)
             return;
         for (const QUuid& id : ended) {
@@ -301,13 +304,15 @@ QString DisplayManager::refusalText(DisplayRefusal refusal, QSize largestScreen)
     case DisplayRefusal::ServiceUnreachable:
         return QCoreApplication::translate("DisplayManager",
                                            "The desktop's service for virtual displays cannot be reached.");
+    case DisplayRefusal::NoStream:
+        return QCoreApplication::translate("DisplayManager",
+                                           "The picture stream that keeps it alive could not be set up.");
     case DisplayRefusal::Untrusted:
         return QCoreApplication::translate(
             "DisplayManager",
             "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
-    case DisplayRefusal::NoStream:
     case DisplayRefusal::Refused:
         break;
     }
@@ -333,22 +338,46 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
 {
     if (!display)
         return;
+    if (m_creating > 0) {
+        whenNotCreating(
+            [self = QPointer<DisplayManager>(this), weak = std::weak_ptr<VirtualDisplay>(display)] {
+                if (self)
+                    self->displayLost(weak.lock());
+            });
+        return;
+    }
     const QUuid id = display->config().id;
     ListedDisplay* entry = listed(id);
     if (!entry || entry->live != display)
         return;
-    qCWarning(lcDisplays).noquote() << QStringLiteral("the display “%1” was taken away by another program; "
-                                                      "making it again")
-                                           .arg(display->config().name);
-    m_restoreNotices.append(tr("Another program kept switching off the output of “%1” or changing its mode, "
-                               "so Lumbra made the display again without it.")
-                                .arg(display->config().name));
-    emit restoreNoticesChanged();
+    const bool streamEnded = display->lossReason() == DisplayLoss::StreamEnded;
+    if (streamEnded) {
+        // The user's own doing, often (a restart of the media server): the row tells it, no notice.
+        qCWarning(lcDisplays).noquote() << QStringLiteral("the picture stream of “%1” ended; making it again")
+                                               .arg(display->config().name);
+        entry->problem = tr("Its picture stream ended. Lumbra is making it again.");
+    } else {
+        qCWarning(lcDisplays).noquote()
+            << QStringLiteral("the display “%1” was taken away by another program; "
+                              "making it again")
+                   .arg(display->config().name);
+        m_restoreNotices.append(
+            tr("Another program kept switching off the output of “%1” or changing its mode, so "
+               "Lumbra made the display again without it.")
+                .arg(display->config().name));
+        emit restoreNoticesChanged();
+    }
     exitAllFullScreen();
     closePreviewQuietly(id);
     entry->live.reset();
     listChanged();
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
+    if (streamEnded) {
+        const std::uint64_t chain = ++m_lastRemaking;
+        m_remaking[id] = chain;
+        remakeLost(id, chain, 0);
+        return;
+    }
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), id] {
         if (!self)
             return;
         ListedDisplay* entry = self->listed(id);
@@ -357,6 +386,40 @@ void DisplayManager::displayLost(const std::shared_ptr<VirtualDisplay>& display)
         entry->live = self->createDisplay(entry->config, entry->problem);
         if (entry->live)
             self->openPreview(entry->live);
+        self->listChanged();
+    });
+}
+
+void DisplayManager::remakeLost(const QUuid& id, std::uint64_t chain, int attempt)
+{
+    Scheduler::Duration wait = recreateDelay;
+    if (attempt > 0) {
+        wait = lostRetryFirst;
+        for (int i = 1; i < attempt && wait < lostRetryLongest; ++i)
+            wait *= 2;
+        wait = std::min(wait, lostRetryLongest);
+    }
+    postWhenNotCreating(wait, [self = QPointer<DisplayManager>(this), id, chain, attempt] {
+        if (!self)
+            return;
+        const auto current = self->m_remaking.find(id);
+        if (current == self->m_remaking.end() || current->second != chain)
+            return;
+        ListedDisplay* entry = self->listed(id);
+        if (!entry || entry->live || entry->applying) {
+            self->m_remaking.erase(current);
+            return;
+        }
+        QString problem;
+        entry->live = self->createDisplay(entry->config, problem);
+        if (entry->live) {
+            self->m_remaking.erase(current);
+            entry->problem.clear();
+            self->openPreview(entry->live);
+        } else {
+            entry->problem = problem + u' ' + tr("Lumbra keeps trying to make it again.");
+            self->remakeLost(id, chain, attempt + 1);
+        }
         self->listChanged();
     });
 }
@@ -410,11 +473,49 @@ DisplayManager::ListedDisplay* DisplayManager::listed(const QUuid& id)
 
 std::shared_ptr<VirtualDisplay> DisplayManager::createDisplay(const DisplayConfig& config, QString& problem)
 {
+    if (m_creating > 0) {
+        problem = tr("Lumbra is making another display. Try again in a moment.");
+        qCWarning(lcDisplays).noquote()
+            << QStringLiteral("the display “%1” was not created: another one is being made").arg(config.name);
+        return nullptr;
+    }
+    // Copied: the service's wait may serve a request that changes the entry the config is in.
+    const DisplayConfig values = config;
     DisplayRefusal refusal = DisplayRefusal::Refused;
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, &refusal);
-    problem = display ? QString() : refused(config, refusal);
+    std::shared_ptr<VirtualDisplay> display = makeDisplay(values, &refusal);
+    problem = display ? QString() : refused(values, refusal);
     watchLoss(display);
     return display;
+}
+
+std::shared_ptr<VirtualDisplay> DisplayManager::makeDisplay(const DisplayConfig& config,
+                                                            DisplayRefusal* refusal)
+{
+    ++m_creating;
+    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(config, *m_displayService, refusal);
+    --m_creating;
+    return display;
+}
+
+void DisplayManager::whenNotCreating(Scheduler::Task task)
+{
+    if (m_creating == 0) {
+        task();
+        return;
+    }
+    m_scheduler->postAfter(whileCreatingRetry,
+                           [self = QPointer<DisplayManager>(this), task = std::move(task)] {
+                               if (self)
+                                   self->whenNotCreating(task);
+                           });
+}
+
+void DisplayManager::postWhenNotCreating(Scheduler::Duration delay, Scheduler::Task task)
+{
+    m_scheduler->postAfter(delay, [self = QPointer<DisplayManager>(this), task = std::move(task)] {
+        if (self)
+            self->whenNotCreating(task);
+    });
 }
 
 void DisplayManager::addDisplay(const DisplayConfig& config)
@@ -530,8 +631,7 @@ void DisplayManager::restoreSavedDisplays()
     bool unannounced = false;
     for (const DisplayConfig& config : *configs) {
         DisplayRefusal refusal = final.value_or(DisplayRefusal::Refused);
-        std::shared_ptr<VirtualDisplay> display =
-            final ? nullptr : VirtualDisplay::create(config, *m_displayService, &refusal);
+        std::shared_ptr<VirtualDisplay> display = final ? nullptr : makeDisplay(config, &refusal);
         watchLoss(display);
         // Kept in the list either way, so that the next save writes it as it was read.
         const QString problem = display ? QString() : final ? refusalText(refusal) : refused(config, refusal);
@@ -673,7 +773,7 @@ void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& n
     entry->applying = next;
     listChanged();
 
-    m_scheduler->postAfter(recreateDelay, [self = QPointer<DisplayManager>(this), id = current.id] {
+    postWhenNotCreating(recreateDelay, [self = QPointer<DisplayManager>(this), id = current.id] {
         if (self)
             self->recreateDisplay(id);
     });
@@ -715,6 +815,14 @@ void DisplayManager::removeDisplay(const VirtualDisplay& display)
 
 void DisplayManager::removeDisplay(const QUuid& id)
 {
+    // A request served while a display is being made; it is done once that is over.
+    if (m_creating > 0) {
+        whenNotCreating([self = QPointer<DisplayManager>(this), id] {
+            if (self)
+                self->removeDisplay(id);
+        });
+        return;
+    }
     exitAllFullScreen();
     const bool hadPreview = preview(id) != nullptr;
     closePreviewQuietly(id);
@@ -770,7 +878,7 @@ void DisplayManager::undoRemoval()
         restoreRemoved(removal);
         return;
     }
-    m_scheduler->postAfter(recreateDelay - waited, [self = QPointer<DisplayManager>(this), removal] {
+    postWhenNotCreating(recreateDelay - waited, [self = QPointer<DisplayManager>(this), removal] {
         if (self)
             self->restoreRemoved(removal);
     });

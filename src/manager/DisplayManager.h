@@ -82,6 +82,12 @@ public:
 
     /// How long an edited display stays gone before it is created again with its new values.
     static constexpr Scheduler::Duration recreateDelay{400};
+    /// How long a display whose picture stream ended waits between tries to make it again: the
+    /// first comes after recreateDelay, each later one waits twice as long, up to the longest.
+    static constexpr Scheduler::Duration lostRetryFirst{1000};
+    static constexpr Scheduler::Duration lostRetryLongest{10000};
+    /// How often work held back while a display is being made looks again whether it may run.
+    static constexpr Scheduler::Duration whileCreatingRetry{100};
     /// How long the last removal can be undone.
     static constexpr Scheduler::Duration undoPeriod{8000};
 
@@ -294,13 +300,27 @@ private:
     QString refused(const DisplayConfig& config, DisplayRefusal refusal) const;
     /// Asks \a display (may be null) to say when another program takes it away.
     void watchLoss(const std::shared_ptr<VirtualDisplay>& display);
-    /// Ends a display that was taken away and makes it again recreateDelay later, telling the user.
+    /// Ends a display that was taken away and makes it again recreateDelay later, telling the user;
+    /// one whose stream ended is made again as soon as it can be (see remakeLost).
     void displayLost(const std::shared_ptr<VirtualDisplay>& display);
+    /// Tries to make the lost display of \a id again after the delay of try \a attempt, and keeps
+    /// trying, ever less often, while it cannot be made, its row saying why; it stops once the
+    /// display is live, edited or removed, or a newer loss has started its own tries.
+    void remakeLost(const QUuid& id, std::uint64_t chain, int attempt);
     void readSwitches();
     /// After every change of m_listed: the live list follows and the change is announced.
     void listChanged();
-    /// A display of \a config, or nothing with \a problem set to why not.
+    /// A display of \a config, or nothing with \a problem set to why not. A service may serve the
+    /// event loop while it waits (user input aside); a display asked for meanwhile is refused with
+    /// words saying so, and whatever would add or remove entries waits (see whenNotCreating).
     std::shared_ptr<VirtualDisplay> createDisplay(const DisplayConfig& config, QString& problem);
+    /// VirtualDisplay::create() of \a config, counted in m_creating.
+    std::shared_ptr<VirtualDisplay> makeDisplay(const DisplayConfig& config, DisplayRefusal* refusal);
+    /// Runs \a task now, or once no display is being made any more, so that no entry is added or
+    /// removed under a creation that holds one.
+    void whenNotCreating(Scheduler::Task task);
+    /// postAfter() of \a task on the scheduler, run by whenNotCreating().
+    void postWhenNotCreating(Scheduler::Duration delay, Scheduler::Task task);
     /// The end of an edit's delay: the display of \a id is made with the values it applies.
     void recreateDisplay(const QUuid& id);
     /// What undoRemoval() needs of a removed display.
@@ -361,6 +381,11 @@ private:
     std::map<const PreviewWindowController*, QRect> m_resizeAnchors;
     std::optional<QUuid> m_lastActivePreviewID;
     std::optional<Removal> m_removal;
+    /// The displays being made again after their stream ended, each with its chain of tries.
+    std::map<QUuid, std::uint64_t> m_remaking;
+    std::uint64_t m_lastRemaking = 0;
+    /// createDisplay() calls under way: one, or none.
+    int m_creating = 0;
     // After the displays and the services, so that previews go first.
     std::map<QUuid, std::unique_ptr<PreviewWindowController>> m_previews;
     // After the previews, so that no event reaches a half-destroyed registry.

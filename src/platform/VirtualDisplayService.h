@@ -22,6 +22,15 @@ enum class DisplayKind {
     Output,
 };
 
+/// How a live display came to an end without being asked to.
+enum class DisplayLoss {
+    /// another program took it away (see VirtualDisplayHandle::setOnLost)
+    TakenAway,
+    /// the picture stream that kept it alive ended (its media server restarted, its node went);
+    /// it can be made again once the stream can be set up again
+    StreamEnded,
+};
+
 /// A live virtual display. It exists exactly as long as this object: destroying it removes
 /// the display from the system.
 class VirtualDisplayHandle {
@@ -38,11 +47,14 @@ public:
     /// What kind of display this is; it stays the same while the display lives.
     virtual DisplayKind kind() const { return DisplayKind::Monitor; }
 
-    /// \a onLost runs on the main thread, on a later turn, when another program has taken the
-    /// display away for good (a desktop's display daemon that keeps switching its output off or
-    /// giving it a mode of its own): the display should be ended and made again, which then does
-    /// not use what was taken.
+    /// \a onLost runs on the main thread, on a later turn, when the display is gone for good without
+    /// being asked to end: another program has taken it away (a desktop's display daemon that
+    /// keeps switching its output off or giving it a mode of its own), or the stream that kept it
+    /// alive ended (lossReason() says which). The display should be ended and made again, which
+    /// then does not use what was taken.
     virtual void setOnLost(std::function<void()> onLost) { (void)onLost; }
+    /// After onLost ran: why the display went. The server no longer shows it then.
+    virtual DisplayLoss lossReason() const { return DisplayLoss::TakenAway; }
 
     /// The name the display server knows the display by, as its own tools list it (an X
     /// monitor's or output's name, a compositor's connector); empty when it has none. It comes

@@ -5,8 +5,14 @@
 #include "SavedDisplaysFile.h"
 
 #include <csignal>
+#include <iostream>
+#include <set>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
@@ -118,6 +124,176 @@ TEST(GnomeAppWithoutXWayland, SaysItNeedsAnXDisplayAndFails)
     EXPECT_EQ(app.exitCode(), 1) << app.exitDescription().toStdString();
     EXPECT_EQ(app.log().toStdString(),
               "Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.\n");
+    EXPECT_TRUE(screenCastMonitors().empty());
+}
+
+// Runs the session script's \a command (stop-pipewire, start-pipewire); true when it succeeded.
+bool sessionCommand(const QString& command)
+{
+    QProcess script;
+    script.start(QStringLiteral(LUMBRA_SOURCE_DIR "/scripts/gnome-session"),
+                 {command, QStringLiteral("--dir"), qEnvironmentVariable("LUMBRA_GNOME_SESSION_DIR")});
+    return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+// The running program while the session's PipeWire ends and comes back, as a user's restart of it does,
+// or stalls.
+class GnomeAppHealing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_GNOME_SESSION();
+        ASSERT_TRUE(m_workDir.isValid());
+        qputenv("PIPEWIRE_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(screenCastMonitors().empty()) << "an earlier test left a monitor behind";
+    }
+
+    void TearDown() override
+    {
+        if (m_pipeWireStopped)
+            EXPECT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
+        if (m_wirePlumberStopped)
+            EXPECT_TRUE(sessionCommand(QStringLiteral("start-wireplumber")));
+        if (m_app) {
+            m_app->sendSignal(SIGTERM);
+            EXPECT_TRUE(m_app->waitForExit(15s));
+            if (HasFailure())
+                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
+        }
+    }
+
+    void startProgram(const std::vector<SavedDisplay>& saved)
+    {
+        ASSERT_TRUE(SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
+                                             SavedDisplaysFile::document(saved)));
+        m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
+            m_app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        ASSERT_EQ(m_app->start(), QString());
+    }
+
+    struct CommandRun {
+        int exitCode = -1;
+        QString output;
+    };
+
+    // A run of the command line in folders of its own, as from another shell, waited for.
+    static CommandRun command(const QStringList& arguments)
+    {
+        QTemporaryDir dir;
+        LumbraApp app(dir.path());
+        if (!app.start(arguments).isEmpty() || !app.waitForExit(15s))
+            return {};
+        return {app.exitCode(), app.log()};
+    }
+
+    // The program's displays as `--list --json` from another shell gives them; empty when it did not answer.
+    static QJsonArray listed()
+    {
+        const CommandRun run = command({QStringLiteral("--list"), QStringLiteral("--json")});
+        if (run.exitCode != 0)
+            return {};
+        return QJsonDocument::fromJson(run.output.toUtf8()).object().value(u"displays").toArray();
+    }
+
+    QTemporaryDir m_workDir;
+    std::unique_ptr<LumbraApp> m_app;
+    bool m_pipeWireStopped = false;
+    bool m_wirePlumberStopped = false;
+};
+
+// Every display listed live names a monitor the compositor lists, and no two name the same one.
+bool liveOnListedMonitors(const QJsonArray& displays, std::size_t count)
+{
+    std::set<QString> monitors;
+    for (const CompositorMonitor& monitor : screenCastMonitors())
+        monitors.insert(QStringLiteral("Meta-%1").arg(monitor.connector));
+    std::set<QString> named;
+    for (const QJsonValue& value : displays) {
+        const QJsonObject display = value.toObject();
+        if (!display.value(u"live").toBool() || !monitors.contains(display.value(u"serverName").toString()))
+            return false;
+        named.insert(display.value(u"serverName").toString());
+    }
+    return std::size_t(displays.size()) == count && named.size() == count;
+}
+
+TEST_F(GnomeAppHealing, APipeWireRestartEndsTheDisplaysAtOnceAndTheyComeBackWithinTwentySeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startProgram({{QStringLiteral("Left"), 1920, 1080}, {QStringLiteral("Right"), 1280, 720}}));
+    ASSERT_TRUE(pollUntil([] { return liveOnListedMonitors(listed(), 2); }, 20s))
+        << m_app->log().toStdString();
+
+    ASSERT_TRUE(sessionCommand(QStringLiteral("stop-pipewire")));
+    m_pipeWireStopped = true;
+    QJsonArray down;
+    const bool ended = pollUntil(
+        [&] {
+            down = listed();
+            return down.size() == 2 && std::none_of(down.begin(), down.end(), [](const QJsonValue& d) {
+                       return d.toObject().value(u"live").toBool();
+                   });
+        },
+        5s);
+    ASSERT_TRUE(ended) << QJsonDocument(down).toJson().toStdString();
+    for (const QJsonValue& value : down) {
+        const QJsonObject display = value.toObject();
+        EXPECT_FALSE(display.contains(u"serverName")) << "a connector the compositor does not list";
+        EXPECT_FALSE(display.value(u"problem").toString().isEmpty()) << "no words for why it is not live";
+    }
+
+    ASSERT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
+    m_pipeWireStopped = false;
+    QElapsedTimer healing;
+    healing.start();
+    EXPECT_TRUE(pollUntil([] { return liveOnListedMonitors(listed(), 2); }, 20s))
+        << QJsonDocument(listed()).toJson().toStdString();
+    std::cout << "[          ] live again " << healing.elapsed() << " ms after PipeWire's start\n";
+    // Made again in the order their losses came, each at its own size.
+    std::vector<QSize> sizes = sizesOf(screenCastMonitors());
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(1280, 720), QSize(1920, 1080)}));
+}
+
+// Without its session manager PipeWire links no stream, so a display waits for its stream until the
+// wait ends. Meanwhile the program answers: every list at once, a second display with why not.
+TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    ASSERT_TRUE(pollUntil([] { return command({QStringLiteral("--list")}).exitCode == 0; }, 20s));
+    ASSERT_TRUE(sessionCommand(QStringLiteral("stop-wireplumber")));
+    m_wirePlumberStopped = true;
+
+    // Two at once: whichever comes first waits on the stream, the other finds it busy.
+    QTemporaryDir firstDir, secondDir;
+    LumbraApp first(firstDir.path()), second(secondDir.path());
+    ASSERT_EQ(first.start({QStringLiteral("--add"), QStringLiteral("First"), QStringLiteral("1280x720")}),
+              QString());
+    ASSERT_EQ(second.start({QStringLiteral("--add"), QStringLiteral("Second"), QStringLiteral("800x600")}),
+              QString());
+    // A list waits a second for its answer; a loop held by the wait would leave one unanswered.
+    QElapsedTimer listing;
+    listing.start();
+    int lists = 0;
+    while (listing.elapsed() < 1500) {
+        const CommandRun list = command({QStringLiteral("--list"), QStringLiteral("--json")});
+        ASSERT_EQ(list.exitCode, 0) << "list " << lists << ": " << list.output.toStdString();
+        ++lists;
+    }
+    EXPECT_TRUE(first.isRunning() || second.isRunning()) << "no display waited on the stream";
+
+    ASSERT_TRUE(first.waitForExit(15s));
+    ASSERT_TRUE(second.waitForExit(15s));
+    const QString stalled = QStringLiteral("The picture stream that keeps it alive could not be set up.");
+    const QString busy = QStringLiteral("Lumbra is making another display. Try again in a moment.");
+    const QString logs = first.log() + second.log();
+    EXPECT_EQ(first.exitCode(), 1);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(logs.count(stalled), 1) << logs.toStdString();
+    EXPECT_EQ(logs.count(busy), 1) << logs.toStdString();
+    EXPECT_TRUE(listed().isEmpty()) << "a refused display is not listed";
     EXPECT_TRUE(screenCastMonitors().empty());
 }
 

@@ -5,9 +5,11 @@
 #include "RecordingSink.h"
 #include "VirtualScreenCast.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -170,18 +172,34 @@ TEST_F(PipeWireStreamTest, StoppingTheCastFailsTheStreamOnce)
     const std::unique_ptr<PipeWireStream> stream = connect({QSize(1024, 768), 60});
     ASSERT_TRUE(stream);
     ASSERT_TRUE(pollUntil([&] { return m_sink->frameCount() > 0; }));
+    // The watcher is told on the stream's thread.
+    std::atomic<int> watched{0};
+    stream->setOnFailure([&](const QString&) { ++watched; });
 
     ASSERT_TRUE(m_cast->stop().isEmpty());
     ASSERT_TRUE(pollUntil([&] { return !m_sink->failures().empty(); }));
     // Whatever else goes wrong afterwards (the link, the stream's state) is not told again.
     runFor(500ms);
     EXPECT_EQ(m_sink->failures().size(), 1u);
+    EXPECT_EQ(watched.load(), 1);
 
     const auto late = std::make_shared<RecordingSink>();
     stream->setSink(late);
     ASSERT_TRUE(pollUntil([&] { return !late->failures().empty(); }));
     EXPECT_EQ(late->failures(), m_sink->failures());
     EXPECT_EQ(late->frameCount(), 0);
+
+    // A watcher set after the failure hears of it all the same, once, with the same words.
+    std::mutex heard;
+    std::vector<QString> lateWatched;
+    stream->setOnFailure([&](const QString& why) {
+        const std::lock_guard lock(heard);
+        lateWatched.push_back(why);
+    });
+    runFor(500ms);
+    const std::lock_guard lock(heard);
+    EXPECT_EQ(lateWatched, m_sink->failures());
+    EXPECT_EQ(watched.load(), 1) << "the replaced watcher is not told again";
 }
 
 struct Refusal {

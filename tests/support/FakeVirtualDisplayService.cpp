@@ -17,6 +17,7 @@ public:
         m_state->onLost.erase(m_id);
     }
     void setOnLost(std::function<void()> onLost) override { m_state->onLost[m_id] = std::move(onLost); }
+    DisplayLoss lossReason() const override { return m_state->lossReason; }
 
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override
@@ -47,6 +48,8 @@ private:
 std::unique_ptr<VirtualDisplayHandle>
 FakeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
 {
+    if (m_state->whileCreating)
+        m_state->whileCreating();
     if (m_state->refuse && m_state->refuse(descriptor))
         return nullptr;
     m_state->created.push_back(descriptor);

@@ -24,6 +24,8 @@ public:
         std::vector<bool> spareOutputChoices;                  // every setUsesSpareOutputs() call, in order
         DisplayKind kindOfNew = DisplayKind::Monitor;          // the kind every new display is of
         std::map<std::uint32_t, std::function<void()>> onLost; // each live display's loss callback
+        DisplayLoss lossReason = DisplayLoss::TakenAway;       // what every display's loss is
+        std::function<void()> whileCreating; // runs inside createDisplay, as a loop served by its wait
         std::function<bool(const DisplaySettings&)> rejectSettings;
         std::map<std::uint32_t, QString> serverNames; // by id; none: the display has no name
         std::map<std::uint32_t, QRect> geometries;    // by id; none: where it lies is not known

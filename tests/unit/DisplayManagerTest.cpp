@@ -144,6 +144,117 @@ TEST_F(DisplayManagerTest, ADisplayTakenAwayIsMadeAgainAndTheUserTold)
     EXPECT_EQ(m.restoreNotices().size(), 1);
 }
 
+// A display whose picture stream ended is not live at once, its row says why, and it is made
+// again as soon as the server takes it, tried ever less often meanwhile and without a notice.
+TEST_F(DisplayManagerTest, ADisplayWhoseStreamEndedIsTriedAgainUntilItIsMade)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    DisplayManager& m = makeRestored();
+    m_scheduler->advance(*m_scheduler->nextDelay()); // the check of the main window
+    ASSERT_EQ(m_scheduler->pendingCount(), 0u);
+    m_service->lossReason = DisplayLoss::StreamEnded;
+    const std::uint32_t lost = m.displays()[0]->displayID();
+    QSignalSpy previews(&m, &DisplayManager::previewRequested);
+
+    m_service->onLost.at(lost)();
+    ASSERT_EQ(m.listedDisplays().size(), 2u);
+    EXPECT_FALSE(m.listedDisplays()[0].live);
+    EXPECT_EQ(m.listedDisplays()[0].problem,
+              QStringLiteral("Its picture stream ended. Lumbra is making it again."));
+    EXPECT_EQ(m.displays().size(), 1u);
+
+    // The server refuses for a while: each wait is twice the last, up to the longest.
+    m_service->refuse = [](const DisplayDescriptor& d) { return d.name == QStringLiteral("One"); };
+    m_service->refusal = DisplayRefusal::NoStream;
+    const std::vector<Scheduler::Duration> waits = {
+        DisplayManager::recreateDelay, 1000ms, 2000ms, 4000ms, 8000ms, 10000ms, 10000ms};
+    for (const Scheduler::Duration wait : waits) {
+        EXPECT_EQ(m_scheduler->nextDelay(), wait);
+        m_scheduler->advance(wait);
+    }
+    EXPECT_EQ(
+        m.listedDisplays()[0].problem,
+        QStringLiteral("The picture stream that keeps it alive could not be set up. Lumbra keeps trying to "
+                       "make it again."));
+    EXPECT_FALSE(m.lastError());
+    EXPECT_TRUE(m.restoreNotices().isEmpty());
+    EXPECT_EQ(previews.count(), 0);
+
+    m_service->refuse = nullptr;
+    m_scheduler->advance(DisplayManager::lostRetryLongest);
+    ASSERT_TRUE(m.listedDisplays()[0].live);
+    EXPECT_TRUE(m.listedDisplays()[0].problem.isEmpty());
+    EXPECT_EQ(names(), (std::vector<QString>{"One", "Two"})) << "in its place";
+    EXPECT_EQ(previews.count(), 1);
+    m_scheduler->advance(DisplayManager::lostRetryLongest);
+    EXPECT_EQ(m_service->created.size(), 3u) << "no try once it is live";
+}
+
+// The tries end with the display: removed, or made live by the user's Retry and lost again, in
+// which case only the new loss's tries run.
+TEST_F(DisplayManagerTest, TriesToRemakeALostDisplayEndWithItsRemovalOrANewerLoss)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    DisplayManager& m = makeRestored();
+    m_service->lossReason = DisplayLoss::StreamEnded;
+    int tries = 0;
+    bool refusing = true;
+    m_service->refuse = [&](const DisplayDescriptor& d) {
+        if (d.name != QStringLiteral("One"))
+            return false;
+        ++tries;
+        return refusing;
+    };
+    m_service->onLost.at(m.displays()[0]->displayID())();
+    m_scheduler->advance(DisplayManager::recreateDelay + 1000ms); // two refused tries; the next in 2 s
+    ASSERT_EQ(tries, 2);
+
+    refusing = false;
+    m.retryDisplay(m.listedDisplays()[0].config.id);
+    ASSERT_TRUE(m.listedDisplays()[0].live);
+    refusing = true;
+    tries = 0;
+    m_service->onLost.at(m.listedDisplays()[0].live->displayID())();
+    // The new loss tries after 0.4 s and 1 s more; the old chain's try, due meanwhile, is not made.
+    m_scheduler->advance(DisplayManager::recreateDelay + 1000ms + 1200ms);
+    EXPECT_EQ(tries, 2);
+
+    const QUuid one = m.listedDisplays()[0].config.id;
+    m.removeDisplay(one);
+    m_scheduler->advance(DisplayManager::undoPeriod + DisplayManager::lostRetryLongest * 3);
+    EXPECT_EQ(tries, 2) << "no try for a removed display";
+}
+
+// A service may serve the event loop while it makes a display. What is asked meanwhile neither makes
+// a second display nor adds or removes an entry under the one being made; a removal follows after.
+TEST_F(DisplayManagerTest, RequestsServedWhileADisplayIsMadeWaitForIt)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    DisplayManager& m = makeRestored();
+    const QUuid two = m.listedDisplays()[1].config.id;
+    m_service->lossReason = DisplayLoss::StreamEnded;
+    m_service->onLost.at(m.listedDisplays()[1].live->displayID())();
+    bool served = false;
+    m_service->whileCreating = [&] {
+        if (std::exchange(served, true))
+            return;
+        m.addNewDisplay(QStringLiteral("Three"), 1280, 720, 60);
+        m.removeDisplay(two);
+        EXPECT_EQ(m.listedDisplays().size(), 2u) << "an entry went under the creation";
+    };
+
+    m_scheduler->advance(DisplayManager::recreateDelay); // Two is made again
+    ASSERT_TRUE(served);
+    EXPECT_EQ(m.lastError(),
+              QStringLiteral("Failed to create virtual display “\u2068Three\u2069”. Lumbra is making "
+                             "another display. Try again in a moment."));
+    ASSERT_EQ(m.listedDisplays().size(), 2u);
+    EXPECT_TRUE(m.listedDisplays()[1].live);
+    m_scheduler->advance(DisplayManager::whileCreatingRetry);
+    EXPECT_EQ(names(), (std::vector<QString>{"One"})) << "the removal asked for meanwhile is done";
+    EXPECT_EQ(m_service->created.size(), 3u);
+}
+
 TEST_F(DisplayManagerTest, RestoreRunsOnTheNextTurnInStoredOrder)
 {
     const std::vector<DisplayConfig> saved = {record("One", 4), record("Two", 1), record("Three", 2)};

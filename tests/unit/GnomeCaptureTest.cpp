@@ -26,6 +26,7 @@ class FakePipeWireStream final : public PipeWireStream {
 public:
     bool renegotiate(const Format&, std::chrono::milliseconds, QString*) override { return false; }
     Format format() const override { return {}; }
+    void setOnFailure(std::function<void(const QString&)>) override {}
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override
     {
         m_sink = std::move(sink);

@@ -1,11 +1,15 @@
 #include "platform/gnome/GnomeMonitorBackend.h"
 
+#include "model/LogCategories.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/VirtualMonitor.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include <chrono>
 #include <utility>
+
+#include <QDebug>
+#include <QTimer>
 
 namespace lumbra {
 
@@ -15,6 +19,7 @@ namespace {
 constexpr std::uint32_t largestSide = 16384;
 constexpr double defaultRate = 60;
 constexpr std::chrono::milliseconds restoreWait{3000};
+constexpr std::chrono::milliseconds busyRetry{100};
 
 bool fits(std::uint32_t width, std::uint32_t height)
 {
@@ -59,6 +64,7 @@ std::optional<std::uint32_t> GnomeMonitorBackend::create(const DisplayDescriptor
         return std::nullopt;
     }
     m_monitors.emplace(*id, std::move(monitor));
+    watch(*id);
     return id;
 }
 
@@ -89,6 +95,7 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     // The old monitor goes only once the new one is listed, so the display never vanishes.
     std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement));
     publish(id, *it->second);
+    watch(id);
     old.reset();
     return true;
 }
@@ -99,13 +106,23 @@ void GnomeMonitorBackend::release(std::uint32_t id)
     if (it == m_monitors.end())
         return;
     m_registry->remove(id);
+    m_onLost.erase(id);
+    m_watches.erase(id);
     m_monitors.erase(it);
+}
+
+void GnomeMonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLost)
+{
+    if (m_monitors.contains(id))
+        m_onLost[id] = std::move(onLost);
 }
 
 void GnomeMonitorBackend::releaseAll()
 {
     for (const auto& [id, monitor] : m_monitors)
         m_registry->remove(id);
+    m_onLost.clear();
+    m_watches.clear();
     m_monitors.clear();
     m_maker->close();
     m_closed = true;
@@ -114,7 +131,11 @@ void GnomeMonitorBackend::releaseAll()
 QString GnomeMonitorBackend::connector(std::uint32_t id) const
 {
     const auto it = m_monitors.find(id);
-    return it == m_monitors.end() ? QString() : it->second->monitor().connector;
+    if (it == m_monitors.end())
+        return {};
+    // Between the monitor's end and the stream's word of it, the name may already be another's.
+    const std::optional<MutterDisplayState> state = m_maker->currentState();
+    return state && state->monitor(it->second->monitor()) ? it->second->monitor().connector : QString();
 }
 
 std::optional<QRect> GnomeMonitorBackend::geometry(std::uint32_t id) const
@@ -132,6 +153,65 @@ void GnomeMonitorBackend::publish(std::uint32_t id, const VirtualMonitor& monito
     const std::optional<GnomeDisplayRegistry::Display> known = m_registry->find(id);
     m_registry->update(id, {known ? known->name : QString(), monitor.monitor(), monitor.stream(),
                             monitor.stream()->format().size});
+}
+
+void GnomeMonitorBackend::watch(std::uint32_t id)
+{
+    const auto it = m_monitors.find(id);
+    if (it == m_monitors.end() || !it->second->stream())
+        return;
+    const std::uint64_t watch = ++m_lastWatch;
+    m_watches[id] = watch;
+    // On the stream's thread; the context lives until every stream has stopped.
+    QObject* context = m_context.get();
+    it->second->stream()->setOnFailure([this, context, id, watch](const QString& why) {
+        QMetaObject::invokeMethod(
+            context, [this, id, watch, why] { streamEnded(id, watch, why); }, Qt::QueuedConnection);
+    });
+}
+
+void GnomeMonitorBackend::streamEnded(std::uint32_t id, std::uint64_t watch, const QString& why)
+{
+    const auto it = m_monitors.find(id);
+    const auto watched = m_watches.find(id);
+    if (it == m_monitors.end() || watched == m_watches.end() || watched->second != watch)
+        return;
+    // While another display is being made, the loop is served from inside that; this waits for
+    // its end, so that neither the maker nor the manager is asked twice at once.
+    if (m_maker->busy()) {
+        QTimer::singleShot(busyRetry, m_context.get(),
+                           [this, id, watch, why] { streamEnded(id, watch, why); });
+        return;
+    }
+    qCWarning(lcGnome).noquote()
+        << QStringLiteral("GNOME virtual display %1: its stream ended: %2").arg(id).arg(why);
+    // Copied: the monitor may go while the new stream is set up.
+    const MutterMonitorKey key = it->second->monitor();
+    std::shared_ptr<PipeWireStream> stream =
+        m_maker->newStream(it->second->nodeID(), key, it->second->stream()->format());
+    // The loop was served while the stream was set up: the display may have gone meanwhile, or
+    // been given another monitor.
+    const auto now = m_monitors.find(id);
+    const auto watchedNow = m_watches.find(id);
+    if (now == m_monitors.end() || watchedNow == m_watches.end() || watchedNow->second != watch)
+        return;
+    if (stream) {
+        qCInfo(lcGnome).noquote() << QStringLiteral("GNOME virtual display %1: a new stream of its node took "
+                                                    "the old one's place")
+                                         .arg(id);
+        now->second->setStream(std::move(stream));
+        publish(id, *now->second);
+        this->watch(id);
+        return;
+    }
+    qCWarning(lcGnome).noquote()
+        << QStringLiteral("GNOME virtual display %1 is lost: the compositor's monitor went with its stream")
+               .arg(id);
+    const auto lost = m_onLost.find(id);
+    const std::function<void()> onLost = lost == m_onLost.end() ? nullptr : lost->second;
+    release(id);
+    if (onLost)
+        onLost();
 }
 
 } // namespace lumbra

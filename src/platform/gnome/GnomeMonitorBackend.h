@@ -4,10 +4,12 @@
 #include "platform/VirtualDisplayService.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -18,7 +20,10 @@ class VirtualMonitor;
 class VirtualMonitorMaker;
 
 /// Lumbra's displays on GNOME, each a compositor virtual monitor held under its number in the
-/// shared registry. Shared by the service and its handles, so that either may go first.
+/// shared registry. Shared by the service and its handles, so that either may go first. It
+/// watches each display's stream: when that ends, a new consumer of the same node takes its
+/// place while the compositor keeps the monitor; otherwise the display is lost. Used on the
+/// main thread, whose event loop hears of the streams' ends.
 class GnomeMonitorBackend final {
 public:
     GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
@@ -37,22 +42,35 @@ public:
     /// keeps its mode then.
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     void release(std::uint32_t id);
+    /// \a onLost runs, on a later turn, once display \a id is lost: its stream ended and the
+    /// compositor's monitor went with it. The display is released by then.
+    void setOnLost(std::uint32_t id, std::function<void()> onLost);
     /// Ends every display and the connection; later calls refuse.
     void releaseAll();
 
     DisplayRefusal lastRefusal() const { return m_lastRefusal; }
-    /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held.
+    /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held or
+    /// the compositor does not list it. One round trip.
     QString connector(std::uint32_t id) const;
     /// Where the compositor's layout has \a id's monitor now; one round trip.
     std::optional<QRect> geometry(std::uint32_t id) const;
 
 private:
     void publish(std::uint32_t id, const VirtualMonitor& monitor);
+    /// Hears of the end of \a id's current stream, on the main thread.
+    void watch(std::uint32_t id);
+    void streamEnded(std::uint32_t id, std::uint64_t watch, const QString& why);
 
+    /// What the streams' threads post their ends to; Qt drops those left when it goes.
+    const std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     std::unique_ptr<VirtualMonitorMaker> m_maker;
     const std::shared_ptr<GnomeDisplayRegistry> m_registry;
     // Declared after the maker, so that they go first, each stopping its session.
     std::map<std::uint32_t, std::unique_ptr<VirtualMonitor>> m_monitors;
+    std::map<std::uint32_t, std::function<void()>> m_onLost;
+    /// Each display's current watch, so that the end of a stream already replaced is not heard.
+    std::map<std::uint32_t, std::uint64_t> m_watches;
+    std::uint64_t m_lastWatch = 0;
     DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     bool m_closed = false;
 };

@@ -19,6 +19,11 @@ bool GnomeVirtualDisplayHandle::applySettings(const DisplaySettings& settings)
     return m_backend->apply(m_id, settings);
 }
 
+void GnomeVirtualDisplayHandle::setOnLost(std::function<void()> onLost)
+{
+    m_backend->setOnLost(m_id, std::move(onLost));
+}
+
 QString GnomeVirtualDisplayHandle::serverName() const
 {
     return m_backend->connector(m_id);

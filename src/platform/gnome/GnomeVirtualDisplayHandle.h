@@ -22,7 +22,12 @@ public:
     /// A compositor monitor: every client and the pointer use it.
     DisplayKind kind() const override { return DisplayKind::Output; }
     bool applySettings(const DisplaySettings& settings) override;
-    /// The compositor's connector, which its display settings and tools list.
+    /// Runs when the display's stream ended and no new one could take its place: the
+    /// compositor's monitor is gone then, and this handle holds nothing any more.
+    void setOnLost(std::function<void()> onLost) override;
+    DisplayLoss lossReason() const override { return DisplayLoss::StreamEnded; }
+    /// The compositor's connector, which its display settings and tools list; empty when the
+    /// compositor does not list the monitor (any more).
     QString serverName() const override;
     std::optional<QRect> geometry() const override;
 

@@ -11,4 +11,9 @@ VirtualMonitor::VirtualMonitor(std::unique_ptr<MutterScreenCast> cast, std::shar
 
 VirtualMonitor::~VirtualMonitor() = default;
 
+std::uint32_t VirtualMonitor::nodeID() const
+{
+    return m_cast->nodeID();
+}
+
 } // namespace lumbra

@@ -3,6 +3,7 @@
 #include "platform/gnome/MutterDisplayState.h"
 #include "platform/pipewire/PipeWireStream.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace lumbra {
@@ -21,6 +22,10 @@ public:
     VirtualMonitor& operator=(const VirtualMonitor&) = delete;
 
     const std::shared_ptr<PipeWireStream>& stream() const { return m_stream; }
+    /// The compositor's PipeWire node of the session, which the stream consumes.
+    std::uint32_t nodeID() const;
+    /// A new consumer of the same node takes the place of one that failed.
+    void setStream(std::shared_ptr<PipeWireStream> stream) { m_stream = std::move(stream); }
     const MutterMonitorKey& monitor() const { return m_monitor; }
     /// A resize may give the monitor new names.
     void setMonitor(MutterMonitorKey monitor) { m_monitor = std::move(monitor); }

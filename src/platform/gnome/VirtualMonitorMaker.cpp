@@ -1,6 +1,7 @@
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include "model/LogCategories.h"
+#include "platform/gnome/LoopServedWait.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
 #include "platform/gnome/VirtualMonitor.h"
@@ -69,6 +70,25 @@ VirtualMonitorMaker::~VirtualMonitorMaker()
 
 std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, DisplayRefusal* refusal)
 {
+    if (m_making) {
+        qCWarning(lcGnome) << "GNOME virtual display refused: another one is being made";
+        if (refusal)
+            *refusal = DisplayRefusal::Refused;
+        return nullptr;
+    }
+    m_making = true;
+    std::unique_ptr<VirtualMonitor> monitor;
+    DisplayRefusal why = DisplayRefusal::Refused;
+    LoopServedWait::run([&] { monitor = makeNow(format, &why); });
+    m_making = false;
+    if (!monitor && refusal)
+        *refusal = why;
+    return monitor;
+}
+
+std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& format,
+                                                             DisplayRefusal* refusal) const
+{
     const auto refuse = [refusal](DisplayRefusal why, const QString& words) {
         qCWarning(lcGnome).noquote() << "GNOME virtual display refused:" << words;
         if (refusal)
@@ -82,6 +102,9 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, 
     if (!before)
         return refuse(DisplayRefusal::NoServer, why);
 
+    // The compositor would refuse in words of its own; this way the reason is the stream's.
+    if (const std::optional<QString> unreachable = PipeWireStream::daemonUnreachable())
+        return refuse(DisplayRefusal::NoStream, *unreachable);
     std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(m_bus, Clock::now() + nodeWait, &why);
     if (!cast)
         return refuse(DisplayRefusal::CompositorRefused, why);
@@ -106,6 +129,8 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, 
 
 bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
 {
+    if (m_making)
+        return false;
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !monitor.stream())
         return false;
@@ -132,6 +157,32 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
         return false;
     monitor.setMonitor(resized(*after)->key);
     return true;
+}
+
+std::shared_ptr<PipeWireStream>
+VirtualMonitorMaker::newStream(std::uint32_t nodeID, const MutterMonitorKey& monitor, const Format& format)
+{
+    if (m_making || m_bus->isClosed())
+        return nullptr;
+    const std::optional<MutterDisplayState> before = m_config.currentState();
+    if (!before || !listed(*before, monitor))
+        return nullptr;
+    QString why;
+    std::shared_ptr<PipeWireStream> stream;
+    m_making = true;
+    LoopServedWait::run([&] { stream = PipeWireStream::connect(nodeID, format, formatWait, &why); });
+    m_making = false;
+    if (!stream) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:" << why;
+        return nullptr;
+    }
+    // A daemon started anew may have given the old node's number to another node; only the
+    // compositor's monitor, still there and in its mode, tells that the stream is the right one.
+    const std::optional<MutterDisplayState> after = m_config.currentState();
+    const MutterMonitor* same = after ? after->monitor(monitor) : nullptr;
+    if (!same || !shows(*same, format))
+        return nullptr;
+    return stream;
 }
 
 std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const

@@ -4,6 +4,7 @@
 #include "platform/gnome/MutterDisplayConfig.h"
 #include "platform/pipewire/PipeWireStream.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -31,12 +32,23 @@ public:
 
     /// A new virtual monitor showing \a format, once the compositor lists it; null with the
     /// reason in \a refusal (the compositor's words go to the log). A refusal leaves no
-    /// session behind.
+    /// session behind. The waits run off the event loop (LoopServedWait), which meanwhile serves
+    /// everything but user input; one monitor is made at a time, and a make(), resize() or
+    /// newStream() asked for meanwhile is refused.
     std::unique_ptr<VirtualMonitor> make(const Format& format, DisplayRefusal* refusal);
+    /// Whether a make() or newStream() is under way.
+    bool busy() const { return m_making; }
     /// Asks \a monitor's stream for \a format and waits for the compositor to give the monitor
     /// that mode; false when it does not (the stream may have taken the format all the same)
     /// or cannot (a new rate at the same size).
     bool resize(VirtualMonitor& monitor, const Format& format);
+
+    /// A new consumer stream of node \a nodeID in \a format, the one a failed stream of \a monitor
+    /// had, while the compositor still lists the monitor and the node is there (another client of
+    /// PipeWire may destroy a consumer's node, which ends only the consumer). Null when it cannot
+    /// be had: the monitor is gone then, or about to go. Waits as make() does.
+    std::shared_ptr<PipeWireStream> newStream(std::uint32_t nodeID, const MutterMonitorKey& monitor,
+                                              const Format& format);
 
     /// The compositor's monitors and their arrangement now; nothing once closed or when it
     /// cannot be asked.
@@ -47,9 +59,13 @@ public:
 
 private:
     explicit VirtualMonitorMaker(std::shared_ptr<MutterBus> bus);
+    /// make()'s steps, on the thread that waits; they touch only the bus and the configuration,
+    /// whose calls are safe beside the main thread's.
+    std::unique_ptr<VirtualMonitor> makeNow(const Format& format, DisplayRefusal* refusal) const;
 
     const std::shared_ptr<MutterBus> m_bus;
     MutterDisplayConfig m_config;
+    bool m_making = false;
 };
 
 } // namespace lumbra

@@ -10,4 +10,9 @@ std::unique_ptr<PipeWireStream> PipeWireStream::connect(std::uint32_t nodeID, co
     return PipeWireVideoStream::connect(nodeID, format, wait, why);
 }
 
+std::optional<QString> PipeWireStream::daemonUnreachable()
+{
+    return PipeWireVideoStream::daemonUnreachable();
+}
+
 } // namespace lumbra

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QSize>
 #include <QString>
@@ -28,6 +30,10 @@ public:
     static std::unique_ptr<PipeWireStream> connect(std::uint32_t nodeID, const Format& format,
                                                    std::chrono::milliseconds wait, QString* why = nullptr);
 
+    /// Why the session's PipeWire daemon cannot be reached now; nothing when it answers a
+    /// connection. Quick: it only tries the daemon's socket.
+    static std::optional<QString> daemonUnreachable();
+
     virtual ~PipeWireStream() = default;
 
     /// Asks the producer for \a format and waits up to \a wait for it; false (the old format
@@ -40,6 +46,12 @@ public:
     /// any thread; once it returns, the previous sink gets no further call. The new sink first
     /// gets the latest picture again (damage unknown), or the failure if the stream has failed.
     virtual void setSink(std::weak_ptr<PipeWireFrameSink> sink) = 0;
+
+    /// \a onFailure runs once, on the stream's thread, when the stream fails for good (the daemon
+    /// or the producer's node gone, the link broken); at once, there, when it has failed already.
+    /// It must not block nor call back into the stream. Once this returns, an earlier one is not
+    /// called any more.
+    virtual void setOnFailure(std::function<void(const QString& why)> onFailure) = 0;
 };
 
 } // namespace lumbra

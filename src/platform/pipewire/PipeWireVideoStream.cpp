@@ -125,12 +125,34 @@ std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t 
     return stream;
 }
 
+std::optional<QString> PipeWireVideoStream::daemonUnreachable()
+{
+    pw_init(nullptr, nullptr);
+    // Connecting is done on the spot, so a loop that never runs is enough.
+    pw_main_loop* loop = pw_main_loop_new(nullptr);
+    if (loop == nullptr)
+        return QStringLiteral("cannot make a PipeWire loop: %1").arg(errorText(errno));
+    std::optional<QString> why;
+    if (pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0)) {
+        if (pw_core* core = pw_context_connect(context, nullptr, 0))
+            pw_core_disconnect(core);
+        else
+            why = QStringLiteral("no PipeWire daemon to connect to: %1").arg(errorText(errno));
+        pw_context_destroy(context);
+    } else {
+        why = QStringLiteral("cannot make a PipeWire context: %1").arg(errorText(errno));
+    }
+    pw_main_loop_destroy(loop);
+    return why;
+}
+
 PipeWireVideoStream::~PipeWireVideoStream()
 {
     if (m_loop != nullptr) {
         pw_thread_loop_lock(m_loop);
         // Whatever is still queued for the loop (a new sink's catch-up) finds nobody.
         m_sink.reset();
+        m_onFailure = nullptr;
         pw_thread_loop_unlock(m_loop);
         pw_thread_loop_stop(m_loop);
     }
@@ -301,12 +323,31 @@ void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
     pw_thread_loop_unlock(m_loop);
 }
 
+void PipeWireVideoStream::setOnFailure(std::function<void(const QString& why)> onFailure)
+{
+    pw_thread_loop_lock(m_loop);
+    m_onFailure = std::move(onFailure);
+    m_watcherTold = false;
+    // Told on the stream's thread, as a failure that comes later would be.
+    if (m_failure) {
+        pw_loop_invoke(
+            pw_thread_loop_get_loop(m_loop),
+            [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
+                self(data)->tellWatcherOfFailure();
+                return 0;
+            },
+            0, nullptr, 0, false, this);
+    }
+    pw_thread_loop_unlock(m_loop);
+}
+
 void PipeWireVideoStream::failed(const QString& why)
 {
     if (m_failure)
         return;
     m_failure = why;
     tellSinkOfFailure();
+    tellWatcherOfFailure();
     pw_thread_loop_signal(m_loop, false);
 }
 
@@ -336,6 +377,14 @@ void PipeWireVideoStream::tellSinkOfFailure()
         m_sinkTold = true;
         sink->streamFailed(*m_failure);
     }
+}
+
+void PipeWireVideoStream::tellWatcherOfFailure()
+{
+    if (!m_failure || m_watcherTold || !m_onFailure)
+        return;
+    m_watcherTold = true;
+    m_onFailure(*m_failure);
 }
 
 void PipeWireVideoStream::onCoreDone(std::uint32_t id, int seq)

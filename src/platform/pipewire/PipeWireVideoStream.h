@@ -22,6 +22,8 @@ public:
     /// See PipeWireStream::connect.
     static std::unique_ptr<PipeWireVideoStream> connect(std::uint32_t nodeID, const Format& format,
                                                         std::chrono::milliseconds wait, QString* why);
+    /// See PipeWireStream::daemonUnreachable.
+    static std::optional<QString> daemonUnreachable();
     /// Must not run on the stream's own thread (that is, not from a sink call).
     ~PipeWireVideoStream() override;
 
@@ -31,6 +33,7 @@ public:
     bool renegotiate(const Format& format, std::chrono::milliseconds wait, QString* why = nullptr) override;
     Format format() const override;
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override;
+    void setOnFailure(std::function<void(const QString& why)> onFailure) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -47,6 +50,7 @@ private:
 
     void failed(const QString& why);
     void tellSinkOfFailure();
+    void tellWatcherOfFailure();
     /// Gives a sink set after the start what it missed: the failure, or the latest picture.
     void catchUpSink();
 
@@ -83,6 +87,9 @@ private:
     /// Counts the formats agreed, so a renegotiation can tell a new one from the old.
     std::uint64_t m_formatsAgreed = 0;
     std::optional<QString> m_failure;
+
+    std::function<void(const QString&)> m_onFailure;
+    bool m_watcherTold = false;
 
     std::weak_ptr<PipeWireFrameSink> m_sink;
     bool m_sinkTold = false;
