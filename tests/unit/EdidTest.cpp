@@ -1,5 +1,7 @@
 #include "platform/Edid.h"
 
+#include "platform/CvtTimings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,8 +94,11 @@ TEST_P(EdidRoundTrip, ParseGivesBackTheDescriptorValues)
     EXPECT_EQ(info->preferredMode->width, c.mode.width);
     EXPECT_EQ(info->preferredMode->height, c.mode.height);
     const double rate = c.mode.refreshRate > 0 ? c.mode.refreshRate : 60;
-    // The pixel clock is kept in 10 kHz steps.
-    EXPECT_NEAR(info->preferredMode->refreshRate, rate, rate * 2e-4);
+    // The rate of the mode the X server runs, whose clock is kept in 0.25 MHz steps.
+    const std::optional<ModeTimings> runs = CvtTimings::reducedBlanking(c.mode.width, c.mode.height, rate);
+    ASSERT_TRUE(runs);
+    EXPECT_NEAR(info->preferredMode->refreshRate, CvtTimings::refreshOf(*runs), rate * 1e-9);
+    EXPECT_NEAR(info->preferredMode->refreshRate, rate, 0.25e6 / (double(runs->htotal) * runs->vtotal));
 
     EXPECT_EQ(info->monitorName, c.expectedName);
     EXPECT_EQ(info->serialText, QString::number(d.serialNum));
@@ -156,14 +161,74 @@ TEST(Edid, StoresTheIdentityFieldsInTheirByteOrder)
 
 TEST(Edid, TimesFullHdLikeReducedBlanking)
 {
-    // 1920x1080 at 60 Hz with reduced blanking: 2080 x 1111 pixels in all, 138.65 MHz.
+    // 1920x1080 at 60 Hz with reduced blanking: 2080 x 1111 pixels in all, 138.50 MHz, as the
+    // X server runs it.
     const DisplayMode mode{1920, 1080, 60};
     const QByteArray edid = Edid::build(descriptor("X", 1, 1, 1, 527, 296), &mode);
-    EXPECT_EQ(byteAt(edid, 54) | (byteAt(edid, 55) << 8), 13865);
+    EXPECT_EQ(byteAt(edid, 54) | (byteAt(edid, 55) << 8), 13850);
     EXPECT_EQ(byteAt(edid, 57) | ((byteAt(edid, 58) & 0xF) << 8), 160) << "horizontal blank";
     EXPECT_EQ(byteAt(edid, 60) | ((byteAt(edid, 61) & 0xF) << 8), 31) << "vertical blank";
     EXPECT_EQ(byteAt(edid, 66) | ((byteAt(edid, 68) >> 4) << 8), 527) << "width in mm";
     EXPECT_EQ(byteAt(edid, 67) | ((byteAt(edid, 68) & 0xF) << 8), 296) << "height in mm";
+}
+
+// The mode as an EDID's detailed timing gives it: from the base block when it holds the native
+// timing, else from the DisplayID extension's preferred Type I timing.
+ModeTimings describedMode(const QByteArray& edid)
+{
+    const auto at = [&](int i) { return std::uint32_t(byteAt(edid, i)); };
+    const auto le16 = [&](int i) { return at(i) | (at(i + 1) << 8); };
+    ModeTimings t;
+    if (at(24) & 0x02) {
+        const int d = 54;
+        const std::uint32_t hBlank = at(d + 3) | ((at(d + 4) & 0xF) << 8);
+        const std::uint32_t vBlank = at(d + 6) | ((at(d + 7) & 0xF) << 8);
+        t.dotClock = le16(d) * 10'000;
+        t.width = at(d + 2) | ((at(d + 4) >> 4) << 8);
+        t.height = at(d + 5) | ((at(d + 7) >> 4) << 8);
+        t.hsyncStart = t.width + (at(d + 8) | ((at(d + 11) >> 6) << 8));
+        t.hsyncEnd = t.hsyncStart + (at(d + 9) | (((at(d + 11) >> 4) & 3) << 8));
+        t.htotal = t.width + hBlank;
+        t.vsyncStart = t.height + ((at(d + 10) >> 4) | (((at(d + 11) >> 2) & 3) << 4));
+        t.vsyncEnd = t.vsyncStart + ((at(d + 10) & 0xF) | ((at(d + 11) & 3) << 4));
+        t.vtotal = t.height + vBlank;
+        t.positiveHSync = at(d + 17) & 0x02;
+        t.positiveVSync = at(d + 17) & 0x04;
+        return t;
+    }
+    // The extension's sections: product, display parameters, interface, then the timing.
+    int s = Edid::blockSize + 5;
+    while (at(s) != 0x03)
+        s += 3 + int(at(s + 2));
+    const int d = s + 3;
+    t.dotClock = ((at(d) | (at(d + 1) << 8) | (at(d + 2) << 16)) + 1) * 10'000;
+    t.width = le16(d + 4) + 1;
+    t.htotal = t.width + le16(d + 6) + 1;
+    t.hsyncStart = t.width + (le16(d + 8) & 0x7FFF) + 1;
+    t.hsyncEnd = t.hsyncStart + le16(d + 10) + 1;
+    t.height = le16(d + 12) + 1;
+    t.vtotal = t.height + le16(d + 14) + 1;
+    t.vsyncStart = t.height + (le16(d + 16) & 0x7FFF) + 1;
+    t.vsyncEnd = t.vsyncStart + le16(d + 18) + 1;
+    t.positiveHSync = le16(d + 8) & 0x8000;
+    t.positiveVSync = le16(d + 16) & 0x8000;
+    return t;
+}
+
+TEST(Edid, DescribesTheModeTheServerIsGiven)
+{
+    // Common sizes, a rate off the usual ones, the smallest slow display, and modes only the
+    // DisplayID extension holds.
+    const DisplayMode modes[] = {{2560, 1440, 60}, {1920, 1080, 60}, {1366, 768, 59.94},
+                                 {1280, 720, 144}, {3840, 2160, 60}, {320, 240, 24},
+                                 {800, 600, 0},    {7680, 4320, 60}, {3840, 2160, 240}};
+    for (const DisplayMode& mode : modes) {
+        SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << "@" << mode.refreshRate);
+        const std::optional<ModeTimings> given = CvtTimings::reducedBlanking(
+            mode.width, mode.height, mode.refreshRate > 0 ? mode.refreshRate : 60);
+        ASSERT_TRUE(given);
+        EXPECT_EQ(describedMode(Edid::build(descriptor("X", 1, 1, 1, 527, 296), &mode)), *given);
+    }
 }
 
 TEST(Edid, CarriesATimingTooLargeForTheBaseBlockInADisplayIdExtension)

@@ -2,7 +2,7 @@
 
 #include "model/LogCategories.h"
 #include "platform/Edid.h"
-#include "platform/x11/CvtTimings.h"
+#include "platform/CvtTimings.h"
 #include "platform/x11/FramebufferPlan.h"
 #include "platform/x11/ModeSelection.h"
 #include "platform/x11/MonitorNaming.h"
