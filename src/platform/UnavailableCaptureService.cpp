@@ -1,17 +1,10 @@
 #include "platform/UnavailableCaptureService.h"
 
-#include <QCoreApplication>
+#include "platform/MainLoop.h"
 
 namespace lumbra {
 
 namespace {
-
-// Runs \a task on a later turn of the main loop, as the capture interfaces promise.
-void later(std::function<void()> task)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-}
 
 class UnavailableCaptureStream final : public CaptureStream {
 public:
@@ -21,11 +14,11 @@ public:
     }
     void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
     {
-        later([completion = std::move(completion)] {
+        MainLoop::later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("No display server to capture")});
         });
     }
-    void stopCapture(std::function<void()> completion) override { later(std::move(completion)); }
+    void stopCapture(std::function<void()> completion) override { MainLoop::later(std::move(completion)); }
     void setOutputSize(QSize) override {}
 };
 
@@ -34,7 +27,7 @@ public:
 void UnavailableCaptureService::getShareableContent(
     std::function<void(std::optional<ShareableContent>)> completion)
 {
-    later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
 }
 
 std::unique_ptr<CaptureStream> UnavailableCaptureService::makeStream(const ContentFilter&,

@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomeCaptureStream.h"
 
+#include "platform/MainLoop.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/ScaledFrameSink.h"
 #include "platform/gnome/SinkClaims.h"
@@ -12,25 +13,6 @@
 #include <QVariant>
 
 namespace lumbra {
-
-namespace {
-
-// Completions run on a later turn of the main loop, also when the stream is gone by then.
-void later(std::function<void()> task)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-}
-
-Scheduler::Clock::duration durationOf(const FrameInterval& interval)
-{
-    if (interval.timescale <= 0 || interval.value <= 0)
-        return Scheduler::Clock::duration::zero();
-    const auto ns = std::chrono::nanoseconds(std::chrono::seconds(interval.value)) / interval.timescale;
-    return std::chrono::duration_cast<Scheduler::Clock::duration>(ns);
-}
-
-} // namespace
 
 /// The main-thread side of the stream that posts reach: they hold it weakly and carry the run they
 /// belong to, so that nothing of a run that has ended, or of a stream that is gone, is handed on.
@@ -84,7 +66,8 @@ GnomeCaptureStream::GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> di
                                        const StreamConfiguration& configuration,
                                        std::weak_ptr<CaptureStreamDelegate> delegate)
     : m_directory(std::move(directory)), m_claims(std::move(claims)), m_scheduler(std::move(scheduler)),
-      m_displayID(filter.displayID), m_interval(durationOf(configuration.minimumFrameInterval)),
+      m_displayID(filter.displayID), m_interval(std::chrono::duration_cast<Scheduler::Clock::duration>(
+                                         configuration.minimumFrameInterval.duration())),
       m_context(std::make_unique<QObject>()), m_outlet(std::make_shared<Outlet>())
 {
     m_outlet->delegate = std::move(delegate);
@@ -109,14 +92,14 @@ std::optional<CaptureError> GnomeCaptureStream::addStreamOutput(std::weak_ptr<Ca
 void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureError>)> completion)
 {
     if (m_sink) {
-        later([completion = std::move(completion)] {
+        MainLoop::later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("Already capturing")});
         });
         return;
     }
     const std::shared_ptr<PipeWireStream> source = m_directory->streamOf(m_displayID).lock();
     if (!source) {
-        later([completion = std::move(completion), id = m_displayID] {
+        MainLoop::later([completion = std::move(completion), id = m_displayID] {
             completion(CaptureError{QStringLiteral("Display %1 is gone").arg(id)});
         });
         return;
@@ -129,7 +112,7 @@ void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureEr
     m_outlet->sink = m_sink;
     m_source = source;
     // Posted before the first frame, so the caller hears of the start first.
-    later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
     m_claims->attach(*source, m_sink);
     m_idleTimer = m_scheduler->repeat(std::chrono::duration_cast<Scheduler::Duration>(idleInterval),
                                       // The timer is this stream's own and stops with it.
@@ -139,7 +122,7 @@ void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureEr
 void GnomeCaptureStream::stopCapture(std::function<void()> completion)
 {
     detach();
-    later(std::move(completion));
+    MainLoop::later(std::move(completion));
 }
 
 void GnomeCaptureStream::setOutputSize(QSize size)
