@@ -3,8 +3,6 @@
 #include "X11Session.h"
 
 #include <chrono>
-#include <csignal>
-#include <iostream>
 
 #include <QTemporaryDir>
 
@@ -40,12 +38,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_app) {
-            m_app->sendSignal(SIGTERM);
-            m_app->waitForExit(kQuitTimeout);
-            if (HasFailure())
-                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
-        }
+        if (m_app)
+            m_app->quit(kQuitTimeout, HasFailure());
         qputenv("XAUTHORITY", m_xauthority);
     }
 
