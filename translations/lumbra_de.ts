@@ -417,6 +417,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>This build of Lumbra has no GNOME support.</source>
         <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt.</translation>
     </message>
+    <message>
+        <source>The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made.</source>
+        <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindowController</name>

@@ -7,13 +7,18 @@ namespace lumbra {
 
 std::unique_ptr<BackendServices> X11BackendServices::make(const BackendSetup&)
 {
-    return std::make_unique<X11BackendServices>();
+    return std::make_unique<X11BackendServices>(X11Services::refusesThisClient());
 }
 
 BackendDescription X11BackendServices::describe() const
 {
     BackendDescription description;
     description.name = tr("X11");
+    if (m_untrusted) {
+        description.limits =
+            tr("The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made.");
+        return description;
+    }
     description.placement = tr("Lumbra places its displays to the right of your monitors.");
     return description;
 }

@@ -57,12 +57,18 @@ TEST_F(ScreenReadAccessTest, AnUntrustedClientIsToldItCannotCaptureAndWhatToDo)
 }
 
 // Such a client sees no RandR either: its displays are refused for the trust, not for a server
-// that is not there.
+// that is not there, and the main window says so.
 TEST_F(ScreenReadAccessTest, AnUntrustedClientsDisplaysAreRefusedForThat)
 {
     useCookie("untrusted.xauthority");
-    const std::unique_ptr<VirtualDisplayService> service =
-        PlatformFactory(Backend::X11).makeVirtualDisplayService();
+    PlatformFactory platform(Backend::X11);
+    // The main window promises no placement, and says why.
+    EXPECT_TRUE(platform.description().placement.isEmpty());
+    EXPECT_EQ(
+        platform.description().limits,
+        QStringLiteral(
+            "The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made."));
+    const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
     DisplayDescriptor descriptor;
     descriptor.name = QStringLiteral("Studio");
     descriptor.maxPixelsWide = 1920;
@@ -77,6 +83,7 @@ TEST_F(ScreenReadAccessTest, AnUntrustedClientsDisplaysAreRefusedForThat)
 TEST_F(ScreenReadAccessTest, TheSessionsOwnCookieMayCapture)
 {
     useCookie("xauthority");
+    EXPECT_TRUE(PlatformFactory(Backend::X11).description().limits.isEmpty());
     const std::unique_ptr<CaptureService> service = X11Services::connectCapture();
     ASSERT_TRUE(service);
     EXPECT_TRUE(service->preflightAccess().granted);
