@@ -253,7 +253,7 @@ TEST_F(PreviewArrangementTest, MainWindowIsBroughtBackOnlyWhenTooLittleOfItIsSee
 {
     DisplayManager& m = make({record("A", 1)});
     QWidget main;
-    main.setObjectName(QStringLiteral("main"));
+    m.setMainWindow(&main);
     main.setGeometry(0, 0, 400, 300);
     main.show();
     const QPoint centred = centredOnPrimary(main);
@@ -294,7 +294,7 @@ TEST_F(PreviewArrangementTest, MainWindowCheckFollowsTheRestore)
 {
     make({});
     QWidget main;
-    main.setObjectName(QStringLiteral("main"));
+    m_manager->setMainWindow(&main);
     main.resize(400, 300);
     main.move(5000, 3000);
     main.show();

@@ -120,7 +120,7 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     const QRect onExtra(2000, 100, 480, 270);
     wings.window().setFrame(onExtra);
     QWidget main;
-    main.setObjectName(QStringLiteral("main"));
+    manager.setMainWindow(&main);
     main.resize(400, 300);
     main.move(own->geometry().topLeft() + QPoint(100, 100));
     main.show();
