@@ -68,7 +68,7 @@ TEST_F(PreviewArrangementTest, FittedTilingRestoresFullScreenAndStoresTheLayout)
     EXPECT_EQ(previewAt(1).window().geometry(), QRect(721, 37, 711, 400));
     EXPECT_EQ(previewAt(2).window().geometry(), QRect(8, 439, 711, 400));
     EXPECT_FALSE(previewAt(1).isInFullScreen());
-    EXPECT_EQ(previewAt(1).level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(previewAt(1).level(), StackingLevel::KeptOnTop);
     EXPECT_FALSE(m.isPropagatingResize());
 
     m.tilePreviews(TileLayout::Horizontal);
@@ -218,7 +218,7 @@ TEST_F(PreviewArrangementTest, ScreenChangesRepairFullScreenAndLostPreviews)
     m_manager->handleScreenParametersChanged();
     EXPECT_FALSE(a.isInFullScreen());
     EXPECT_EQ(a.window().geometry(), saved);
-    EXPECT_EQ(a.level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(a.level(), StackingLevel::KeptOnTop);
 }
 
 // Screens that are the program's own displays are seen by nobody: a preview left only on one
