@@ -207,70 +207,18 @@ void DisplayManager::setUsesSpareOutputs(bool value)
     m_lifecycle->remakeAllLater();
 }
 
-void DisplayManager::setOpenMainWindow(std::function<void()> action)
-{
-    m_mainWindow->setOpener(std::move(action));
-}
-
-void DisplayManager::setMainWindow(QWidget* window)
-{
-    m_mainWindow->setWindow(window);
-}
-
-bool DisplayManager::isPropagatingResize() const
-{
-    return m_previews->linked().isArranging();
-}
-
-std::optional<QUuid> DisplayManager::lastActivePreviewID() const
-{
-    return m_previews->lastActiveID();
-}
-
-void DisplayManager::setLastActivePreviewID(std::optional<QUuid> id)
-{
-    m_previews->setLastActiveID(std::move(id));
-}
-
-void DisplayManager::setPreviewWindowActions(const QList<QAction*>& actions)
-{
-    m_previews->setActions(actions);
-}
-
 void DisplayManager::addNewDisplay(const QString& typedName, std::int64_t width, std::int64_t height,
                                    double refreshRate)
 {
     setLastError(std::nullopt);
-    const std::uint32_t serial = nextSerial();
-    QString name = NewDisplayValues::trimmedName(typedName);
-    if (name.isEmpty())
-        name = NewDisplayValues::defaultName(serial);
-    DisplayConfig config;
-    config.id = QUuid::createUuid();
-    config.name = name;
-    config.width = NewDisplayValues::clampedWidth(width);
-    config.height = NewDisplayValues::clampedHeight(height);
-    config.refreshRate = refreshRate;
-    config.serial = serial;
-    addDisplay(config);
+    addDisplay(NewDisplayValues::typed(typedName, width, height, refreshRate, nextSerial()));
     saveDisplays();
 }
 
 void DisplayManager::copyFromMonitor(const MonitorProfile& profile)
 {
     setLastError(std::nullopt);
-    DisplayConfig config;
-    config.id = QUuid::createUuid();
-    config.name = profile.name;
-    config.width = NewDisplayValues::clampedWidth(profile.width);
-    config.height = NewDisplayValues::clampedHeight(profile.height);
-    config.refreshRate = profile.refreshRate;
-    config.serial = nextSerial();
-    config.vendorID = profile.vendorID;
-    config.productID = profile.productID;
-    config.widthMM = profile.widthMM;
-    config.heightMM = profile.heightMM;
-    addDisplay(config);
+    addDisplay(NewDisplayValues::copied(profile, nextSerial()));
     saveDisplays();
 }
 
@@ -312,17 +260,12 @@ void DisplayManager::updateSaveProblem()
 void DisplayManager::updateDisplay(const DisplayConfig& config, const QString& name, std::int64_t width,
                                    std::int64_t height, double refreshRate)
 {
-    ListedDisplay* entry = m_list.find(config.id);
+    const ListedDisplay* entry = m_list.find(config.id);
     if (!entry)
         return;
     setLastError(std::nullopt);
     const DisplayConfig current = entry->applying.value_or(entry->config);
-    DisplayConfig next = current;
-    if (const QString trimmed = NewDisplayValues::trimmedName(name); !trimmed.isEmpty())
-        next.name = trimmed;
-    next.width = NewDisplayValues::clampedWidth(width);
-    next.height = NewDisplayValues::clampedHeight(height);
-    next.refreshRate = refreshRate;
+    const DisplayConfig next = NewDisplayValues::edited(current, name, width, height, refreshRate);
     if (next != current)
         m_lifecycle->edit(config.id, next);
 }
@@ -384,60 +327,10 @@ void DisplayManager::undoRemoval()
                           });
 }
 
-std::vector<MonitorProfile> DisplayManager::connectedMonitors() const
-{
-    return m_screenLookup->connectedMonitors();
-}
-
-std::optional<std::uint32_t> DisplayManager::screenNumber(const QScreen* screen) const
-{
-    return m_screenLookup->number(screen);
-}
-
-QString DisplayManager::screenName(const QScreen* screen) const
-{
-    return m_screenLookup->name(screen);
-}
-
-PreviewWindowController* DisplayManager::preview(const QUuid& id) const
-{
-    return m_previews->find(id);
-}
-
-std::size_t DisplayManager::previewCount() const
-{
-    return m_previews->count();
-}
-
-void DisplayManager::noteActivePreview(const PreviewWindowController& controller)
-{
-    m_previews->setLastActiveID(controller.display()->config().id);
-}
-
-void DisplayManager::openPreview(const std::shared_ptr<VirtualDisplay>& display)
-{
-    m_previews->open(display);
-}
-
 void DisplayManager::resetAllPreviews()
 {
     m_previews->resetPlaces(m_list.live());
     showMainWindow();
-}
-
-void DisplayManager::showMainWindow()
-{
-    m_mainWindow->show();
-}
-
-QWidget* DisplayManager::findMainWindow()
-{
-    return MainWindowPresence::firstCandidate();
-}
-
-void DisplayManager::ensureMainWindowOnScreen()
-{
-    m_mainWindow->ensureOnScreen();
 }
 
 void DisplayManager::tilePreviews(std::optional<TileLayout> layout)

@@ -7,8 +7,11 @@
 #include "manager/DisplayList.h"
 #include "manager/DisplayMaker.h"
 #include "manager/EmergencyHotKey.h"
+#include "manager/MainWindowPresence.h"
 #include "manager/NewDisplayValues.h"
+#include "manager/PreviewRegistry.h"
 #include "manager/RemovalUndo.h"
+#include "manager/ScreenLookup.h"
 #include "model/DisplayConfig.h"
 #include "model/SavedDisplays.h"
 #include "model/SettingsStore.h"
@@ -40,12 +43,9 @@
 namespace lumbra {
 
 class EscapeKeyMonitor;
-class MainWindowPresence;
 class PlatformFactory;
-class PreviewRegistry;
 class PreviewTiling;
 class ScreenChangeWatch;
-class ScreenLookup;
 
 /// The program's one central state object, a façade over the rooms that do the work: the list
 /// of displays (DisplayList) and their lives (DisplayLifecycle, DisplayMaker), the saved list
@@ -138,16 +138,16 @@ public:
 
     // Plain state.
     /// What makes a main window when none is there.
-    void setOpenMainWindow(std::function<void()> action);
+    void setOpenMainWindow(std::function<void()> action) { m_mainWindow->setOpener(std::move(action)); }
     /// \a window serves as the main window from now on.
-    void setMainWindow(QWidget* window);
+    void setMainWindow(QWidget* window) { m_mainWindow->setWindow(window); }
     /// True while the previews are being arranged, so that none follows another's new frame.
-    bool isPropagatingResize() const;
-    std::optional<QUuid> lastActivePreviewID() const;
-    void setLastActivePreviewID(std::optional<QUuid> id);
+    bool isPropagatingResize() const { return m_previews->linked().isArranging(); }
+    std::optional<QUuid> lastActivePreviewID() const { return m_previews->lastActiveID(); }
+    void setLastActivePreviewID(std::optional<QUuid> id) { m_previews->setLastActiveID(std::move(id)); }
     const QString& storeKey() const { return m_saved.key(); }
     /// Commands every preview window carries, so that their keys work there too.
-    void setPreviewWindowActions(const QList<QAction*>& actions);
+    void setPreviewWindowActions(const QList<QAction*>& actions) { m_previews->setActions(actions); }
 
     SettingsStore& store() const { return *m_store; }
     /// What the user is told of the backend that serves the displays.
@@ -203,12 +203,15 @@ public:
     void copyFromMonitor(const MonitorProfile& profile);
 
     /// The online monitors that are not this manager's own displays, in the server's order.
-    std::vector<MonitorProfile> connectedMonitors() const;
+    std::vector<MonitorProfile> connectedMonitors() const { return m_screenLookup->connectedMonitors(); }
     /// The display number of \a screen, or nothing.
-    std::optional<std::uint32_t> screenNumber(const QScreen* screen) const;
+    std::optional<std::uint32_t> screenNumber(const QScreen* screen) const
+    {
+        return m_screenLookup->number(screen);
+    }
     /// The name the user knows \a screen by: the monitor's own (from its EDID, or a display's
     /// given name), else Qt's.
-    QString screenName(const QScreen* screen) const;
+    QString screenName(const QScreen* screen) const { return m_screenLookup->name(screen); }
 
     static QString failureMessage(const QString& name, const QString& problem = {})
     {
@@ -221,23 +224,26 @@ public:
     static QString trimmedName(const QString& name) { return NewDisplayValues::trimmedName(name); }
 
     /// The open preview of \a id, or null.
-    PreviewWindowController* preview(const QUuid& id) const;
-    std::size_t previewCount() const;
+    PreviewWindowController* preview(const QUuid& id) const { return m_previews->find(id); }
+    std::size_t previewCount() const { return m_previews->count(); }
     /// \a controller's display was the last one active.
-    void noteActivePreview(const PreviewWindowController& controller);
+    void noteActivePreview(const PreviewWindowController& controller)
+    {
+        m_previews->setLastActiveID(controller.display()->config().id);
+    }
     /// Opens the preview of \a display, or brings it up.
-    void openPreview(const std::shared_ptr<VirtualDisplay>& display);
+    void openPreview(const std::shared_ptr<VirtualDisplay>& display) { m_previews->open(display); }
 
     /// Every open preview back to its default place, then the main window brought up.
     void resetAllPreviews();
     /// Brings the program forward with its main window, opening one when there is none.
-    void showMainWindow();
+    void showMainWindow() { m_mainWindow->show(); }
     /// The first top-level window that can be the main window, when none registered; null when
     /// none can be one.
-    static QWidget* findMainWindow();
+    static QWidget* findMainWindow() { return MainWindowPresence::firstCandidate(); }
     /// When the main window shows less than 120 × 80 points on every screen a person sees, it is
     /// centred on the first of them (the primary when it is one).
-    void ensureMainWindowOnScreen();
+    void ensureMainWindowOnScreen() { m_mainWindow->ensureOnScreen(); }
 
     /// Tiles every display's preview on the primary screen, opening closed ones. With \a layout
     /// that layout becomes the current one first.

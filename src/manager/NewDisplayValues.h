@@ -1,5 +1,8 @@
 #pragma once
 
+#include "display/MonitorProfile.h"
+#include "model/DisplayConfig.h"
+
 #include <cstdint>
 
 #include <QString>
@@ -21,6 +24,15 @@ public:
     static QString trimmedName(const QString& name);
     static std::int64_t clampedWidth(std::int64_t width);
     static std::int64_t clampedHeight(std::int64_t height);
+
+    /// A new record, with a new id, from what the user typed; an empty name gives the default.
+    static DisplayConfig typed(const QString& name, std::int64_t width, std::int64_t height,
+                               double refreshRate, std::uint32_t serial);
+    /// A new record, with a new id, with the identity, native mode and physical size of \a profile.
+    static DisplayConfig copied(const MonitorProfile& profile, std::uint32_t serial);
+    /// \a current with what the user typed; an empty name keeps the old one.
+    static DisplayConfig edited(const DisplayConfig& current, const QString& name, std::int64_t width,
+                                std::int64_t height, double refreshRate);
 };
 
 } // namespace lumbra
