@@ -119,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info->preferredMode) {
         check(info->preferredMode->width == mode->width && info->preferredMode->height == mode->height,
               "the timing has the mode's size");
-        // The pixel clock is kept in 10 kHz steps, so the rate is off by at most half a step
-        // over the frame's pixels, blanking included (at least 160 columns and 15 lines).
+        // The pixel clock is the X server's, rounded down to 0.25 MHz, so the rate is off by at
+        // most a step over the frame's pixels, blanking included (at least 160 columns and 15 lines).
         const double rate = mode->refreshRate > 0 ? mode->refreshRate : 60;
-        const double bound = 0.5e4 / ((mode->width + 160.0) * (mode->height + 15.0));
+        const double bound = 0.25e6 / ((mode->width + 160.0) * (mode->height + 15.0));
         check(std::abs(info->preferredMode->refreshRate - rate) <= bound * (1 + 1e-9),
               "the timing has the mode's rate");
         // Whole millimetres in 12 bits.

@@ -542,41 +542,20 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Bleibt eine Vollbildvorschau hängen, drücken Sie Esc oder in einer beliebigen App Strg+Alt+Super+Esc, um alle Vorschauen zurückzusetzen.</translation>
     </message>
     <message>
-        <source>New Lumbra Display</source>
-        <translation>Neue Lumbra-Anzeige</translation>
-    </message>
-    <message>
-        <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
-        <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
-    </message>
-    <message>
         <source>Displays</source>
         <translation>Anzeigen</translation>
     </message>
     <message>
-        <source>Resizing or moving one preview does the same to the others</source>
-        <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
+        <source>Displays: %1.</source>
+        <translation>Anzeigen: %1.</translation>
     </message>
     <message>
-        <source>Draw a thin border around each preview so black images are easy to tell apart</source>
-        <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
+        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
+        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
-    <message>
-        <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
-        <translation>Klicken, um mit der zuletzt verwendeten Anordnung zu kacheln (Strg+Alt+T). Über den Pfeil wählen Sie eine Anordnung.</translation>
-    </message>
-    <message>
-        <source>No other monitors connected</source>
-        <translation>Keine weiteren Monitore angeschlossen</translation>
-    </message>
-    <message>
-        <source>%1 — %2 × %3 @ %4</source>
-        <translation>%1 — %2 × %3 @ %4</translation>
-    </message>
-    <message>
-        <source>Keep Current Size</source>
-        <translation>Aktuelle Größe beibehalten</translation>
-    </message>
+</context>
+<context>
+    <name>lumbra::DisplayListView</name>
     <message>
         <source>No displays yet</source>
         <translation>Noch keine Anzeigen</translation>
@@ -584,34 +563,6 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>%1 more saved displays could not be created either. They are kept and saved, and listed here as the ones above are removed.</source>
         <translation>%1 weitere gespeicherte Anzeigen konnten ebenfalls nicht erstellt werden. Sie bleiben erhalten und gespeichert und erscheinen hier, sobald die obigen entfernt werden.</translation>
-    </message>
-    <message>
-        <source>Displays: %1.</source>
-        <translation>Anzeigen: %1.</translation>
-    </message>
-    <message>
-        <source>Copy from &amp;Monitor</source>
-        <translation>Von &amp;Monitor übernehmen</translation>
-    </message>
-    <message>
-        <source>&amp;Add</source>
-        <translation>Hin&amp;zufügen</translation>
-    </message>
-    <message>
-        <source>&amp;Link Previews</source>
-        <translation>Vorschauen k&amp;oppeln</translation>
-    </message>
-    <message>
-        <source>&amp;Borders</source>
-        <translation>R&amp;ahmen</translation>
-    </message>
-    <message>
-        <source>&amp;Tile Previews</source>
-        <translation>Vorschauen &amp;kacheln</translation>
-    </message>
-    <message>
-        <source>Lumbra displays disappear when you quit the app and are restored on next launch.</source>
-        <translation>Lumbra-Anzeigen verschwinden, wenn Sie die App beenden, und werden beim nächsten Start wiederhergestellt.</translation>
     </message>
 </context>
 <context>
@@ -809,6 +760,33 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::NewDisplayForm</name>
+    <message>
+        <source>New Lumbra Display</source>
+        <translation>Neue Lumbra-Anzeige</translation>
+    </message>
+    <message>
+        <source>Create a Lumbra display with the same name, IDs and native resolution as a connected monitor</source>
+        <translation>Eine Lumbra-Anzeige mit demselben Namen, denselben IDs und derselben nativen Auflösung wie ein angeschlossener Monitor erstellen</translation>
+    </message>
+    <message>
+        <source>No other monitors connected</source>
+        <translation>Keine weiteren Monitore angeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 — %2 × %3 @ %4</source>
+        <translation>%1 — %2 × %3 @ %4</translation>
+    </message>
+    <message>
+        <source>Copy from &amp;Monitor</source>
+        <translation>Von &amp;Monitor übernehmen</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>Hin&amp;zufügen</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::NoticePanel</name>
     <message>
         <source>&amp;Dismiss</source>
@@ -832,6 +810,37 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>R&amp;estart App</source>
         <translation>App neu s&amp;tarten</translation>
+    </message>
+</context>
+<context>
+    <name>lumbra::PreviewControls</name>
+    <message>
+        <source>Resizing or moving one preview does the same to the others</source>
+        <translation>Wird eine Vorschau verschoben oder in der Größe geändert, geschieht dasselbe mit den anderen</translation>
+    </message>
+    <message>
+        <source>Draw a thin border around each preview so black images are easy to tell apart</source>
+        <translation>Jede Vorschau mit einem dünnen Rahmen versehen, damit sich schwarze Bilder leicht auseinanderhalten lassen</translation>
+    </message>
+    <message>
+        <source>Click to tile with the last layout (Ctrl+Alt+T). Use the arrow to choose a layout.</source>
+        <translation>Klicken, um mit der zuletzt verwendeten Anordnung zu kacheln (Strg+Alt+T). Über den Pfeil wählen Sie eine Anordnung.</translation>
+    </message>
+    <message>
+        <source>Keep Current Size</source>
+        <translation>Aktuelle Größe beibehalten</translation>
+    </message>
+    <message>
+        <source>&amp;Link Previews</source>
+        <translation>Vorschauen k&amp;oppeln</translation>
+    </message>
+    <message>
+        <source>&amp;Borders</source>
+        <translation>R&amp;ahmen</translation>
+    </message>
+    <message>
+        <source>&amp;Tile Previews</source>
+        <translation>Vorschauen &amp;kacheln</translation>
     </message>
 </context>
 <context>

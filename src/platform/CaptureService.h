@@ -2,6 +2,7 @@
 
 #include "platform/FrameSurface.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,13 @@ struct ContentFilter {
 struct FrameInterval {
     std::int64_t value = 1;
     std::int32_t timescale = 60;
+    /// The interval as a duration; zero (no limit) when either figure is not positive.
+    std::chrono::nanoseconds duration() const
+    {
+        if (timescale <= 0 || value <= 0)
+            return std::chrono::nanoseconds::zero();
+        return std::chrono::nanoseconds(std::chrono::seconds(value)) / timescale;
+    }
     friend bool operator==(const FrameInterval&, const FrameInterval&) = default;
 };
 

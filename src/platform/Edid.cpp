@@ -1,5 +1,7 @@
 #include "platform/Edid.h"
 
+#include "platform/CvtTimings.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,18 +23,7 @@ constexpr std::uint8_t tagDummy = 0x10;
 // The first year this program wrote EDIDs; the block needs some year of manufacture.
 constexpr int manufactureYear = 2024;
 
-// Reduced-blanking figures: a 160-pixel horizontal blank (grown for small modes) and at least
-// 460 us of vertical blank, which keeps the pixel clock of common modes inside the timing's 16-bit field.
-constexpr std::uint32_t hFrontPorch = 48;
-constexpr std::uint32_t hSyncWidth = 32;
-constexpr std::uint32_t hMinBlank = 160;
-constexpr std::uint32_t vFrontPorch = 3;
-constexpr std::uint32_t vSyncWidth = 6;
-constexpr std::uint32_t vMinBackPorch = 6;
-constexpr double vMinBlankMicroseconds = 460;
-// Detailed timings start at 10 MHz; a smaller mode gets a longer horizontal blank instead.
-constexpr double minPixelClock10kHz = 1000;
-// A mode without a rate is timed as the usual 60 Hz.
+// A mode without a rate is timed as the usual 60 Hz, as the X11 backend times it.
 constexpr double defaultRefreshRate = 60;
 
 constexpr std::uint32_t max12Bit = 0xFFF;
@@ -62,50 +53,44 @@ constexpr std::uint8_t displayIdPreferred = 0x80;
 // sRGB's primaries and D65 white, as the block's ten bits keep them.
 constexpr std::array<double, 8> srgbChromaticity = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
 
-struct Timing {
-    std::uint32_t pixelClock10kHz = 0;
-    std::uint32_t hActive = 0;
-    std::uint32_t hBlank = 0;
-    std::uint32_t vActive = 0;
-    std::uint32_t vBlank = 0;
+// A mode's timings as an EDID counts them: blanks, porches and sync widths after the active
+// pixels, the clock in 10 kHz steps.
+class Timing final {
+public:
+    explicit Timing(const ModeTimings& mode) : m(mode) {}
+
+    std::uint32_t pixelClock10kHz() const { return m.dotClock / 10'000; }
+    std::uint32_t hActive() const { return m.width; }
+    std::uint32_t hBlank() const { return m.htotal - m.width; }
+    std::uint32_t hFrontPorch() const { return m.hsyncStart - m.width; }
+    std::uint32_t hSyncWidth() const { return m.hsyncEnd - m.hsyncStart; }
+    std::uint32_t vActive() const { return m.height; }
+    std::uint32_t vBlank() const { return m.vtotal - m.height; }
+    std::uint32_t vFrontPorch() const { return m.vsyncStart - m.height; }
+    std::uint32_t vSyncWidth() const { return m.vsyncEnd - m.vsyncStart; }
+
     /// The base block's detailed timing holds it; otherwise only a DisplayID timing can.
     bool fitsBaseBlock() const
     {
-        return hActive <= max12Bit && vActive <= max12Bit && pixelClock10kHz <= max16Bit;
+        return hActive() <= max12Bit && vActive() <= max12Bit && hBlank() <= max12Bit &&
+               vBlank() <= max12Bit && pixelClock10kHz() <= max16Bit;
     }
+
+private:
+    ModeTimings m;
 };
 
+// The very timings the X server is given for the mode, so the EDID describes the mode that runs.
 std::optional<Timing> timingFor(const DisplayMode& mode)
 {
-    if (mode.width == 0 || mode.height == 0 || mode.width > max16Bit + 1 || mode.height > max16Bit + 1)
-        return std::nullopt;
     if (!std::isfinite(mode.refreshRate) || mode.refreshRate < 0)
         return std::nullopt;
     const double rate = mode.refreshRate > 0 ? mode.refreshRate : defaultRefreshRate;
-    const double linePeriod = (1e6 / rate - vMinBlankMicroseconds) / mode.height;
-    if (!(linePeriod > 0))
+    const std::optional<ModeTimings> m = CvtTimings::reducedBlanking(mode.width, mode.height, rate);
+    // Whole 10 kHz steps (the formula's are 0.25 MHz), and a clock a DisplayID timing can hold.
+    if (!m || m->dotClock % 10'000 != 0 || m->dotClock / 10'000 > maxDisplayIdClock10kHz)
         return std::nullopt;
-    const double blankLines = std::ceil(vMinBlankMicroseconds / linePeriod);
-    if (blankLines > max12Bit)
-        return std::nullopt;
-    Timing t;
-    t.hActive = mode.width;
-    t.vActive = mode.height;
-    t.vBlank = std::max(static_cast<std::uint32_t>(blankLines), vFrontPorch + vSyncWidth + vMinBackPorch);
-    if (t.vBlank > max12Bit)
-        return std::nullopt;
-    const double lines = double(t.vActive + t.vBlank);
-    // Whole multiples of eight pixels, as reduced blanking counts them.
-    const double minTotal = std::ceil(minPixelClock10kHz * 1e4 / (lines * rate) / 8) * 8;
-    const double blank = std::max<double>(hMinBlank, minTotal - t.hActive);
-    if (!(blank <= max12Bit))
-        return std::nullopt;
-    t.hBlank = static_cast<std::uint32_t>(blank);
-    const double clock = double(t.hActive + t.hBlank) * lines * rate / 1e4;
-    if (!(clock >= 0.5 && clock < maxDisplayIdClock10kHz + 0.5))
-        return std::nullopt;
-    t.pixelClock10kHz = static_cast<std::uint32_t>(std::lround(clock));
-    return t;
+    return Timing(*m);
 }
 
 // The Type I timing's aspect code: the exact ratios it names, else "undefined".
@@ -188,18 +173,18 @@ private:
 
 void writeTiming(BlockWriter& w, int at, const Timing& t, std::uint32_t widthMM, std::uint32_t heightMM)
 {
-    w.setLittle16(at, t.pixelClock10kHz);
-    w.set(at + 2, t.hActive);
-    w.set(at + 3, t.hBlank);
-    w.set(at + 4, ((t.hActive >> 8) << 4) | (t.hBlank >> 8));
-    w.set(at + 5, t.vActive);
-    w.set(at + 6, t.vBlank);
-    w.set(at + 7, ((t.vActive >> 8) << 4) | (t.vBlank >> 8));
-    w.set(at + 8, hFrontPorch);
-    w.set(at + 9, hSyncWidth);
-    w.set(at + 10, ((vFrontPorch & 0xF) << 4) | (vSyncWidth & 0xF));
-    w.set(at + 11, ((hFrontPorch >> 8) << 6) | ((hSyncWidth >> 8) << 4) | ((vFrontPorch >> 4) << 2) |
-                       (vSyncWidth >> 4));
+    w.setLittle16(at, t.pixelClock10kHz());
+    w.set(at + 2, t.hActive());
+    w.set(at + 3, t.hBlank());
+    w.set(at + 4, ((t.hActive() >> 8) << 4) | (t.hBlank() >> 8));
+    w.set(at + 5, t.vActive());
+    w.set(at + 6, t.vBlank());
+    w.set(at + 7, ((t.vActive() >> 8) << 4) | (t.vBlank() >> 8));
+    w.set(at + 8, t.hFrontPorch());
+    w.set(at + 9, t.hSyncWidth());
+    w.set(at + 10, ((t.vFrontPorch() & 0xF) << 4) | (t.vSyncWidth() & 0xF));
+    w.set(at + 11, ((t.hFrontPorch() >> 8) << 6) | ((t.hSyncWidth() >> 8) << 4) |
+                       ((t.vFrontPorch() >> 4) << 2) | (t.vSyncWidth() >> 4));
     w.set(at + 12, widthMM);
     w.set(at + 13, heightMM);
     w.set(at + 14, ((widthMM >> 8) << 4) | (heightMM >> 8));
@@ -261,11 +246,11 @@ QByteArray displayIdExtension(const DisplayDescriptor& desc, const Timing& t)
     w.set(at + 2, displayIdDisplayParametersSize);
     w.setLittle16(at + 3, std::uint32_t(std::clamp(std::lround(desc.widthMM * 10), 0L, 0xFFFFL)));
     w.setLittle16(at + 5, std::uint32_t(std::clamp(std::lround(desc.heightMM * 10), 0L, 0xFFFFL)));
-    w.setLittle16(at + 7, t.hActive);
-    w.setLittle16(at + 9, t.vActive);
+    w.setLittle16(at + 7, t.hActive());
+    w.setLittle16(at + 9, t.vActive());
     w.set(at + 11, 0);   // no features claimed
     w.set(at + 12, 120); // gamma 2.20, stored less 1 in hundredths
-    w.set(at + 13, std::uint32_t(std::clamp(std::lround(100.0 * t.hActive / t.vActive) - 100, 0L, 255L)));
+    w.set(at + 13, std::uint32_t(std::clamp(std::lround(100.0 * t.hActive() / t.vActive()) - 100, 0L, 255L)));
     w.set(at + 14, 0x77); // 8 bits per colour, natively and at most
     at += 3 + displayIdDisplayParametersSize;
 
@@ -282,20 +267,20 @@ QByteArray displayIdExtension(const DisplayDescriptor& desc, const Timing& t)
     w.set(at + 2, displayIdTimingSize);
     const int d = at + 3;
     // Every count is stored less one.
-    const std::uint32_t clock = t.pixelClock10kHz - 1;
+    const std::uint32_t clock = t.pixelClock10kHz() - 1;
     w.set(d, clock);
     w.set(d + 1, clock >> 8);
     w.set(d + 2, clock >> 16);
-    w.set(d + 3, displayIdPreferred | displayIdAspect(t.hActive, t.vActive));
-    w.setLittle16(d + 4, t.hActive - 1);
-    w.setLittle16(d + 6, t.hBlank - 1);
+    w.set(d + 3, displayIdPreferred | displayIdAspect(t.hActive(), t.vActive()));
+    w.setLittle16(d + 4, t.hActive() - 1);
+    w.setLittle16(d + 6, t.hBlank() - 1);
     // The top bit of the front porch words is the sync polarity: horizontal positive, vertical negative.
-    w.setLittle16(d + 8, (hFrontPorch - 1) | 0x8000);
-    w.setLittle16(d + 10, hSyncWidth - 1);
-    w.setLittle16(d + 12, t.vActive - 1);
-    w.setLittle16(d + 14, t.vBlank - 1);
-    w.setLittle16(d + 16, vFrontPorch - 1);
-    w.setLittle16(d + 18, vSyncWidth - 1);
+    w.setLittle16(d + 8, (t.hFrontPorch() - 1) | 0x8000);
+    w.setLittle16(d + 10, t.hSyncWidth() - 1);
+    w.setLittle16(d + 12, t.vActive() - 1);
+    w.setLittle16(d + 14, t.vBlank() - 1);
+    w.setLittle16(d + 16, t.vFrontPorch() - 1);
+    w.setLittle16(d + 18, t.vSyncWidth() - 1);
     const int sectionEnd = d + displayIdTimingSize;
     int sum = 0;
     for (int i = 1; i < sectionEnd; ++i)

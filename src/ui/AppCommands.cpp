@@ -1,13 +1,10 @@
 #include "ui/AppCommands.h"
 
 #include "manager/DisplayManager.h"
-#include "model/TileLayout.h"
-
-#include <algorithm>
-#include <iterator>
+#include "ui/SettingSwitch.h"
+#include "ui/TileLayoutChoice.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
 
@@ -36,66 +33,37 @@ AppCommands::AppCommands(DisplayManager& manager, QObject* parent) : QObject(par
             m_manager->tilePreviews();
     });
 
-    // The layout in use is marked; choosing one tiles with it.
-    auto* layouts = new QActionGroup(this);
-    for (TileLayout layout : allTileLayouts) {
-        QAction* action = makeAction(title(layout));
-        action->setCheckable(true);
-        action->setChecked(layout == manager.tileLayout());
-        layouts->addAction(action);
-        connect(action, &QAction::triggered, this, [this, layout] {
-            if (m_manager)
-                m_manager->tilePreviews(layout);
-        });
-        m_layouts.append(action);
-    }
-    connect(&manager, &DisplayManager::tileLayoutChanged, this, [this](TileLayout layout) {
-        const auto index =
-            static_cast<qsizetype>(std::find(std::begin(allTileLayouts), std::end(allTileLayouts), layout) -
-                                   std::begin(allTileLayouts));
-        if (index < m_layouts.size())
-            m_layouts[index]->setChecked(true);
-    });
+    m_layouts = new TileLayoutChoice(manager, TileLayoutChoice::Look::TextOnly, this);
 
     m_keepCurrentSize = makeAction(tr("&Keep Current Size"));
-    m_keepCurrentSize->setCheckable(true);
-    m_keepCurrentSize->setChecked(manager.tileKeepsSize());
-    connect(m_keepCurrentSize, &QAction::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->tileKeepsSize() != on)
-            m_manager->setTileKeepsSize(on);
-    });
-    connect(&manager, &DisplayManager::tileKeepsSizeChanged, m_keepCurrentSize, &QAction::setChecked);
+    SettingSwitch::bind(*m_keepCurrentSize, manager, &DisplayManager::tileKeepsSize,
+                        &DisplayManager::setTileKeepsSize, &DisplayManager::tileKeepsSizeChanged);
 
     // Only where the display server has spare outputs to offer; changing it recreates the displays.
     m_useSpareOutputs = makeAction(tr("Use &Spare Outputs"));
-    m_useSpareOutputs->setCheckable(true);
-    m_useSpareOutputs->setChecked(manager.usesSpareOutputs());
+    SettingSwitch::bind(*m_useSpareOutputs, manager, &DisplayManager::usesSpareOutputs,
+                        &DisplayManager::setUsesSpareOutputs, &DisplayManager::usesSpareOutputsChanged);
     m_useSpareOutputs->setVisible(manager.offersSpareOutputs());
     m_useSpareOutputs->setToolTip(
         tr("Give each display an unused connector of the X server when one is free, "
            "so that every program and the pointer can use it"));
-    connect(m_useSpareOutputs, &QAction::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->usesSpareOutputs() != on)
-            m_manager->setUsesSpareOutputs(on);
-    });
-    connect(&manager, &DisplayManager::usesSpareOutputsChanged, m_useSpareOutputs, &QAction::setChecked);
 
     m_previewsOnAllWorkspaces = makeAction(tr("Previews on All &Workspaces"));
-    m_previewsOnAllWorkspaces->setCheckable(true);
-    m_previewsOnAllWorkspaces->setChecked(manager.previewsOnAllWorkspaces());
+    SettingSwitch::bind(*m_previewsOnAllWorkspaces, manager, &DisplayManager::previewsOnAllWorkspaces,
+                        &DisplayManager::setPreviewsOnAllWorkspaces,
+                        &DisplayManager::previewsOnAllWorkspacesChanged);
     m_previewsOnAllWorkspaces->setToolTip(tr("Show the previews on every workspace and keep them out of the "
                                              "task bar and the pager"));
-    connect(m_previewsOnAllWorkspaces, &QAction::toggled, this, [this](bool on) {
-        if (m_manager && m_manager->previewsOnAllWorkspaces() != on)
-            m_manager->setPreviewsOnAllWorkspaces(on);
-    });
-    connect(&manager, &DisplayManager::previewsOnAllWorkspacesChanged, m_previewsOnAllWorkspaces,
-            &QAction::setChecked);
 
     m_quit = makeAction(tr("&Quit"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+}
+
+const QList<QAction*>& AppCommands::layoutActions() const
+{
+    return m_layouts->actions();
 }
 
 QAction* AppCommands::makeAction(const QString& text)
@@ -114,7 +82,7 @@ QMenu* AppCommands::makeWindowMenu(QWidget* parent) const
     menu->addSeparator();
     menu->addAction(m_tilePreviews);
     QMenu* layouts = menu->addMenu(tr("Tile &Layout"));
-    layouts->addActions(m_layouts);
+    layouts->addActions(m_layouts->actions());
     layouts->addSeparator();
     layouts->addAction(m_keepCurrentSize);
     menu->addSeparator();

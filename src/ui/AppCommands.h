@@ -11,6 +11,7 @@ class QWidget;
 namespace lumbra {
 
 class DisplayManager;
+class TileLayoutChoice;
 
 /// The program's commands with their keys: show the main window, reset the previews, tile them
 /// (with a layout, or keeping their sizes) and quit. The keys work in every window of the
@@ -31,7 +32,7 @@ public:
     QAction* showMainWindow() const { return m_showMainWindow; }
     QAction* resetAllPreviews() const { return m_resetAllPreviews; }
     QAction* tilePreviews() const { return m_tilePreviews; }
-    const QList<QAction*>& layoutActions() const { return m_layouts; }
+    const QList<QAction*>& layoutActions() const;
     QAction* keepCurrentSize() const { return m_keepCurrentSize; }
     QAction* useSpareOutputs() const { return m_useSpareOutputs; }
     QAction* previewsOnAllWorkspaces() const { return m_previewsOnAllWorkspaces; }
@@ -44,7 +45,7 @@ private:
     QAction* m_showMainWindow = nullptr;
     QAction* m_resetAllPreviews = nullptr;
     QAction* m_tilePreviews = nullptr;
-    QList<QAction*> m_layouts;
+    TileLayoutChoice* m_layouts = nullptr;
     QAction* m_keepCurrentSize = nullptr;
     QAction* m_useSpareOutputs = nullptr;
     QAction* m_previewsOnAllWorkspaces = nullptr;

@@ -12,4 +12,12 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, 
     setForegroundRole(QPalette::PlaceholderText);
 }
 
+void CaptionLabel::showAsProblem()
+{
+    setForegroundRole(QPalette::WindowText);
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
+    setPalette(red);
+}
+
 } // namespace lumbra

@@ -11,6 +11,9 @@ class CaptionLabel final : public QLabel {
 
 public:
     explicit CaptionLabel(const QString& text, QWidget* parent = nullptr);
+
+    /// Shows the text in the red kept for what went wrong, instead of dimmed.
+    void showAsProblem();
 };
 
 } // namespace lumbra

@@ -3,6 +3,7 @@
 #include "display/MonitorProfile.h"
 #include "model/DisplayConfig.h"
 #include "platform/BackendDescription.h"
+#include "ui/DisplayListView.h"
 #include "ui/DisplaySettingsFields.h"
 #include "ui/EditDisplaySheet.h"
 
@@ -13,37 +14,32 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QMenu;
-class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace lumbra {
 
 class CaptionLabel;
 class DisplayListArea;
 class DisplayManager;
-class DisplayRow;
+class NewDisplayForm;
 class NoticePanel;
 class PermissionBanner;
+class PreviewControls;
 class ScreenChangeWatch;
 class UndoBar;
 
-/// What the main window shows: what went wrong with the settings, the form for a new display with
-/// its Copy from Monitor menu, the list of displays (also those that could not be created), the
-/// preview switches and tiling, the last error and two notes. It keeps only the form's values, the
-/// capture permission and the monitor list; everything else is the manager's, redrawn whenever the
-/// manager announces a change.
+/// What the main window shows, top to bottom: the capture banner, what went wrong with the
+/// settings, the form for a new display (NewDisplayForm), the preview switches (PreviewControls)
+/// over the list of displays (DisplayListView), the undo bar, the last error and the notes. The
+/// page puts them in order, keeps the capture permission, opens the edit sheet, and decides what
+/// Return does; everything else is the manager's, redrawn whenever the manager announces a change.
 class ContentView final : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int contentWidth = 460;
     /// Displays that could not be created get rows up to this many; the rest are counted.
-    static constexpr std::size_t maximumUnavailableRows = 20;
+    static constexpr std::size_t maximumUnavailableRows = DisplayListView::maximumUnavailableRows;
 
     explicit ContentView(DisplayManager& manager, QWidget* parent = nullptr);
     ~ContentView() override;
@@ -53,14 +49,18 @@ public:
     /// Opens the edit sheet for \a config.
     void edit(const DisplayConfig& config);
 
-    const std::vector<MonitorProfile>& monitors() const { return m_monitors; }
+    const std::vector<MonitorProfile>& monitors() const;
     bool hasCapturePermission() const { return m_hasCapturePermission; }
     /// Reads the permission and the monitors again, as when the program becomes active.
     void refreshFacts();
 
-    DisplaySettingsFields& fields() const { return *m_fields; }
-    QToolButton& tileButton() const { return *m_tileButton; }
-    QToolButton& copyButton() const { return *m_copyButton; }
+    NewDisplayForm& newDisplayForm() const { return *m_form; }
+    PreviewControls& previewControls() const { return *m_previewControls; }
+    DisplayListView& displayRows() const { return *m_rows; }
+    // The widgets' own parts, as the tests and the main window have long reached them.
+    DisplaySettingsFields& fields() const;
+    QToolButton& tileButton() const;
+    QToolButton& copyButton() const;
     EditDisplaySheet* editSheet() const { return m_editSheet; }
     DisplayListArea& displayList() const { return *m_list; }
     NoticePanel& saveProblemPanel() const { return *m_saveProblem; }
@@ -82,47 +82,25 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* makeNewDisplayGroup();
     QWidget* makeDisplaysGroup();
-    void fillMonitorMenu();
-    /// Reads the connected monitors again and rebuilds the Copy from Monitor menu from them.
-    void reloadMonitors();
-    void fillTileMenu();
-    void rebuildRows();
-    /// The rows as listed.
-    QList<DisplayRow*> rows() const;
-    /// Removes \a row's display; when the focus was in it, the row that takes its place gets it.
-    void removeRow(DisplayRow* row);
-    /// Moves the focus from \a row by \a step rows, to the button in the same place.
-    void stepFrom(DisplayRow* row, int step);
-    /// Gives the focus to \a row's button at \a button and scrolls the row into view.
-    void focusRowButton(DisplayRow* row, int button);
+    /// Reads the monitors again and has each row ask where its display is.
+    void refreshScreens();
     void undoRemoval();
     void updateUndoBar();
     void updateError();
     void updateNotices();
-    void updateTileButton();
     bool readCapturePermission() const;
 
     QPointer<DisplayManager> m_manager;
     bool m_hasCapturePermission = true;
-    std::vector<MonitorProfile> m_monitors;
 
     PermissionBanner* m_banner = nullptr;
     NoticePanel* m_saveProblem = nullptr;
     NoticePanel* m_restoreNotices = nullptr;
-    DisplaySettingsFields* m_fields = nullptr;
-    QToolButton* m_copyButton = nullptr;
-    QMenu* m_monitorMenu = nullptr;
-    QPushButton* m_addButton = nullptr;
-    QCheckBox* m_link = nullptr;
-    QCheckBox* m_borders = nullptr;
-    QToolButton* m_tileButton = nullptr;
-    QMenu* m_tileMenu = nullptr;
-    std::vector<QAction*> m_layoutActions;
-    QWidget* m_newDisplayGroup = nullptr;
+    NewDisplayForm* m_form = nullptr;
+    PreviewControls* m_previewControls = nullptr;
     DisplayListArea* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    DisplayListView* m_rows = nullptr;
     UndoBar* m_undoBar = nullptr;
     CaptionLabel* m_error = nullptr;
     CaptionLabel* m_backend = nullptr;

@@ -32,10 +32,7 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     // Right under the field, so the reason is read where the name is; the name stays as it is.
     m_nameProblem = new CaptionLabel(QString(), this);
     m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
-    m_nameProblem->setForegroundRole(QPalette::WindowText);
-    QPalette red = m_nameProblem->palette();
-    red.setColor(QPalette::WindowText, QColor(215, 0, 21));
-    m_nameProblem->setPalette(red);
+    m_nameProblem->showAsProblem();
     m_form->addRow(m_nameProblem);
     m_form->setRowVisible(m_nameProblem, false);
     connect(m_name, &QLineEdit::textChanged, this, &DisplaySettingsFields::showNameProblem);
@@ -124,6 +121,16 @@ QSize DisplaySettingsFields::resolvedSize() const
 {
     const Values current = values();
     return DisplaySettingsRules::resolvedSize(current.presetIndex, current.customWidth, current.customHeight);
+}
+
+std::optional<DisplaySettingsFields::Request> DisplaySettingsFields::submit()
+{
+    // The form already says why, under the field.
+    if (nameProblem()) {
+        focusName();
+        return std::nullopt;
+    }
+    return Request{values().name, resolvedSize(), values().refreshRate};
 }
 
 std::optional<QString> DisplaySettingsFields::nameProblem() const

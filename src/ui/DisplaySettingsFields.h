@@ -16,6 +16,8 @@ class QSpinBox;
 
 namespace lumbra {
 
+class CaptionLabel;
+
 /// The form that describes one virtual display: name, resolution (a preset or a custom size)
 /// and refresh rate. It keeps no values of its own beyond what its controls show; the host
 /// decides where they start and what becomes of them.
@@ -47,6 +49,16 @@ public:
     /// The width and height the form describes, unclamped.
     QSize resolvedSize() const;
 
+    /// The display the form asks for: the name as typed, the size it describes, the rate.
+    struct Request {
+        QString name;
+        QSize size;
+        double refreshRate = 0;
+    };
+    /// What the host makes, or nothing while the name has a problem: the focus then goes to the
+    /// name, which stays as typed to be corrected.
+    std::optional<Request> submit();
+
     /// Why the name as it stands cannot be a display's (see NameRules), as the form shows it under
     /// the field; nothing when it can. The host makes nothing of a name with a problem.
     std::optional<QString> nameProblem() const;
@@ -72,7 +84,7 @@ private:
     QSpinBox* m_width = nullptr;
     QSpinBox* m_height = nullptr;
     QComboBox* m_refreshRate = nullptr;
-    QLabel* m_nameProblem = nullptr;
+    CaptionLabel* m_nameProblem = nullptr;
     QLabel* m_identityNote = nullptr;
     int m_sizeRow = -1;
 };

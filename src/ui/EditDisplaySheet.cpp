@@ -60,15 +60,12 @@ EditDisplaySheet::EditDisplaySheet(DisplayConfig config, SaveAction onSave, QWid
 void EditDisplaySheet::save()
 {
     // The sheet stays open with the reason under the name, and nothing is changed.
-    if (m_fields->nameProblem()) {
-        m_fields->focusName();
+    const std::optional<DisplaySettingsFields::Request> request = m_fields->submit();
+    if (!request)
         return;
-    }
-    const DisplaySettingsFields::Values values = m_fields->values();
-    const QSize size = m_fields->resolvedSize();
     // Called at most once: the sheet closes right after.
     if (SaveAction action = std::exchange(m_onSave, nullptr))
-        action(values.name, size.width(), size.height(), values.refreshRate);
+        action(request->name, request->size.width(), request->size.height(), request->refreshRate);
     accept();
 }
 

@@ -1,12 +1,8 @@
 #include "ui/ContentView.h"
 
-#include "manager/DisplayManager.h"
-#include "model/DisplayConfigCodec.h"
-#include "model/SettingsKeys.h"
 #include "ui/AppCommands.h"
 #include "ui/CaptionLabel.h"
 #include "ui/DisplayRow.h"
-#include "ui/DisplaySettingsRules.h"
 #include "ui/EditDisplaySheet.h"
 #include "ui/MainWindow.h"
 #include "ui/NoticePanel.h"
@@ -14,29 +10,21 @@
 #include "ui/Translations.h"
 #include "ui/UndoBar.h"
 
-#include "FakeDisplayQueryService.h"
-#include "FakeVirtualDisplayService.h"
-#include "FakeWakeNotifier.h"
-#include "ManualScheduler.h"
-#include "ScriptedCaptureService.h"
+#include "MainPageFixture.h"
 
 #include <algorithm>
 #include <map>
-#include <ostream>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -44,222 +32,9 @@
 #include <gtest/gtest.h>
 
 using namespace lumbra;
+using lumbra::test::record;
 
-namespace {
-
-// A main window's content over a manager of fakes; no preview windows open (no pointer service).
-class ContentViewTest : public ::testing::Test {
-protected:
-    ContentView& make(const std::vector<DisplayConfig>& saved = {}, bool permitted = true,
-                      std::function<bool(const DisplayDescriptor&)> refuse = nullptr)
-    {
-        auto store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.json")));
-        store->setData(SettingsKeys::savedDisplays, *DisplayConfigCodec::encodeList(saved));
-        auto scheduler = std::make_unique<test::ManualScheduler>();
-        m_scheduler = scheduler.get();
-        auto displays = std::make_unique<test::FakeVirtualDisplayService>();
-        m_displays = displays->state();
-        m_displays->refuse = std::move(refuse);
-        auto queries = std::make_unique<test::FakeDisplayQueryService>();
-        m_queries = queries->state();
-        auto capture = std::make_unique<test::ScriptedCaptureService>(*scheduler);
-        m_capture = capture->state();
-        m_capture->permitted = permitted;
-        m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
-            .store = std::move(store),
-            .scheduler = std::move(scheduler),
-            .displayService = std::move(displays),
-            .displayQueries = std::move(queries),
-            .captureService = std::move(capture),
-            .wakeNotifier = std::make_unique<test::FakeWakeNotifier>(),
-            .backend = m_backend,
-        });
-        m_scheduler->runPending();
-        m_view = std::make_unique<ContentView>(*m_manager);
-        m_view->show();
-        return *m_view;
-    }
-
-    QLineEdit& nameField() const { return *m_view->findChild<QLineEdit*>(QStringLiteral("name")); }
-
-    void clickAdd() const { m_view->findChild<QPushButton*>(QStringLiteral("add"))->click(); }
-
-    /// The rows as the list shows them, once the replaced ones are gone.
-    QList<DisplayRow*> rows() const
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QList<DisplayRow*> found = m_view->findChildren<DisplayRow*>();
-        std::sort(found.begin(), found.end(), [](DisplayRow* a, DisplayRow* b) { return a->y() < b->y(); });
-        return found;
-    }
-
-    QStringList menuTexts(QMenu* menu) const
-    {
-        QStringList texts;
-        for (QAction* action : menu->actions())
-            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
-        return texts;
-    }
-
-    QTemporaryDir m_dir;
-    BackendDescription m_backend{QStringLiteral("X11"), {}, {}, false, {}};
-    test::ManualScheduler* m_scheduler = nullptr;
-    std::shared_ptr<test::FakeVirtualDisplayService::State> m_displays;
-    std::shared_ptr<test::FakeDisplayQueryService::State> m_queries;
-    std::shared_ptr<test::ScriptedCaptureService::State> m_capture;
-    std::unique_ptr<DisplayManager> m_manager;
-    std::unique_ptr<ContentView> m_view;
-};
-
-DisplayConfig record(const QString& name, std::int64_t width, std::int64_t height, double rate,
-                     std::uint32_t serial)
-{
-    return DisplayConfig{QUuid::createUuid(), name, width, height, rate, serial, {}, {}, {}, {}};
-}
-
-} // namespace
-
-TEST_F(ContentViewTest, AddWithoutANameNumbersTheDisplaysAndKeepsTheForm)
-{
-    ContentView& view = make();
-    EXPECT_EQ(nameField().placeholderText(), QStringLiteral("Virtual_LCD_(1)"));
-    clickAdd();
-    nameField().setText(QStringLiteral("  \t "));
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    QTest::keyClick(&nameField(), Qt::Key_Return); // Return adds as well
-    ASSERT_EQ(m_manager->displays().size(), 2u);
-    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Virtual_LCD_(1)"));
-    EXPECT_EQ(m_manager->displays()[1]->config().name, QStringLiteral("Virtual_LCD_(2)"));
-    EXPECT_EQ(m_manager->displays()[1]->config().serial, 2u);
-    EXPECT_EQ(m_manager->displays()[1]->config().width, 1920);
-    EXPECT_EQ(nameField().text(), QString());
-    EXPECT_EQ(nameField().placeholderText(), QStringLiteral("Virtual_LCD_(3)"));
-    EXPECT_EQ(view.fields().values().presetIndex, 1);
-}
-
-// Neither the form's Add nor the sheet's Save makes anything of a name that is not valid Unicode:
-// the reason is under the field, and the name stays there to be corrected.
-TEST_F(ContentViewTest, ANameThatIsNotValidUnicodeIsNeitherAddedNorSavedAndStays)
-{
-    ContentView& view = make({record("Wide", 2560, 1440, 60, 1)});
-    const QString broken = QString(QChar(0xD800)) + u'x';
-    nameField().insert(broken);
-    clickAdd();
-    EXPECT_EQ(m_manager->listedDisplays().size(), 1u);
-    EXPECT_EQ(m_displays->created.size(), 1u);
-    EXPECT_EQ(nameField().text(), broken);
-    EXPECT_TRUE(view.fields().nameProblem());
-
-    view.edit(m_manager->displays()[0]->config());
-    EditDisplaySheet* sheet = view.editSheet();
-    ASSERT_TRUE(sheet);
-    auto* sheetName = sheet->findChild<QLineEdit*>(QStringLiteral("name"));
-    sheetName->selectAll();
-    sheetName->insert(broken);
-    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        if (button->text() == u"Save")
-            button->click();
-    }
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheetName->text(), broken);
-    m_scheduler->advance(DisplayManager::recreateDelay);
-    ASSERT_EQ(m_manager->displays().size(), 1u);
-    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Wide"));
-    EXPECT_EQ(m_displays->created.size(), 1u);
-    sheet->close();
-}
-
-TEST_F(ContentViewTest, ACustomSizeIsClampedWhenAdded)
-{
-    ContentView& view = make();
-    view.fields().setValues(
-        {QStringLiteral(" Stage "), DisplaySettingsRules::customPresetIndex, 100, 100, 60});
-    clickAdd();
-    ASSERT_EQ(m_manager->displays().size(), 1u);
-    const DisplayConfig& config = m_manager->displays()[0]->config();
-    EXPECT_EQ(config.name, QStringLiteral("Stage"));
-    EXPECT_EQ(config.width, 320);
-    EXPECT_EQ(config.height, 240);
-    // The custom size stays for the next display.
-    EXPECT_EQ(view.fields().values().customWidth, 100);
-}
-
-TEST_F(ContentViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeedsDisplays)
-{
-    ContentView& view = make();
-    EXPECT_FALSE(view.tileButton().isEnabled());
-    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("empty")));
-
-    m_displays->nextID = 7;
-    m_displays->serverNames[7] = QStringLiteral("VIRTUAL-7");
-    m_displays->geometries[7] = QRect(1920, 0, 1920, 1080);
-    for (int i = 0; i < 3; ++i)
-        clickAdd();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
-    ASSERT_EQ(rows.size(), 3);
-    // One divider under the switches, then one between each two rows.
-    EXPECT_EQ(view.findChildren<QFrame*>(QStringLiteral("divider")).size(), 1 + 2);
-    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("empty")));
-    EXPECT_TRUE(view.tileButton().isEnabled());
-    const QLabel* details = rows[0]->findChild<QLabel*>(QStringLiteral("details"));
-    EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · \u2068VIRTUAL-7\u2069 at 1920, 0"));
-    const QLabel* kind = rows[0]->findChild<QLabel*>(QStringLiteral("kind"));
-    ASSERT_TRUE(kind);
-    EXPECT_EQ(kind->text(), QStringLiteral("Only for programs that read monitors"));
-    EXPECT_EQ(kind->toolTip(), DisplayRow::kindExplanation(DisplayKind::Monitor));
-    // On one line, however little room the row leaves it.
-    QCoreApplication::processEvents();
-    EXPECT_LT(details->sizeHint().height(), 2 * details->fontMetrics().lineSpacing());
-    EXPECT_GE(details->width(), details->fontMetrics().horizontalAdvance(details->text()));
-
-    // Remove goes at once, without asking.
-    for (QToolButton* button : rows[1]->findChildren<QToolButton*>()) {
-        if (button->toolTip() == QStringLiteral("Remove"))
-            button->click();
-    }
-    EXPECT_EQ(m_manager->displays().size(), 2u);
-}
-
-// A saved display that could not be created is listed with why, and Retry makes it live.
-TEST_F(ContentViewTest, ADisplayThatCouldNotBeCreatedShowsWhyAndCanBeRetried)
-{
-    ContentView& view =
-        make({record("Wall", 2560, 1440, 60, 1)}, true, [](const DisplayDescriptor&) { return true; });
-    QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
-              QStringLiteral("2560 × 1440 @ 60 Hz · Not created"));
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("problem"))->text(),
-              QStringLiteral("The screen has no room left for it and cannot grow."));
-    EXPECT_FALSE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
-    EXPECT_FALSE(view.tileButton().isEnabled()); // nothing live to tile
-
-    m_displays->refuse = nullptr;
-    rows[0]->findChild<QPushButton*>(QStringLiteral("retry"))->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    rows = view.findChildren<DisplayRow*>();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0]->display());
-    EXPECT_TRUE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
-    EXPECT_FALSE(rows[0]->findChild<QLabel*>(QStringLiteral("problem")));
-    EXPECT_TRUE(view.tileButton().isEnabled());
-}
-
-TEST_F(ContentViewTest, ManyDisplaysThatCouldNotBeCreatedAreCountedBeyondTheirRows)
-{
-    std::vector<DisplayConfig> saved{record("Live", 1920, 1080, 60, 1)};
-    for (std::uint32_t i = 0; i < ContentView::maximumUnavailableRows + 5; ++i)
-        saved.push_back(record(QStringLiteral("Wall %1").arg(i), 8192, 8192, 60, i + 2));
-    ContentView& view = make(
-        saved, true, [](const DisplayDescriptor& d) { return d.name.startsWith(QStringLiteral("Wall")); });
-    EXPECT_EQ(view.findChildren<DisplayRow*>().size(), int(ContentView::maximumUnavailableRows) + 1);
-    const auto* more = view.findChild<QLabel*>(QStringLiteral("moreUnavailable"));
-    ASSERT_TRUE(more);
-    EXPECT_TRUE(more->text().startsWith(QStringLiteral("5 more saved displays could not be created")));
-    EXPECT_EQ(m_manager->listedDisplays().size(), saved.size()); // all of them are kept
-}
+using ContentViewTest = test::MainPageTest;
 
 TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
 {
@@ -302,135 +77,6 @@ TEST_F(ContentViewTest, SettingsProblemsAreShownUntilTheyAreOverOrDismissed)
     ASSERT_TRUE(QDir().mkpath(m_dir.path()));
     m_manager->setShowBorders(false);
     EXPECT_FALSE(view.saveProblemPanel().isVisible());
-}
-
-// A name is shown isolated (its direction marks cannot reorder the row), without control characters,
-// and cut with "…" to the room the row has, the whole of it then in the tooltip; it is stored as typed.
-TEST_F(ContentViewTest, NamesAreShownIsolatedAndCutToTheirRoom)
-{
-    const QString reversed =
-        QStringLiteral("abc") + QChar(0x202E) + QStringLiteral("def") + QChar(0) + QStringLiteral("g");
-    const QString tooLong(200, QLatin1Char('W'));
-    ContentView& view = make({record("Plain", 1920, 1080, 60, 1)});
-    m_manager->addNewDisplay(reversed, 1280, 720, 60);
-    m_manager->addNewDisplay(tooLong, 1280, 720, 60);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    view.resize(460, view.sizeHint().height());
-    view.show();
-    QCoreApplication::processEvents();
-    std::map<QString, const QLabel*> names;
-    for (const DisplayRow* row : view.findChildren<DisplayRow*>()) {
-        const auto* label = row->findChild<QLabel*>(QStringLiteral("name"));
-        names[label->toolTip().isEmpty() ? label->text() : label->toolTip()] = label;
-    }
-    ASSERT_EQ(names.size(), 3u);
-    const QString isolate = QString(QChar(0x2068)), pop = QString(QChar(0x2069));
-    EXPECT_EQ(names.at(isolate + QStringLiteral("Plain") + pop)->text(),
-              isolate + QStringLiteral("Plain") + pop);
-    ASSERT_TRUE(names.count(reversed)) << "the whole name is the tooltip";
-    EXPECT_EQ(names.at(reversed)->text(), isolate + QStringLiteral("abcdefg") + pop);
-    ASSERT_TRUE(names.count(tooLong));
-    const QLabel* cut = names.at(tooLong);
-    EXPECT_TRUE(cut->text().endsWith(QStringLiteral("…") + pop)) << cut->text().toStdString();
-    EXPECT_LE(cut->width(), view.width());
-    EXPECT_EQ(m_manager->displays()[1]->config().name, reversed) << "stored as typed";
-}
-
-// The details name the display as the server does and say where the server has it, leaving out
-// what it does not tell; the name is outside text, shown isolated, cut and without control characters.
-TEST_F(ContentViewTest, DetailsNameTheRateAndWhereTheServerHasTheDisplay)
-{
-    const DisplayConfig odd = record("Odd", 1920, 1080, 59.94, 1);
-    const QString size = QStringLiteral("1920 × 1080 @ 59.94 Hz");
-    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
-    struct Case {
-        QString serverName;
-        std::optional<QRect> geometry;
-        QString expected;
-    };
-    const Case cases[] = {
-        {"DP-1", QRect(1920, 0, 1920, 1080), size + " · " + isolated("DP-1") + " at 1920, 0"},
-        {"Meta-2", QRect(-1280, 360, 1280, 720), size + " · " + isolated("Meta-2") + " at -1280, 360"},
-        {"DP-1", std::nullopt, size + " · " + isolated("DP-1")},
-        {"", QRect(0, 1080, 1920, 1080), size + " · At 0, 1080"},
-        {"", std::nullopt, size},
-        {QStringLiteral("A\u202E%1\nB"), QRect(5, 6, 7, 8), size + " · " + isolated("A%1B") + " at 5, 6"},
-        {QStringLiteral("\n\t"), std::nullopt, size},
-        {QString(40, u'W'), std::nullopt, size + " · " + isolated(QString(24, u'W') + "…")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DisplayRow::details(odd, c.serverName, c.geometry), c.expected) << c.expected.toStdString();
-}
-
-// A row asks again where its display is when the screens change, and stays the same row.
-TEST_F(ContentViewTest, ARowFollowsItsDisplayWhenTheScreensChange)
-{
-    ContentView& view = make({record("Side", 1920, 1080, 60, 1)});
-    const std::uint32_t id = m_manager->displays()[0]->displayID();
-    m_displays->serverNames[id] = QStringLiteral("VIRTUAL-1");
-    const DisplayRow* row = view.findChild<DisplayRow*>();
-    ASSERT_TRUE(row);
-    const QLabel* details = row->findChild<QLabel*>(QStringLiteral("details"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    for (const QPoint place : {QPoint(1920, 0), QPoint(0, 1080)}) {
-        m_displays->geometries[id] = QRect(place, QSize(1920, 1080));
-        emit screen->geometryChanged(screen->geometry());
-        m_scheduler->runPending();
-        EXPECT_EQ(details->text(), QStringLiteral("1920 × 1080 @ 60 Hz · \u2068VIRTUAL-1\u2069 at %1, %2")
-                                       .arg(place.x())
-                                       .arg(place.y()));
-    }
-    EXPECT_EQ(view.findChildren<DisplayRow*>(), QList<DisplayRow*>{const_cast<DisplayRow*>(row)});
-}
-
-TEST_F(ContentViewTest, ARowSaysWhoCanUseItsDisplay)
-{
-    ContentView& view = make({record("Plain", 1920, 1080, 60, 1)});
-    m_displays->kindOfNew = DisplayKind::Output;
-    m_manager->addNewDisplay(QStringLiteral("Real"), 1280, 720, 60);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QStringList kinds;
-    for (const DisplayRow* row : view.findChildren<DisplayRow*>())
-        kinds << row->findChild<QLabel*>(QStringLiteral("kind"))->text();
-    kinds.sort();
-    EXPECT_EQ(kinds, (QStringList{"For every program", "Only for programs that read monitors"}));
-}
-
-TEST_F(ContentViewTest, TileMenuListsTheLayoutsAndRemembersTheChoice)
-{
-    ContentView& view = make({record("A", 1920, 1080, 60, 1)});
-    QMenu* menu = view.tileButton().menu();
-    EXPECT_EQ(menuTexts(menu),
-              (QStringList{"Auto", "Side by Side (1 Row)", "Stacked (1 Column)", "Grid: 2 Columns",
-                           "Grid: 3 Columns", "Grid: 4 Columns", "—", "Keep Current Size"}));
-    menu->actions()[2]->trigger();
-    EXPECT_EQ(m_manager->tileLayout(), TileLayout::Vertical);
-    menu->actions().last()->trigger();
-    EXPECT_TRUE(m_manager->tileKeepsSize());
-    m_manager->setTileKeepsSize(false);
-    EXPECT_FALSE(menu->actions().last()->isChecked());
-}
-
-TEST_F(ContentViewTest, CopyMenuListsTheMonitorsOrSaysThereAreNone)
-{
-    ContentView& view = make();
-    EXPECT_EQ(menuTexts(view.copyButton().menu()), QStringList{"No other monitors connected"});
-    EXPECT_FALSE(view.copyButton().menu()->actions()[0]->isEnabled());
-
-    OnlineDisplay panel;
-    panel.number = 42;
-    // A name as a monitor may report it: its signs stay text.
-    panel.screenName = QStringLiteral("Studio & Co %2");
-    panel.modes = {{2560, 1440, 59.94, true}};
-    panel.currentMode = panel.modes[0];
-    panel.pixelSize = QSize(2560, 1440);
-    m_queries->online = std::vector<OnlineDisplay>{panel};
-    view.refreshFacts();
-    QMenu* menu = view.copyButton().menu();
-    ASSERT_EQ(menuTexts(menu), QStringList{"Studio && Co %2 — 2560 × 1440 @ 59.94 Hz"});
-    menu->actions()[0]->trigger();
-    ASSERT_EQ(m_manager->displays().size(), 1u);
-    EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("Studio & Co %2"));
 }
 
 TEST_F(ContentViewTest, TheBannerIsShownExactlyWhileCaptureIsRefused)
@@ -638,65 +284,6 @@ TEST_F(ContentViewTest, TabGoesThroughEachRowsButtonsInOrder)
     // The scrolling area around the rows is no stop of its own.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &nameField());
-}
-
-struct RowKeyCase {
-    int button; // 0 Preview, 1 Edit, 2 Remove
-    Qt::Key key;
-};
-
-void PrintTo(const RowKeyCase& c, std::ostream* os)
-{
-    *os << "button " << c.button << (c.key == Qt::Key_Delete ? ", Delete" : ", F2");
-}
-
-class ContentViewRowKeyTest : public ContentViewTest, public ::testing::WithParamInterface<RowKeyCase> {};
-
-// Delete and F2 act on the row the focus is in, which is marked, whichever of its buttons has it.
-TEST_P(ContentViewRowKeyTest, DeleteRemovesAndF2EditsTheFocusedRow)
-{
-    const RowKeyCase& c = GetParam();
-    ContentView& view = make({record("A", 1920, 1080, 60, 1), record("B", 1280, 720, 60, 2)});
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    const QList<DisplayRow*> before = rows();
-    before[1]->buttons()[c.button]->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(before[1]->hasFocusWithin());
-    EXPECT_FALSE(before[0]->hasFocusWithin());
-    const DisplayConfig focused = m_manager->displays()[1]->config();
-
-    QTest::keyClick(QApplication::focusWidget(), c.key);
-    if (c.key == Qt::Key_Delete) {
-        ASSERT_EQ(m_manager->displays().size(), 1u);
-        EXPECT_EQ(m_manager->displays()[0]->config().name, QStringLiteral("A"));
-        EXPECT_EQ(m_manager->undoableRemoval(), focused);
-        // The focus stays in the list, on the row that took the removed one's place.
-        EXPECT_EQ(QApplication::focusWidget(), rows()[0]->buttons()[c.button]);
-    } else {
-        ASSERT_TRUE(view.editSheet());
-        EXPECT_EQ(view.editSheet()->config(), focused);
-        EXPECT_EQ(m_manager->displays().size(), 2u);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Buttons, ContentViewRowKeyTest,
-                         ::testing::Values(RowKeyCase{0, Qt::Key_Delete}, RowKeyCase{1, Qt::Key_Delete},
-                                           RowKeyCase{2, Qt::Key_Delete}, RowKeyCase{0, Qt::Key_F2},
-                                           RowKeyCase{1, Qt::Key_F2}, RowKeyCase{2, Qt::Key_F2}));
-
-TEST_F(ContentViewTest, UpAndDownMoveBetweenRowsToTheSameButton)
-{
-    ContentView& view = make({record("A", 1920, 1080, 60, 1), record("B", 1280, 720, 60, 2)});
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    const QList<DisplayRow*> list = rows();
-    list[0]->buttons()[1]->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), list[1]->buttons()[1]);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the last row stays
-    EXPECT_EQ(QApplication::focusWidget(), list[1]->buttons()[1]);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), list[0]->buttons()[1]);
 }
 
 // Each letter leads to one control of the main window, in English and in each catalogue; a row's

@@ -1,4 +1,4 @@
-#include "platform/x11/CvtTimings.h"
+#include "platform/CvtTimings.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,21 @@ TEST(CvtTimings, RefusesWhatNoModeCanBe)
     EXPECT_FALSE(CvtTimings::reducedBlanking(40000, 1080, 60));
     EXPECT_FALSE(CvtTimings::reducedBlanking(1920, 1080, 0));
     EXPECT_FALSE(CvtTimings::reducedBlanking(1920, 1080, std::nan("")));
+    // A pixel clock past the 32 bits of Hz that RandR carries.
+    EXPECT_FALSE(CvtTimings::reducedBlanking(8192, 8192, 1000));
+}
+
+TEST(CvtTimings, GivesASmallSlowModeTenMegahertzByALongerBackPorch)
+{
+    const std::optional<ModeTimings> t = CvtTimings::reducedBlanking(320, 240, 24);
+    ASSERT_TRUE(t);
+    EXPECT_GE(t->dotClock, 10'000'000u);
+    EXPECT_EQ(t->dotClock % 250'000, 0u) << "whole 0.25 MHz steps";
+    EXPECT_EQ(t->htotal % 8, 0u);
+    EXPECT_GT(t->htotal, 320u + 160u);
+    EXPECT_EQ(t->hsyncStart, 320u + 48u) << "the front porch and the sync stay";
+    EXPECT_EQ(t->hsyncEnd, 320u + 48u + 32u);
+    EXPECT_NEAR(CvtTimings::refreshOf(*t), 24, 24 * 0.25e6 / t->dotClock);
 }
 
 } // namespace

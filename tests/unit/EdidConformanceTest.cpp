@@ -1,5 +1,6 @@
-#include "platform/Edid.h"
 #include "display/VirtualDisplay.h"
+#include "platform/CvtTimings.h"
+#include "platform/Edid.h"
 #include "ui/DisplaySettingsRules.h"
 
 #include "X11Session.h"
@@ -94,8 +95,12 @@ TEST(EdidConformance, EveryPresetAndRatePassesEdidDecodeAndReadsBack)
         ASSERT_TRUE(info->preferredMode);
         EXPECT_EQ(info->preferredMode->width, std::uint32_t(c.width));
         EXPECT_EQ(info->preferredMode->height, std::uint32_t(c.height));
-        // The pixel clock is kept in 10 kHz steps, and is at least 10 MHz.
-        EXPECT_NEAR(info->preferredMode->refreshRate, c.rate, c.rate * 5e-4);
+        // The rate of the mode the X server runs: its clock in 0.25 MHz steps, and at least 10 MHz.
+        const std::optional<ModeTimings> runs =
+            CvtTimings::reducedBlanking(std::uint32_t(c.width), std::uint32_t(c.height), c.rate);
+        ASSERT_TRUE(runs);
+        EXPECT_NEAR(info->preferredMode->refreshRate, CvtTimings::refreshOf(*runs), c.rate * 1e-9);
+        EXPECT_NEAR(info->preferredMode->refreshRate, c.rate, 0.25e6 / (double(runs->htotal) * runs->vtotal));
         EXPECT_EQ(info->widthMM, std::lround(d->widthMM));
         EXPECT_EQ(info->heightMM, std::lround(d->heightMM));
         EXPECT_EQ(info->monitorName, config.name);

@@ -1,5 +1,9 @@
 #include "platform/Edid.h"
 
+#include "platform/CvtTimings.h"
+
+#include "EdidTiming.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,8 +96,11 @@ TEST_P(EdidRoundTrip, ParseGivesBackTheDescriptorValues)
     EXPECT_EQ(info->preferredMode->width, c.mode.width);
     EXPECT_EQ(info->preferredMode->height, c.mode.height);
     const double rate = c.mode.refreshRate > 0 ? c.mode.refreshRate : 60;
-    // The pixel clock is kept in 10 kHz steps.
-    EXPECT_NEAR(info->preferredMode->refreshRate, rate, rate * 2e-4);
+    // The rate of the mode the X server runs, whose clock is kept in 0.25 MHz steps.
+    const std::optional<ModeTimings> runs = CvtTimings::reducedBlanking(c.mode.width, c.mode.height, rate);
+    ASSERT_TRUE(runs);
+    EXPECT_NEAR(info->preferredMode->refreshRate, CvtTimings::refreshOf(*runs), rate * 1e-9);
+    EXPECT_NEAR(info->preferredMode->refreshRate, rate, 0.25e6 / (double(runs->htotal) * runs->vtotal));
 
     EXPECT_EQ(info->monitorName, c.expectedName);
     EXPECT_EQ(info->serialText, QString::number(d.serialNum));
@@ -156,14 +163,31 @@ TEST(Edid, StoresTheIdentityFieldsInTheirByteOrder)
 
 TEST(Edid, TimesFullHdLikeReducedBlanking)
 {
-    // 1920x1080 at 60 Hz with reduced blanking: 2080 x 1111 pixels in all, 138.65 MHz.
+    // 1920x1080 at 60 Hz with reduced blanking: 2080 x 1111 pixels in all, 138.50 MHz, as the
+    // X server runs it.
     const DisplayMode mode{1920, 1080, 60};
     const QByteArray edid = Edid::build(descriptor("X", 1, 1, 1, 527, 296), &mode);
-    EXPECT_EQ(byteAt(edid, 54) | (byteAt(edid, 55) << 8), 13865);
+    EXPECT_EQ(byteAt(edid, 54) | (byteAt(edid, 55) << 8), 13850);
     EXPECT_EQ(byteAt(edid, 57) | ((byteAt(edid, 58) & 0xF) << 8), 160) << "horizontal blank";
     EXPECT_EQ(byteAt(edid, 60) | ((byteAt(edid, 61) & 0xF) << 8), 31) << "vertical blank";
     EXPECT_EQ(byteAt(edid, 66) | ((byteAt(edid, 68) >> 4) << 8), 527) << "width in mm";
     EXPECT_EQ(byteAt(edid, 67) | ((byteAt(edid, 68) & 0xF) << 8), 296) << "height in mm";
+}
+
+TEST(Edid, DescribesTheModeTheServerIsGiven)
+{
+    // Common sizes, a rate off the usual ones, the smallest slow display, and modes only the
+    // DisplayID extension holds.
+    const DisplayMode modes[] = {{2560, 1440, 60}, {1920, 1080, 60}, {1366, 768, 59.94},
+                                 {1280, 720, 144}, {3840, 2160, 60}, {320, 240, 24},
+                                 {800, 600, 0},    {7680, 4320, 60}, {3840, 2160, 240}};
+    for (const DisplayMode& mode : modes) {
+        SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << "@" << mode.refreshRate);
+        const std::optional<ModeTimings> given = CvtTimings::reducedBlanking(
+            mode.width, mode.height, mode.refreshRate > 0 ? mode.refreshRate : 60);
+        ASSERT_TRUE(given);
+        EXPECT_EQ(test::describedMode(Edid::build(descriptor("X", 1, 1, 1, 527, 296), &mode)), *given);
+    }
 }
 
 TEST(Edid, CarriesATimingTooLargeForTheBaseBlockInADisplayIdExtension)

@@ -1,18 +1,19 @@
 #include "preview/TitleOverlayView.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
 
-#include "EventLoop.h"
+#include "ManualAnimationClock.h"
 
 #include <gtest/gtest.h>
 
@@ -106,23 +107,41 @@ protected:
         QApplication::sendEvent(&m_overlay, &event);
     }
 
-    /// Runs the loop, recording the opacity, until it reaches \a target; \a midway sees each sample.
-    std::vector<Sample> fadeTo(qreal target, const QElapsedTimer& clock,
-                               const std::function<void(qreal)>& midway = {})
+    /// Steps the animation clock, recording the opacity, until it reaches \a target; \a midway sees
+    /// each sample.
+    std::vector<Sample> fadeTo(qreal target, const std::function<void(qreal)>& midway = {})
     {
         std::vector<Sample> samples;
-        const bool reached = test::pollUntil(
-            [&] {
-                samples.push_back({clock.elapsed(), m_overlay.opacity()});
-                if (midway)
-                    midway(m_overlay.opacity());
-                return m_overlay.opacity() == target;
-            },
-            std::chrono::seconds(2));
-        EXPECT_TRUE(reached) << "stuck at " << m_overlay.opacity();
+        const qint64 start = m_clock.elapsed();
+        for (;;) {
+            samples.push_back({m_clock.elapsed() - start, m_overlay.opacity()});
+            if (midway)
+                midway(m_overlay.opacity());
+            if (m_overlay.opacity() == target)
+                break;
+            if (m_clock.elapsed() - start > 2000) {
+                ADD_FAILURE() << "stuck at " << m_overlay.opacity();
+                break;
+            }
+            m_clock.advanceBy(step);
+        }
         return samples;
     }
 
+    /// Steps the animation clock until \a done holds, for at most two seconds of it.
+    bool stepUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; !done(); ++i) {
+            if (i * step.count() > 2000)
+                return false;
+            m_clock.advanceBy(step);
+        }
+        return true;
+    }
+
+    static constexpr std::chrono::milliseconds step{4};
+
+    test::ManualAnimationClock m_clock;
     Backdrop m_window;
     TitleOverlayView m_overlay{&m_window};
     std::array<int, 3> m_clicks{};
@@ -176,12 +195,10 @@ TEST_F(TitleOverlayViewTest, FadesStripAndButtonsTogetherOverTheDurationEitherWa
         m_overlay.setChromeVisible(!visible, false);
         const QImage start = rendered();
 
-        QElapsedTimer clock;
-        clock.start();
         m_overlay.setChromeVisible(visible, true);
         EXPECT_EQ(m_overlay.opacity(), visible ? 0.0 : 1.0);
         bool paintedMidway = false;
-        const std::vector<Sample> samples = fadeTo(visible ? 1 : 0, clock, [&](qreal opacity) {
+        const std::vector<Sample> samples = fadeTo(visible ? 1 : 0, [&](qreal opacity) {
             if (paintedMidway || opacity < 0.1 || opacity > 0.9)
                 return;
             paintedMidway = true;
@@ -198,8 +215,9 @@ TEST_F(TitleOverlayViewTest, FadesStripAndButtonsTogetherOverTheDurationEitherWa
         });
         EXPECT_TRUE(paintedMidway);
         ASSERT_FALSE(samples.empty());
-        // Not before the duration is up (less a timer tick of slack), and steadily one way.
-        EXPECT_GE(samples.back().elapsed, TitleOverlayView::fadeMilliseconds - 16);
+        // Not before the duration is up, nor long after it, and steadily one way.
+        EXPECT_GE(samples.back().elapsed, TitleOverlayView::fadeMilliseconds);
+        EXPECT_LE(samples.back().elapsed, TitleOverlayView::fadeMilliseconds + 2 * step.count());
         for (std::size_t i = 1; i < samples.size(); ++i) {
             if (visible)
                 EXPECT_GE(samples[i].opacity, samples[i - 1].opacity);
@@ -214,16 +232,14 @@ TEST_F(TitleOverlayViewTest, FadesStripAndButtonsTogetherOverTheDurationEitherWa
 TEST_F(TitleOverlayViewTest, NewCallReplacesARunningFade)
 {
     m_overlay.setChromeVisible(false, false);
-    QElapsedTimer clock;
-    clock.start();
     m_overlay.setChromeVisible(true, true);
-    ASSERT_TRUE(test::pollUntil([&] { return m_overlay.opacity() >= 0.3; }));
+    ASSERT_TRUE(stepUntil([&] { return m_overlay.opacity() >= 0.3; }));
     const qreal reached = m_overlay.opacity();
     ASSERT_LT(reached, 1.0);
 
     // Turned back midway: down from where it was, never up to full first.
     m_overlay.setChromeVisible(false, true);
-    const std::vector<Sample> samples = fadeTo(0, clock);
+    const std::vector<Sample> samples = fadeTo(0);
     ASSERT_FALSE(samples.empty());
     EXPECT_LE(samples.front().opacity, reached);
     for (std::size_t i = 1; i < samples.size(); ++i)
@@ -231,10 +247,11 @@ TEST_F(TitleOverlayViewTest, NewCallReplacesARunningFade)
 
     // Hidden at once midway: the fade in does not carry on.
     m_overlay.setChromeVisible(true, true);
-    ASSERT_TRUE(test::pollUntil([&] { return m_overlay.opacity() >= 0.3; }));
+    ASSERT_TRUE(stepUntil([&] { return m_overlay.opacity() >= 0.3; }));
     m_overlay.setChromeVisible(false, false);
     EXPECT_EQ(m_overlay.opacity(), 0.0);
-    test::runFor(std::chrono::milliseconds(2 * TitleOverlayView::fadeMilliseconds));
+    for (int i = 0; i * step.count() < 2 * TitleOverlayView::fadeMilliseconds; ++i)
+        m_clock.advanceBy(step);
     EXPECT_EQ(m_overlay.opacity(), 0.0);
     EXPECT_EQ(pixelAt(rendered(), stripPoint()), backdropColour);
 }

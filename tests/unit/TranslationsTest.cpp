@@ -2,8 +2,8 @@
 
 #include "capture/CaptureLifecycle.h"
 #include "model/TileLayout.h"
-#include "ui/ContentView.h"
 #include "ui/DisplaySettingsFields.h"
+#include "ui/NewDisplayForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +61,7 @@ TEST_P(TranslationsLocaleTest, InstallsTheCatalogueOfTheLocaleAndReportsWhetherT
 
     EXPECT_EQ(Translations::install(*qApp, QLocale(QString::fromLatin1(c.locale))), c.found);
 
-    EXPECT_EQ(ContentView::tr("&Add"), QString::fromUtf8(c.add));
+    EXPECT_EQ(NewDisplayForm::tr("&Add"), QString::fromUtf8(c.add));
     EXPECT_EQ(CaptureLifecycle::connectingText(), QString::fromUtf8(c.connecting));
     EXPECT_EQ(title(TileLayout::Auto), QString::fromUtf8(c.autoLayout));
 }
@@ -100,7 +100,7 @@ TEST_F(TranslationsTest, ASecondInstallReplacesTheFirst)
 
     EXPECT_FALSE(Translations::install(*qApp, QLocale(QStringLiteral("fr_FR"))));
 
-    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("&Add"));
+    EXPECT_EQ(NewDisplayForm::tr("&Add"), QStringLiteral("&Add"));
 }
 
 TEST_F(TranslationsTest, LeavesTranslatorsItDidNotInstall)
@@ -114,7 +114,7 @@ TEST_F(TranslationsTest, LeavesTranslatorsItDidNotInstall)
     Translations::install(*qApp, QLocale(QStringLiteral("fr_FR")));
     Translations::uninstall(*qApp);
 
-    EXPECT_EQ(ContentView::tr("&Add"), QStringLiteral("Hin&zufügen"));
+    EXPECT_EQ(NewDisplayForm::tr("&Add"), QStringLiteral("Hin&zufügen"));
 }
 
 TEST_F(TranslationsTest, StandardButtonsFollowInQtsTranslationAndGoWithTheProgramsOwn)

@@ -120,7 +120,8 @@ TEST_F(DisplayManagerX11Test, CopyOfAConnectedMonitorCarriesItsIdentityToOtherPr
     EXPECT_EQ(panel.productID, 0x40F4u);
     EXPECT_EQ(panel.width, 2560);
     EXPECT_EQ(panel.height, 1440);
-    EXPECT_NEAR(panel.refreshRate, 60, 0.01);
+    // The rate its EDID's timing runs at: 241.50 MHz over 2720 x 1481 pixels, as the server runs 60 Hz.
+    EXPECT_NEAR(panel.refreshRate, 59.95, 0.01);
     EXPECT_EQ(panel.widthMM, 600);
     EXPECT_EQ(panel.heightMM, 340);
 

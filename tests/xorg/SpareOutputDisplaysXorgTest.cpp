@@ -1,4 +1,5 @@
 #include "ColourWindow.h"
+#include "EdidTiming.h"
 #include "EventLoop.h"
 #include "XorgSession.h"
 #include "XrandrProbe.h"
@@ -44,6 +45,7 @@ struct OutputView {
     bool on = false;
     QRect area;
     QString modeName;
+    ModeTimings modeTimings; ///< of the mode its CRTC shows
     QStringList lumbraModes; ///< every mode of ours the server knows
     std::optional<QByteArray> edid;
     QSize screen;
@@ -118,6 +120,10 @@ public:
                 v.on = true;
                 v.area = crtc->area;
                 v.modeName = nameOf(crtc->mode);
+                const auto mode = std::find_if(state.modes.begin(), state.modes.end(),
+                                               [&](const RandrState::Mode& m) { return m.id == crtc->mode; });
+                if (mode != state.modes.end())
+                    v.modeTimings = mode->timings;
             }
         }
         v.edid = m_randr->outputProperty(spare.output, m_connection->intern("EDID"));
@@ -242,6 +248,30 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--pos", "1920x300"}));
         EXPECT_EQ(display->geometry(), QRect(1920, 300, 1024, 576));
         EXPECT_EQ(test::XrandrProbe::monitor(m_spare.name)->geometry, display->geometry());
+    }
+    expectPutBack();
+}
+
+// What a program reading the output's EDID expects is the mode the output runs, clock and
+// blanking included, at the sizes and rates users pick.
+TEST_F(SpareOutputDisplaysXorg, TheEdidOnTheOutputDescribesTheModeItRuns)
+{
+    const DisplayMode modes[] = {{2560, 1440, 60}, {1920, 1080, 60}, {1366, 768, 59.94},
+                                 {1280, 720, 144}, {800, 600, 75},   {3840, 2160, 30}};
+    {
+        const auto service = X11VirtualDisplayService::connect();
+        ASSERT_TRUE(service);
+        const auto display = service->createDisplay(descriptor(3840, 2160, 600, 340));
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->kind(), DisplayKind::Output);
+        for (const DisplayMode& mode : modes) {
+            SCOPED_TRACE(testing::Message() << mode.width << "x" << mode.height << "@" << mode.refreshRate);
+            ASSERT_TRUE(display->applySettings({0, {mode}}));
+            const OutputView on = m_server->view(m_spare);
+            ASSERT_TRUE(on.on && on.edid);
+            EXPECT_EQ(on.modeTimings.width, mode.width);
+            EXPECT_EQ(test::describedMode(*on.edid), on.modeTimings);
+        }
     }
     expectPutBack();
 }

@@ -61,4 +61,12 @@ bool MonitorPlacement::fits(const QRect& rect, const std::vector<QRect>& occupie
                         [&](const QRect& r) { return !r.isEmpty() && r.intersects(rect); });
 }
 
+std::optional<QRect> MonitorPlacement::keptOrPlaced(const QRect& wanted, const std::vector<QRect>& occupied,
+                                                    QSize maxScreen)
+{
+    if (fits(wanted, occupied, maxScreen))
+        return wanted;
+    return place(wanted.size(), occupied, maxScreen);
+}
+
 } // namespace lumbra

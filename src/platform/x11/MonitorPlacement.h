@@ -19,6 +19,11 @@ public:
 
     /// True when \a rect lies inside a screen of at most \a maxScreen and overlaps none of \a occupied.
     static bool fits(const QRect& rect, const std::vector<QRect>& occupied, QSize maxScreen);
+
+    /// \a wanted where it is when it fits there (a display keeps its place on a change of size),
+    /// else placed anew at its size.
+    static std::optional<QRect> keptOrPlaced(const QRect& wanted, const std::vector<QRect>& occupied,
+                                             QSize maxScreen);
 };
 
 } // namespace lumbra

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/ModeTimings.h"
+#include "platform/ModeTimings.h"
 
 #include <cstdint>
 #include <vector>

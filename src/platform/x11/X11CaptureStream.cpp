@@ -1,5 +1,6 @@
 #include "platform/x11/X11CaptureStream.h"
 
+#include "platform/MainLoop.h"
 #include "platform/x11/MonitorCapture.h"
 
 #include <algorithm>
@@ -7,25 +8,6 @@
 #include <QCoreApplication>
 
 namespace lumbra {
-
-namespace {
-
-// Completions run on a later turn of the main loop, also when the stream is gone by then.
-void later(std::function<void()> task)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-}
-
-MonitorCapture::Clock::duration interval(const FrameInterval& interval)
-{
-    if (interval.timescale <= 0 || interval.value <= 0)
-        return MonitorCapture::Clock::duration::zero();
-    const auto ns = std::chrono::nanoseconds(std::chrono::seconds(interval.value)) / interval.timescale;
-    return std::chrono::duration_cast<MonitorCapture::Clock::duration>(ns);
-}
-
-} // namespace
 
 X11CaptureStream::X11CaptureStream(std::optional<std::string> displayName, std::shared_ptr<DamageFeed> damage,
                                    std::shared_ptr<MonitorPoll> monitors, const ContentFilter& filter,
@@ -49,14 +31,15 @@ std::optional<CaptureError> X11CaptureStream::addStreamOutput(std::weak_ptr<Capt
 void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureError>)> completion)
 {
     if (m_capture) {
-        later([completion = std::move(completion)] {
+        MainLoop::later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("Already capturing")});
         });
         return;
     }
     MonitorCapture::Settings settings;
     settings.monitor = m_filter.displayID;
-    settings.minimumInterval = interval(m_configuration.minimumFrameInterval);
+    settings.minimumInterval = std::chrono::duration_cast<MonitorCapture::Clock::duration>(
+        m_configuration.minimumFrameInterval.duration());
     settings.showsCursor = m_configuration.showsCursor;
     const qint64 self = QCoreApplication::applicationPid();
     settings.hidesOwnWindows =
@@ -71,18 +54,18 @@ void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureErro
         [this](FrameStatus status, const FrameSurfacePtr& surface) { deliver(status, surface); },
         [this](const QString& why) { stopped(why); }, error);
     if (!m_capture) {
-        later([completion = std::move(completion), error] { completion(CaptureError{error}); });
+        MainLoop::later([completion = std::move(completion), error] { completion(CaptureError{error}); });
         return;
     }
     // Posted before the first frame, so the caller hears of the start first.
-    later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
     m_capture->begin();
 }
 
 void X11CaptureStream::stopCapture(std::function<void()> completion)
 {
     m_capture.reset();
-    later(std::move(completion));
+    MainLoop::later(std::move(completion));
 }
 
 void X11CaptureStream::setOutputSize(QSize size)

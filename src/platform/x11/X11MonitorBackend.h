@@ -2,12 +2,16 @@
 
 #include "platform/DisplayDescriptor.h"
 #include "platform/VirtualDisplayService.h"
+#include "platform/x11/FramebufferExtent.h"
+#include "platform/x11/HeldMonitor.h"
 #include "platform/x11/MonitorRecord.h"
+#include "platform/x11/OutputChangeWatch.h"
 #include "platform/x11/ProcessIdentity.h"
-#include "platform/x11/ScreenExtent.h"
+#include "platform/x11/ReversibleChange.h"
+#include "platform/x11/SpareOutputUse.h"
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,8 +20,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-
-class QSocketNotifier;
 
 namespace lumbra {
 
@@ -28,9 +30,11 @@ class XcbConnection;
 struct RandrState;
 struct SpareOutput;
 
-/// The monitors one service holds on one X server, and everything done to them: shared by the
-/// service and its handles so that either may go first.
-class X11MonitorBackend final : public std::enable_shared_from_this<X11MonitorBackend> {
+/// The displays one service holds on one X server, made, changed and ended there: shared by the
+/// service and its handles so that either may go first. The screen's size, the spare outputs and
+/// what other programs do to them are rooms of their own; every change goes through a
+/// ReversibleChange.
+class X11MonitorBackend final {
 public:
     /// Nothing when there is no X server or it lacks RandR 1.5. Sweeps the monitors of crashed runs.
     static std::shared_ptr<X11MonitorBackend> connect(const char* displayName);
@@ -63,27 +67,6 @@ public:
     std::optional<QRect> geometry(std::uint32_t id);
 
 private:
-    struct HeldMonitor {
-        std::uint32_t atom = 0;
-        QString name;
-        DisplayDescriptor descriptor;
-        QRect geometry;
-        std::uint32_t widthMM = 0;
-        std::uint32_t heightMM = 0;
-        double refreshRate = 0;
-        QByteArray edid;
-        std::optional<OutputUse> output;
-        int outputRepairs = 0;   ///< times its output was found changed by someone else and set again
-        bool outputLost = false; ///< someone else kept changing its output: it is theirs now
-        std::function<void()> onLost;
-    };
-
-    struct ModeChoice {
-        std::uint32_t mode = 0;
-        bool created = false;
-        bool added = false;
-    };
-
     X11MonitorBackend(std::unique_ptr<XcbConnection> connection, std::unique_ptr<RandrScreen> randr,
                       std::unique_ptr<MonitorRegistry> registry, std::unique_ptr<OutputMark> marks);
 
@@ -91,49 +74,30 @@ private:
                                                 const std::vector<MonitorRecord>& records,
                                                 const SpareOutput& spare, HeldMonitor monitor);
     bool applyOnOutput(HeldMonitor& monitor, const DisplayMode& mode, QByteArray edid);
-    std::optional<ModeChoice> modeOn(const RandrState& state, std::uint32_t output, QSize size,
-                                     double refresh);
-    void dropMode(std::uint32_t output, std::uint32_t mode, bool created, bool added);
-    void putBack(const RandrState& state, const MonitorRecord& record);
+    /// Records \a monitor, grows the screen for it and lets \a show change the server; all of
+    /// \a change is kept only when each step went through.
+    bool carryOut(ReversibleChange& change, const HeldMonitor& monitor, const std::function<bool()>& show);
+    ReversibleChange changeOf(const RandrState& state, std::vector<MonitorRecord> records);
 
     HeldMonitor* held(std::uint32_t id);
     const HeldMonitor* held(std::uint32_t id) const;
     MonitorRecord recordOf(const HeldMonitor& monitor) const;
     bool isOurs(const MonitorRecord& record, std::uint32_t id) const;
-    bool publish(std::vector<MonitorRecord> records, const HeldMonitor& monitor) const;
-    bool enlargeFor(const RandrState& state, const QRect& geometry);
-    std::optional<ScreenExtent> originalScreen(const std::vector<MonitorRecord>& records) const;
-    void shrinkScreen(const std::optional<ScreenExtent>& floor);
     void sweep();
     void releaseHeld(std::vector<HeldMonitor> monitors);
-
-    void watchScreen();
-    void onScreenEvents();
-    void repairScreen();
-    /// Leaves the output of \a monitor to whoever keeps changing it, and says the display is lost.
-    void loseOutput(HeldMonitor& monitor);
 
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<RandrScreen> m_randr;
     std::unique_ptr<MonitorRegistry> m_registry;
-    std::unique_ptr<OutputMark> m_marks; ///< on the spare outputs displays take, for later runs
     const ProcessIdentity m_self;
     std::vector<HeldMonitor> m_monitors;
+    FramebufferExtent m_framebuffer;
+    SpareOutputUse m_outputs;
     bool m_usesSpareOutputs = true;
-    std::uint32_t m_edidAtom = 0;
     DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     QSize m_largestScreen; ///< as the server gave it at the last refusal for room
-    /// The screen from before Lumbra's monitors, while this backend holds any. Every size set is
-    /// given its density, so the screen gets back its exact millimetres when it returns to it.
-    std::optional<ScreenExtent> m_screenBefore;
-
-    std::chrono::steady_clock::time_point m_lastRepair;
-    bool m_repairQueued = false;
-    /// Another program kept switching an output of ours off: a desktop's display daemon that would do
-    /// the same to any other, so displays made from then on are monitors.
-    bool m_outputTakenAway = false;
-    // Last, so that it is gone before the connection whose socket it watches.
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Last, so that it is gone before the monitors it follows and the connection whose socket it watches.
+    OutputChangeWatch m_watch;
 };
 
 } // namespace lumbra

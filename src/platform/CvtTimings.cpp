@@ -1,7 +1,8 @@
-#include "platform/x11/CvtTimings.h"
+#include "platform/CvtTimings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lumbra {
 
@@ -15,6 +16,10 @@ constexpr std::uint32_t verticalFrontPorch = 3;
 constexpr std::uint32_t minVerticalBackPorch = 6;
 constexpr double clockStepMHz = 0.25;
 constexpr std::uint32_t maxSize = 32767;
+// An EDID's detailed timing starts at 10 MHz (readers take a slower one for invalid data), so a
+// small, slow mode gets a longer horizontal back porch instead, in whole 8-pixel cells.
+constexpr double minClockMHz = 10;
+constexpr std::uint32_t cellPixels = 8;
 
 // The sync width tells a monitor the aspect ratio; sizes of no standard ratio get 10 lines.
 std::uint32_t verticalSyncFor(std::uint32_t width, std::uint32_t height)
@@ -52,16 +57,33 @@ std::optional<ModeTimings> CvtTimings::reducedBlanking(std::uint32_t width, std:
     t.hsyncStart = width + horizontalFrontPorch;
     t.hsyncEnd = t.hsyncStart + horizontalSync;
     t.htotal = width + horizontalBlank;
+    const double minTotal =
+        std::ceil(minClockMHz * 1e6 / (refresh * (height + vblank)) / cellPixels) * cellPixels;
+    if (minTotal > t.htotal) {
+        if (minTotal > maxSize)
+            return std::nullopt;
+        t.htotal = static_cast<std::uint32_t>(minTotal);
+    }
     t.vsyncStart = height + verticalFrontPorch;
     t.vsyncEnd = t.vsyncStart + vsync;
     t.vtotal = height + vblank;
     if (t.vtotal > maxSize)
         return std::nullopt;
-    const double clockMHz = clockStepMHz * std::floor(refresh * t.vtotal * t.htotal / 1e6 / clockStepMHz);
+    // A product that lands on a step must not fall below it by rounding.
+    const double clockMHz =
+        clockStepMHz * std::floor(refresh * t.vtotal * t.htotal / 1e6 / clockStepMHz + 1e-9);
+    if (clockMHz * 1e6 > std::numeric_limits<std::uint32_t>::max() || clockMHz <= 0)
+        return std::nullopt;
     t.dotClock = static_cast<std::uint32_t>(std::lround(clockMHz * 1e6));
     t.positiveHSync = true;
     t.positiveVSync = false;
     return t;
+}
+
+double CvtTimings::refreshOf(const ModeTimings& timings)
+{
+    const double pixels = double(timings.htotal) * timings.vtotal;
+    return pixels > 0 ? timings.dotClock / pixels : 0;
 }
 
 } // namespace lumbra
