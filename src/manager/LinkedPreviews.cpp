@@ -10,23 +10,15 @@
 
 namespace lumbra {
 
-namespace {
-
-/// Sets the flag for the lifetime of the holder, so that no return leaves it set.
-class Arranging final {
-public:
-    explicit Arranging(LinkedPreviews& linked) : m_linked(linked) { m_linked.setArranging(true); }
-    ~Arranging() { m_linked.setArranging(false); }
-    Arranging(const Arranging&) = delete;
-    Arranging& operator=(const Arranging&) = delete;
-
-private:
-    LinkedPreviews& m_linked;
-};
-
-} // namespace
-
 LinkedPreviews::LinkedPreviews(OpenPreviews openPreviews) : m_openPreviews(std::move(openPreviews)) {}
+
+void LinkedPreviews::arrange(const std::function<void()>& setFrames)
+{
+    const bool outer = !std::exchange(m_arranging, true);
+    setFrames();
+    if (outer)
+        m_arranging = false;
+}
 
 void LinkedPreviews::resized(PreviewWindowController& source, bool last)
 {
@@ -43,18 +35,19 @@ void LinkedPreviews::resized(PreviewWindowController& source, bool last)
     const bool bottom = last ? KeptEdge::highKept(first.top(), first.bottom(), now.top(), now.bottom())
                                    .value_or(source.resizeAnchorsBottom())
                              : source.resizeAnchorsBottom();
-    const Arranging arranging(*this);
-    for (const QPointer<PreviewWindowController>& other : m_openPreviews()) {
-        if (!other || other == &source || other->isInFullScreen())
-            continue;
-        // Anchored where the window was when the resize began, not where the window manager last
-        // said it is: its answers to earlier steps may still be on their way.
-        const QRect frame = m_anchors.try_emplace(other.data(), other->window().geometry()).first->second;
-        const int height = DisplayAspect::roundedHeight(other->display()->config(), width);
-        const int x = right ? frame.x() + frame.width() - width : frame.x();
-        const int y = bottom ? frame.y() + frame.height() - height : frame.y();
-        other->window().setFrame(QRect(x, y, width, height));
-    }
+    arrange([&] {
+        for (const QPointer<PreviewWindowController>& other : m_openPreviews()) {
+            if (!other || other == &source || other->isInFullScreen())
+                continue;
+            // Anchored where the window was when the resize began, not where the window manager last
+            // said it is: its answers to earlier steps may still be on their way.
+            const QRect frame = m_anchors.try_emplace(other.data(), other->window().geometry()).first->second;
+            const int height = DisplayAspect::roundedHeight(other->display()->config(), width);
+            const int x = right ? frame.x() + frame.width() - width : frame.x();
+            const int y = bottom ? frame.y() + frame.height() - height : frame.y();
+            other->window().setFrame(QRect(x, y, width, height));
+        }
+    });
 }
 
 void LinkedPreviews::resizeEnded(PreviewWindowController& source)
@@ -71,15 +64,16 @@ void LinkedPreviews::moved(PreviewWindowController& source, double dx, double dy
     if (!m_enabled || m_arranging)
         return;
     const QPoint delta(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
-    const Arranging arranging(*this);
-    for (const QPointer<PreviewWindowController>& other : m_openPreviews()) {
-        if (!other || other == &source || other->isInFullScreen())
-            continue;
-        PreviewWindow& window = other->window();
-        window.setAllowsUnconstrainedFrame(true);
-        window.setFrame(window.geometry().translated(delta));
-        window.setAllowsUnconstrainedFrame(false);
-    }
+    arrange([&] {
+        for (const QPointer<PreviewWindowController>& other : m_openPreviews()) {
+            if (!other || other == &source || other->isInFullScreen())
+                continue;
+            PreviewWindow& window = other->window();
+            window.setAllowsUnconstrainedFrame(true);
+            window.setFrame(window.geometry().translated(delta));
+            window.setAllowsUnconstrainedFrame(false);
+        }
+    });
 }
 
 } // namespace lumbra

@@ -29,9 +29,11 @@ public:
     /// The user dragged \a source by (\a dx, \a dy).
     void moved(PreviewWindowController& source, double dx, double dy);
 
-    /// True while frames are being set that no other preview should follow.
+    /// Runs \a setFrames as an arrangement: the frames it sets are nobody's resize or move, so no
+    /// preview follows them.
+    void arrange(const std::function<void()>& setFrames);
+    /// True while an arrangement runs.
     bool isArranging() const { return m_arranging; }
-    void setArranging(bool arranging) { m_arranging = arranging; }
 
 private:
     OpenPreviews m_openPreviews;

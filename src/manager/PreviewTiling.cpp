@@ -42,15 +42,14 @@ void PreviewTiling::tile(const std::vector<std::shared_ptr<VirtualDisplay>>& sho
     }
     const std::vector<QRect> frames = TileGeometry::fittedFrames(layout, ratios, area);
     // The frames set here are nobody's resize: the linked previews must not follow them.
-    LinkedPreviews& linked = m_registry.linked();
-    linked.setArranging(true);
-    for (std::size_t j = 0; j < tiled.size(); ++j) {
-        tiled[j]->exitFullScreen();
-        tiled[j]->previewView().fitToWindow();
-        tiled[j]->window().setFrame(frames[j]);
-        tiled[j]->window().raise();
-    }
-    linked.setArranging(false);
+    m_registry.linked().arrange([&] {
+        for (std::size_t j = 0; j < tiled.size(); ++j) {
+            tiled[j]->exitFullScreen();
+            tiled[j]->previewView().fitToWindow();
+            tiled[j]->window().setFrame(frames[j]);
+            tiled[j]->window().raise();
+        }
+    });
 }
 
 void PreviewTiling::tileKeepingSizes(const std::vector<PreviewWindowController*>& controllers,

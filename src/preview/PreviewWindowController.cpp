@@ -177,7 +177,6 @@ void PreviewWindowController::placeByDefault()
     const std::vector<QRect> screens = m_screens.availableGeometries();
     if (screens.empty())
         return;
-    const QRect& area = screens.front();
     // C++'s remainder takes the sign of the dividend: serial 0 gives -1, one step up and right.
     const auto step = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
     m_window->setFrame(QRect(cascadeCorner(screens.front(), static_cast<int>(step)), m_window->size()));
