@@ -35,8 +35,9 @@ MadeDisplay DisplayLifecycle::makeFor(ListedDisplay& entry)
     return made;
 }
 
-void DisplayLifecycle::show(const std::shared_ptr<VirtualDisplay>& live, const QString& name,
-                            const QString& problem, bool open)
+// Everything by value or copied by the callers: telling the list may change the entries.
+void DisplayLifecycle::show(std::shared_ptr<VirtualDisplay> live, const QString& name, const QString& problem,
+                            bool open)
 {
     m_list.changed();
     if (!live)

@@ -76,7 +76,7 @@ private:
     void applyEdit(const QUuid& id);
     /// The list told of a change; then the preview of \a live opened (when \a open), or the user
     /// told why the display of \a name could not be made.
-    void show(const std::shared_ptr<VirtualDisplay>& live, const QString& name, const QString& problem,
+    void show(std::shared_ptr<VirtualDisplay> live, const QString& name, const QString& problem,
               bool open = true);
 
     DisplayList& m_list;
