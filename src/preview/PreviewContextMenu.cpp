@@ -79,7 +79,7 @@ std::unique_ptr<QMenu> PreviewContextMenu::build(const State& state, const Callb
     QAction* keepOnTop =
         menu->addAction(QCoreApplication::translate("PreviewWindowController", "Keep on Top"));
     keepOnTop->setCheckable(true);
-    keepOnTop->setChecked(state.level == keepOnTopLevel);
+    keepOnTop->setChecked(state.level == StackingLevel::KeptOnTop);
     // In full screen the window is at the full-screen level; toggling waits until it is left.
     keepOnTop->setEnabled(!state.inFullScreen);
     connectTriggered(keepOnTop, callbacks.onToggleFloating);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/StackingLevel.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,9 +21,6 @@ namespace lumbra {
 /// holds no reference to the preview: its actions only call the callbacks they were given.
 class PreviewContextMenu final {
 public:
-    /// The level at which "Keep on Top" shows its check mark.
-    static constexpr int keepOnTopLevel = 3;
-
     struct Screen {
         /// Carried by the item and handed back to onFullScreenOn; never dereferenced here.
         QScreen* screen = nullptr;
@@ -33,9 +32,9 @@ public:
     };
 
     struct State {
-        /// The window level the check mark reflects: the caller passes the level to return to
-        /// while in full screen, otherwise the window's level (0 without a window).
-        int level = 0;
+        /// The level the check mark of "Keep on Top" reflects: the caller passes the level to return
+        /// to while in full screen, otherwise the window's level.
+        StackingLevel level = StackingLevel::Normal;
         bool inFullScreen = false;
         /// The display this preview shows; its screen is not offered for full screen.
         std::uint32_t ownDisplayNumber = 0;

@@ -3,7 +3,9 @@
 #include "capture/DisplayPreviewView.h"
 #include "model/SettingsKeys.h"
 #include "model/ShownText.h"
+#include "preview/DisplayAspect.h"
 #include "preview/FrameText.h"
+#include "preview/KeptEdge.h"
 #include "preview/PreviewContextMenu.h"
 #include "preview/PreviewShortcuts.h"
 #include "preview/PreviewWindow.h"
@@ -31,19 +33,17 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
       m_shortcuts(new PreviewShortcuts(*m_window, *m_previewView, this))
 {
     const DisplayConfig& config = m_display->config();
-    const double width = static_cast<double>(config.width);
-    const double height = static_cast<double>(config.height);
-    m_contentSize = QSizeF(contentWidth, contentWidth * height / width);
+    m_contentSize = QSizeF(contentWidth, DisplayAspect::height(config, contentWidth));
     m_title = ShownText::safe(config.name) + QStringLiteral(" \u2014 ") + QString::number(config.width) +
               QChar(0x00D7) + QString::number(config.height);
 
     // The program runs on while previews are open and closed; only the main window ends it.
     m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_window->setWindowTitle(m_title);
-    m_window->setAspectRatio(QSizeF(width, height));
+    m_window->setAspectRatio(QSizeF(static_cast<double>(config.width), static_cast<double>(config.height)));
     m_window->setContent(m_previewView);
     m_window->resize(m_contentSize.toSize());
-    setLevel(floatingLevel);
+    setLevel(StackingLevel::KeptOnTop);
 
     m_titleOverlay->setTitle(m_title);
     m_titleOverlay->setGeometry(0, 0, m_previewView->width(), TitleOverlayView::stripHeight);
@@ -118,11 +118,11 @@ QString PreviewWindowController::frameKey() const
     return SettingsKeys::previewFrame(m_display->config().id);
 }
 
-void PreviewWindowController::setLevel(int level)
+void PreviewWindowController::setLevel(StackingLevel level)
 {
     m_level = level;
     // Shown again by the toolkit's flags, the window had no enter or leave for the title strip.
-    if (m_states->setAbove(level != normalLevel))
+    if (m_states->setAbove(level != StackingLevel::Normal))
         m_previewView->followPointer();
 }
 
@@ -164,12 +164,10 @@ bool PreviewWindowController::placeAtRememberedFrame()
     if (!stored || stored->width() < minimumRememberedWidth)
         return false;
     // The top-left corner and the width are kept; the height follows the display's proportions.
-    const DisplayConfig& config = m_display->config();
-    const double height =
-        std::round(stored->width() * static_cast<double>(config.height) / static_cast<double>(config.width));
     m_window->setFrame(QRect(static_cast<int>(std::lround(stored->x())),
                              static_cast<int>(std::lround(stored->y())),
-                             static_cast<int>(std::lround(stored->width())), static_cast<int>(height)));
+                             static_cast<int>(std::lround(stored->width())),
+                             DisplayAspect::roundedHeight(m_display->config(), stored->width())));
     ensureOnScreen();
     return true;
 }
@@ -179,13 +177,16 @@ void PreviewWindowController::placeByDefault()
     const std::vector<QRect> screens = m_screens.availableGeometries();
     if (screens.empty())
         return;
-    const QRect& area = screens.front();
     // C++'s remainder takes the sign of the dividend: serial 0 gives -1, one step up and right.
     const auto step = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
-    const int offset = static_cast<int>(step) * cascadeStep;
-    const int left = area.x() + area.width() - static_cast<int>(contentWidth) - placementRightMargin - offset;
-    const int top = area.y() + placementTopMargin + offset;
-    m_window->setFrame(QRect(QPoint(left, top), m_window->size()));
+    m_window->setFrame(QRect(cascadeCorner(screens.front(), static_cast<int>(step)), m_window->size()));
+}
+
+QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const
+{
+    const int offset = step * cascadeStep;
+    return QPoint(area.x() + area.width() - static_cast<int>(contentWidth) - placementRightMargin - offset,
+                  area.y() + placementTopMargin + offset);
 }
 
 void PreviewWindowController::ensureOnScreen()
@@ -225,7 +226,7 @@ void PreviewWindowController::enterFullScreen(QScreen* screen)
     m_previewView->updateBorder();
     setChromeVisible(false, false);
     m_window->setAllowsUnconstrainedFrame(true);
-    setLevel(fullScreenLevel);
+    setLevel(StackingLevel::FullScreen);
     // The whole screen, panels included.
     if (!m_states->enterFullScreen(*screen))
         m_window->setFrame(screen->geometry());
@@ -316,7 +317,7 @@ QMenu* PreviewWindowController::makeContextMenu()
 
 void PreviewWindowController::toggleFloating()
 {
-    setLevel(m_level == floatingLevel ? normalLevel : floatingLevel);
+    setLevel(m_level == StackingLevel::KeptOnTop ? StackingLevel::Normal : StackingLevel::KeptOnTop);
 }
 
 void PreviewWindowController::toggleFullScreen()
@@ -358,15 +359,10 @@ void PreviewWindowController::resetToDefaultPlacement(int index)
     const std::vector<QRect> screens = m_screens.availableGeometries();
     if (screens.empty())
         return;
-    const QRect& area = screens.front();
-    const int offset = (index % 8) * cascadeStep;
-    const DisplayConfig& config = m_display->config();
-    const int height = static_cast<int>(
-        std::lround(static_cast<double>(config.height) / static_cast<double>(config.width) * contentWidth));
-    setLevel(floatingLevel);
-    const int left = area.x() + area.width() - static_cast<int>(contentWidth) - placementRightMargin - offset;
-    const int top = area.y() + placementTopMargin + offset;
-    m_window->setFrame(QRect(left, top, static_cast<int>(contentWidth), height));
+    setLevel(StackingLevel::KeptOnTop);
+    m_window->setFrame(QRect(cascadeCorner(screens.front(), index % resetCascadeLength),
+                             QSize(static_cast<int>(contentWidth),
+                                   DisplayAspect::roundedHeight(m_display->config(), contentWidth))));
     m_window->raise();
     m_previewView->followPointer();
 }
@@ -396,15 +392,11 @@ void PreviewWindowController::handleResize(const QRect& frame, const QRect& prev
     m_lastFrame = frame;
     if (!m_window->isInUserResize())
         return;
-    // The edge that moved less is the anchored one; a step that moves both alike says nothing.
-    const int dLeft = std::abs(frame.x() - previous.x());
-    const int dRight = std::abs((frame.x() + frame.width()) - (previous.x() + previous.width()));
-    if (dLeft != dRight)
-        m_resizeAnchorsRight = dLeft > dRight;
-    const int dTop = std::abs(frame.y() - previous.y());
-    const int dBottom = std::abs((frame.y() + frame.height()) - (previous.y() + previous.height()));
-    if (dTop != dBottom)
-        m_resizeAnchorsBottom = dTop > dBottom;
+    // A step that moves both edges alike says nothing, and the anchor stays.
+    m_resizeAnchorsRight = KeptEdge::highKept(previous.left(), previous.right(), frame.left(), frame.right())
+                               .value_or(m_resizeAnchorsRight);
+    m_resizeAnchorsBottom = KeptEdge::highKept(previous.top(), previous.bottom(), frame.top(), frame.bottom())
+                                .value_or(m_resizeAnchorsBottom);
     if (onUserResize)
         onUserResize(*this);
 }

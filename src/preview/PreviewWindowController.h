@@ -6,6 +6,7 @@
 #include "platform/PointerButtons.h"
 #include "platform/WindowHints.h"
 #include "preview/ScreenSource.h"
+#include "preview/StackingLevel.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,16 +48,14 @@ public:
     static constexpr int placementRightMargin = 40;
     static constexpr int placementTopMargin = 80;
     static constexpr int cascadeStep = 30;
+    /// A new preview's default place steps through this many places by the display's serial.
     static constexpr int cascadeLength = 6;
+    /// Reset steps through this many places by the position in the list.
+    static constexpr int resetCascadeLength = 8;
     /// A frame counts as on screen when it still meets a screen a person sees after shrinking by
     /// this much on every side; when moved back, it goes this far in from the first such screen's
     /// top-left.
     static constexpr int screenInset = 40;
-
-    // Stacking levels: an ordinary window, one kept above ordinary windows, and full screen.
-    static constexpr int normalLevel = 0;
-    static constexpr int floatingLevel = 3;
-    static constexpr int fullScreenLevel = 25;
 
     /// Builds the window at its first frame and starts capturing \a display; the window is shown
     /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
@@ -77,9 +76,8 @@ public:
     /// The settings key the frame is remembered under.
     QString frameKey() const;
 
-    /// The stacking level: normalLevel, floatingLevel or fullScreenLevel.
-    int level() const { return m_level; }
-    void setLevel(int level);
+    StackingLevel level() const { return m_level; }
+    void setLevel(StackingLevel level);
 
     /// Where the window manager is asked for the window's states and proportions; null: the
     /// toolkit only. Set before the window is first shown; must outlive the controller.
@@ -145,7 +143,7 @@ public:
     /// The frame before full screen.
     std::optional<QRect> savedFrame;
     /// The level before full screen.
-    int savedLevel = floatingLevel;
+    StackingLevel savedLevel = StackingLevel::KeptOnTop;
     /// The display number of the screen a full-screen preview covers.
     std::optional<std::uint32_t> fullScreenDisplayID;
 
@@ -157,6 +155,8 @@ private:
     void placeFirstFrame();
     bool placeAtRememberedFrame();
     void placeByDefault();
+    /// The top-left corner of cascade place \a step on \a area, from its top-right.
+    QPoint cascadeCorner(const QRect& area, int step) const;
     void frameChanged();
     void handleResize(const QRect& frame, const QRect& previous);
     void handleMove(const QRect& frame, const QRect& previous);
@@ -173,7 +173,7 @@ private:
     PreviewShortcuts* m_shortcuts;                 // a child of this controller
     QSizeF m_contentSize;
     QString m_title;
-    int m_level = normalLevel;
+    StackingLevel m_level = StackingLevel::Normal;
     QRect m_lastFrame;
     bool m_resizeAnchorsRight = false;
     bool m_resizeAnchorsBottom = false;

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "manager/DisplayManager.h"
 #include "model/SettingsKeys.h"
 #include "model/SettingsStore.h"
 #include "ui/AppCommands.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, Set
     : QMainWindow(parent), m_state(state)
 {
     setObjectName(QStringLiteral("main"));
+    manager.setMainWindow(this);
     setWindowTitle(tr("Lumbra!Lumbra!Lumbra!"));
 
     QMenu* file = menuBar()->addMenu(tr("&File"));

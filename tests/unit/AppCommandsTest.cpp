@@ -111,7 +111,7 @@ TEST_F(AppCommandsTest, ShowMainWindowBringsBackAClosedOne)
     DisplayManager& manager = makeRestored();
     AppCommands commands(manager);
     QWidget main;
-    main.setObjectName(QStringLiteral("main"));
+    manager.setMainWindow(&main);
     main.show();
     main.close();
     ASSERT_FALSE(main.isVisible());

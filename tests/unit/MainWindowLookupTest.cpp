@@ -1,4 +1,5 @@
 #include "manager/DisplayManager.h"
+#include "manager/MainWindowPresence.h"
 #include "preview/PreviewWindow.h"
 
 #include "FakePointerButtons.h"
@@ -24,7 +25,7 @@ std::unique_ptr<QWidget> window(const QString& name, Qt::WindowType type = Qt::W
 
 } // namespace
 
-TEST(MainWindowLookup, PrefersAWindowNamedMainThenTheFirstThatCanBeOne)
+TEST(MainWindowLookup, PrefersTheRegisteredWindowThenTheFirstThatCanBeOne)
 {
     test::FakePointerButtons pointer;
     test::ManualScheduler scheduler;
@@ -39,6 +40,12 @@ TEST(MainWindowLookup, PrefersAWindowNamedMainThenTheFirstThatCanBeOne)
     auto other = window(QStringLiteral("other"));
     EXPECT_EQ(DisplayManager::findMainWindow(), settings.get()); // the first made
 
+    // A name no longer makes the main window: the window registers as it.
+    MainWindowPresence presence(scheduler, [](const QScreen&) { return true; });
     auto main = window(QStringLiteral("main-1"));
-    EXPECT_EQ(DisplayManager::findMainWindow(), main.get());
+    EXPECT_EQ(presence.window(), settings.get());
+    presence.setWindow(main.get());
+    EXPECT_EQ(presence.window(), main.get());
+    main.reset();
+    EXPECT_EQ(presence.window(), settings.get()); // gone, so the first that can be one again
 }

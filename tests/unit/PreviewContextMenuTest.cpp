@@ -30,7 +30,8 @@ struct OfferedScreen {
     std::optional<std::uint32_t> displayNumber;
 };
 
-PreviewContextMenu::State makeState(int level, bool inFullScreen, const std::vector<OfferedScreen>& offered)
+PreviewContextMenu::State makeState(StackingLevel level, bool inFullScreen,
+                                    const std::vector<OfferedScreen>& offered)
 {
     PreviewContextMenu::State state;
     state.level = level;
@@ -101,7 +102,7 @@ QString sized(const char* name, int width, int height)
 
 struct LayoutCase {
     std::string name;
-    int level;
+    StackingLevel level;
     bool inFullScreen;
     std::vector<OfferedScreen> screens;
     std::vector<QString> expectedMenu;
@@ -150,38 +151,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewContextMenuLayout,
     ::testing::Values(
         LayoutCase{"KeptOnTop",
-                   3,
+                   StackingLevel::KeptOnTop,
                    false,
                    threeScreens,
                    withTail({"Keep on Top [x]", "---", "Full Screen On >"}),
                    {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
         LayoutCase{"NormalWindow",
-                   0,
+                   StackingLevel::Normal,
                    false,
                    threeScreens,
                    withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
                    {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
         // Only the keep-on-top level itself counts, not any level above it.
         LayoutCase{"FullScreenLevelIsNotKeptOnTop",
-                   25,
+                   StackingLevel::FullScreen,
                    false,
                    threeScreens,
                    withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
                    {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
         LayoutCase{"FullScreenFromKeptOnTop",
-                   3,
+                   StackingLevel::KeptOnTop,
                    true,
                    threeScreens,
                    withTail({"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >"}),
                    {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
         LayoutCase{"FullScreenFromNormal",
-                   0,
+                   StackingLevel::Normal,
                    true,
                    threeScreens,
                    withTail({"Keep on Top [ ] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On >"}),
                    {sized("Office", 2560, 1440), sized("Lumbra 9", 800, 600)}},
         LayoutCase{"ScreensWithoutNumberKept",
-                   0,
+                   StackingLevel::Normal,
                    false,
                    {{true, QStringLiteral("Built-in"), {1920, 1080}, std::nullopt},
                     {true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber},
@@ -190,20 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {sized("Built-in", 1920, 1080), sized("Projector", 1024, 768)}},
         // An '&' is doubled so that it shows instead of marking a mnemonic.
         LayoutCase{"AmpersandShown",
-                   0,
+                   StackingLevel::Normal,
                    false,
                    {{true, QStringLiteral("R&D Wall"), {3840, 2160}, 2}},
                    withTail({"Keep on Top [ ]", "---", "Full Screen On >"}),
                    {sized("R&&D Wall", 3840, 2160)}},
         LayoutCase{"OnlyOwnScreen",
-                   0,
+                   StackingLevel::Normal,
                    false,
                    {{true, QStringLiteral("Lumbra 7"), {1280, 720}, ownNumber}},
                    withTail({"Keep on Top [ ]", "---", "Full Screen On > (off)"}),
                    {}},
         LayoutCase{
             "NoScreensInFullScreen",
-            3,
+            StackingLevel::KeptOnTop,
             true,
             {},
             withTail({"Keep on Top [x] (off)", "---", "Exit Full Screen\tEsc", "Full Screen On > (off)"}),
@@ -239,7 +240,7 @@ TEST(PreviewContextMenu, ZoomItemsFollowTheZoomAndShowTheirKeys)
          {"Zoom In (off)\tCtrl++", "Zoom Out\tCtrl+-", "Actual Pixels\tCtrl+1", "Fit to Window\tCtrl+0"}},
     };
     for (const Case& c : cases) {
-        PreviewContextMenu::State state = makeState(0, false, threeScreens);
+        PreviewContextMenu::State state = makeState(StackingLevel::Normal, false, threeScreens);
         state.zoomed = c.zoomed;
         state.canZoomIn = c.canZoomIn;
         state.canZoomOut = c.canZoomOut;
@@ -254,7 +255,8 @@ TEST(PreviewContextMenu, ZoomItemsFollowTheZoomAndShowTheirKeys)
 
 TEST(PreviewContextMenu, ExitFullScreenShortcutIsBareEsc)
 {
-    const std::unique_ptr<QMenu> menu = PreviewContextMenu::build(makeState(0, true, {}), {});
+    const std::unique_ptr<QMenu> menu =
+        PreviewContextMenu::build(makeState(StackingLevel::Normal, true, {}), {});
     const QAction* exit = actionNamed(*menu, QStringLiteral("Exit Full Screen"));
     ASSERT_NE(exit, nullptr);
     ASSERT_EQ(exit->shortcut().count(), 1);
@@ -280,7 +282,8 @@ private:
 TEST(PreviewContextMenu, EscShownWherePlatformHidesShortcuts)
 {
     const ShortcutsHiddenInContextMenus hidden;
-    const std::unique_ptr<QMenu> menu = PreviewContextMenu::build(makeState(0, true, {}), {});
+    const std::unique_ptr<QMenu> menu =
+        PreviewContextMenu::build(makeState(StackingLevel::Normal, true, {}), {});
     const QAction* exit = actionNamed(*menu, QStringLiteral("Exit Full Screen"));
     ASSERT_NE(exit, nullptr);
     EXPECT_TRUE(exit->isShortcutVisibleInContextMenu());
@@ -289,7 +292,7 @@ TEST(PreviewContextMenu, EscShownWherePlatformHidesShortcuts)
 TEST(PreviewContextMenu, ScreenItemsCarryTheirScreen)
 {
     const std::unique_ptr<QMenu> menu =
-        PreviewContextMenu::build(makeState(0, false,
+        PreviewContextMenu::build(makeState(StackingLevel::Normal, false,
                                             {{true, QStringLiteral("Office"), {2560, 1440}, 1},
                                              {false, QStringLiteral("Spare"), {640, 480}, 2}}),
                                   {});
@@ -358,7 +361,7 @@ TEST_P(PreviewContextMenuCalls, CallsOnlyItsCallback)
 {
     const auto& [c, activation] = GetParam();
     PreviewContextMenu::State state = makeState(
-        0, c.inFullScreen,
+        StackingLevel::Normal, c.inFullScreen,
         {{true, QStringLiteral("Office"), {2560, 1440}, 1}, {false, QStringLiteral("Spare"), {640, 480}, 2}});
     // Zoomed between steps, so every zoom item is enabled.
     state.zoomed = state.canZoomIn = state.canZoomOut = true;
@@ -412,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PreviewContextMenu, UnsetCallbacksDoNothing)
 {
     const std::unique_ptr<QMenu> menu = PreviewContextMenu::build(
-        makeState(0, true, {{true, QStringLiteral("Office"), {2560, 1440}, 1}}), {});
+        makeState(StackingLevel::Normal, true, {{true, QStringLiteral("Office"), {2560, 1440}, 1}}), {});
     for (QAction* action : menu->actions())
         action->trigger();
     for (QAction* action : submenuOf(*menu)->actions())

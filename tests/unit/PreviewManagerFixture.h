@@ -12,11 +12,23 @@
 #include "ManualScheduler.h"
 #include "ScriptedCaptureService.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace lumbra::test {
+
+/// The screen of the test's desktop named \a name, or null.
+inline QScreen* screenNamed(const QString& name)
+{
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return nullptr;
+}
 
 inline DisplayConfig record(const QString& name, std::uint32_t serial, std::int64_t width = 1920,
                             std::int64_t height = 1080)

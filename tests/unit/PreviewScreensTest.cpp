@@ -103,7 +103,7 @@ TEST_F(PreviewScreensTest, FullScreenOnOneScreenThenAnotherThenBack)
     controller->enterFullScreen(screenNamed(QStringLiteral("Side")));
     EXPECT_TRUE(controller->isInFullScreen());
     EXPECT_EQ(controller->window().geometry(), sideArea); // the whole screen
-    EXPECT_EQ(controller->level(), PreviewWindowController::fullScreenLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::FullScreen);
     EXPECT_EQ(controller->previewView().borderWidth(), 0);
     EXPECT_EQ(controller->titleOverlay().opacity(), 0.0);
     EXPECT_EQ(storedFrame(*controller), std::nullopt); // full-screen frames are never stored
@@ -115,7 +115,7 @@ TEST_F(PreviewScreensTest, FullScreenOnOneScreenThenAnotherThenBack)
     controller->exitFullScreen();
     EXPECT_FALSE(controller->isInFullScreen());
     EXPECT_EQ(controller->window().geometry(), before);
-    EXPECT_EQ(controller->level(), PreviewWindowController::normalLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::Normal);
     EXPECT_EQ(controller->previewView().borderWidth(), 1);
     controller->exitFullScreen(); // not in full screen: nothing
     EXPECT_EQ(controller->window().geometry(), before);
@@ -165,12 +165,12 @@ TEST_F(PreviewScreensTest, FullScreenThroughAWindowManagerOnOneScreenThenAnother
 TEST_F(PreviewScreensTest, KeepOnTopTogglesBetweenFloatingAndNormal)
 {
     const auto controller = makeController(makeDisplay(1920, 1080), m_qtScreens);
-    EXPECT_EQ(controller->level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::KeptOnTop);
     controller->toggleFloating();
-    EXPECT_EQ(controller->level(), PreviewWindowController::normalLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::Normal);
     EXPECT_FALSE(controller->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     controller->toggleFloating();
-    EXPECT_EQ(controller->level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::KeptOnTop);
     EXPECT_TRUE(controller->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
@@ -216,7 +216,7 @@ TEST_F(PreviewScreensTest, ResetPlacesByListPosition)
     wide->resetToDefaultPlacement(1);
     EXPECT_FALSE(wide->isInFullScreen());
     EXPECT_EQ(wide->window().geometry(), QRect(890, 110, 480, 270));
-    EXPECT_EQ(wide->level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(wide->level(), StackingLevel::KeptOnTop);
 
     // A 1080 × 1920 display at position 0: height 853, (920, −58) with y upwards, top 875 + 58 − 853 = 80.
     const auto tall = makeController(makeDisplay(1080, 1920), m_qtScreens);

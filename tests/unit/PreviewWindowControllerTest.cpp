@@ -85,7 +85,7 @@ TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
 TEST_F(PreviewWindowControllerTest, FloatsAboveOrdinaryWindowsAndNeverServesAsTheMainWindow)
 {
     const auto controller = makeController(makeDisplay(1920, 1080));
-    EXPECT_EQ(controller->level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(controller->level(), StackingLevel::KeptOnTop);
     EXPECT_TRUE(controller->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(controller->window().windowFlags().testFlag(Qt::FramelessWindowHint));
     controller->show();
@@ -93,7 +93,7 @@ TEST_F(PreviewWindowControllerTest, FloatsAboveOrdinaryWindowsAndNeverServesAsTh
     EXPECT_FALSE(controller->window().testAttribute(Qt::WA_QuitOnClose));
     EXPECT_EQ(controller->window().content(), &controller->previewView());
     EXPECT_FALSE(controller->isInFullScreen());
-    EXPECT_EQ(controller->savedLevel, PreviewWindowController::floatingLevel);
+    EXPECT_EQ(controller->savedLevel, StackingLevel::KeptOnTop);
     EXPECT_FALSE(controller->fullScreenDisplayID);
 }
 

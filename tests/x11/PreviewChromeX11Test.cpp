@@ -50,7 +50,7 @@ TEST(PreviewChromeX11, TheTitleStripHidesWhenThePointerLeftWhileTheMenuHeldIt)
     ASSERT_FALSE(start.contains(item)) << "Keep on Top must lie beside the preview";
     movePointer(item);
     test::fakePointer({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(pollUntil([&] { return controller.level() == PreviewWindowController::normalLevel; }));
+    ASSERT_TRUE(pollUntil([&] { return controller.level() == StackingLevel::Normal; }));
     EXPECT_TRUE(pollUntil([&] { return strip.opacity() == 0; })) << "after the menu: " << strip.opacity();
 
     live.manager().resetAllPreviews();

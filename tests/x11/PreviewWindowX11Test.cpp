@@ -326,7 +326,7 @@ TEST(PreviewWindowX11, AFullScreenPreviewStaysAboveAnActivatedOne)
         << "at " << probe.rootGeometry(window).x() << "," << probe.rootGeometry(window).y() << " "
         << probe.rootGeometry(window).width() << "x" << probe.rootGeometry(window).height();
     EXPECT_FALSE(probe.hasState(window, "_NET_WM_STATE_FULLSCREEN"));
-    EXPECT_EQ(covering.level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(covering.level(), StackingLevel::KeptOnTop);
     other.window().close();
     covering.window().close();
 }

@@ -120,7 +120,7 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     const QRect onExtra(2000, 100, 480, 270);
     wings.window().setFrame(onExtra);
     QWidget main;
-    main.setObjectName(QStringLiteral("main"));
+    manager.setMainWindow(&main);
     main.resize(400, 300);
     main.move(own->geometry().topLeft() + QPoint(100, 100));
     main.show();
@@ -132,7 +132,7 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     ASSERT_TRUE(ExtraMonitor::remove());
     EXPECT_TRUE(pollUntil([&] { return !stage.isInFullScreen() && stage.window().geometry() == saved; }))
         << describe(stage.window().geometry()).toStdString();
-    EXPECT_EQ(stage.level(), PreviewWindowController::floatingLevel);
+    EXPECT_EQ(stage.level(), StackingLevel::KeptOnTop);
     // Who brings the other preview back first, the window manager or the program, is a race; the
     // outcome a user sees is the same: at least 40 points of it on the remaining monitor.
     const QRect remaining(0, 0, 1920, 1080);
