@@ -11,10 +11,10 @@
 
 namespace lumbra {
 
-/// The output and delegate of every stream of one preview: puts each complete frame on the
+/// The frame and stop listener of every stream of one preview: puts each complete frame on the
 /// preview's image layer by reference, notes when the last sign of life came, and passes the
 /// stream's stop on to the main thread.
-class FrameReceiver final : public QObject, public CaptureStreamOutput, public CaptureStreamDelegate {
+class FrameReceiver final : public QObject, public FrameListener, public StreamStopListener {
     Q_OBJECT
 
 public:
@@ -26,10 +26,10 @@ public:
     Scheduler::Clock::time_point lastFrameDate() const { return m_lastFrameDate; }
     void setLastFrameDate(Scheduler::Clock::time_point date) { m_lastFrameDate = date; }
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType type) override;
+    void frameArrived(const CapturedFrame& frame, MediaKind kind) override;
     /// Safe to call on any thread; onStop runs on the receiver's thread, and not at all once the
     /// receiver is gone.
-    void streamDidStopWithError(const CaptureError& error) override;
+    void streamStopped(const CaptureError& error) override;
 
 private:
     const Scheduler& m_clock;

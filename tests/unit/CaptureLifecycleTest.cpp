@@ -17,11 +17,11 @@ using test::ScriptedCaptureService;
 
 namespace {
 
-SampleBuffer idleBuffer()
+CapturedFrame idleFrame()
 {
-    SampleBuffer buffer;
-    buffer.attachments = std::vector<QVariantMap>{{{SampleBuffer::frameStatusKey, qint64(1)}}};
-    return buffer;
+    CapturedFrame frame;
+    frame.status = FrameStatus::Idle;
+    return frame;
 }
 
 class CaptureLifecycleTest : public ::testing::Test {
@@ -85,10 +85,9 @@ TEST_F(CaptureLifecycleTest, StartsAStreamOfTheDisplayWithoutThisProgramsWindows
 
     ASSERT_EQ(m_capture->streams.size(), 1u);
     const ScriptedCaptureService::Stream& stream = lastStream();
-    EXPECT_EQ(stream.filter.displayID, id());
-    EXPECT_EQ(stream.filter.excludedProcessIDs,
-              std::vector<std::int64_t>{QCoreApplication::applicationPid()});
-    EXPECT_EQ(stream.configuration, (StreamConfiguration{1920, 1080, {1, 60}, 0x42475241, 3, true}));
+    EXPECT_EQ(stream.target.displayID, id());
+    EXPECT_EQ(stream.target.hiddenProcessIDs, std::vector<std::int64_t>{QCoreApplication::applicationPid()});
+    EXPECT_EQ(stream.settings, (StreamSettings{1920, 1080, {60, 1}, 0x42475241, 3, true}));
     EXPECT_EQ(stream.outputSizes, std::vector<QSize>{QSize(480, 270)});
     EXPECT_TRUE(stream.started);
     EXPECT_TRUE(m_lifecycle.hasStream());
@@ -99,7 +98,7 @@ TEST_F(CaptureLifecycleTest, StartsAStreamOfTheDisplayWithoutThisProgramsWindows
     EXPECT_EQ(settingsApplied(), 0u); // the size matched at once
 }
 
-TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameInterval)
+TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameRate)
 {
     const double nan = std::nan("");
     const std::pair<double, std::optional<std::int32_t>> cases[] = {{59.94, 60},
@@ -114,9 +113,9 @@ TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameInterval)
                                                                     {INFINITY, std::nullopt}};
     for (const auto& [rate, whole] : cases)
         EXPECT_EQ(CaptureLifecycle::wholeRefresh(rate), whole) << rate;
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(60), (FrameInterval{1, 60}));
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(0), (FrameInterval{1, 1}));
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(-3), (FrameInterval{1, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(60), (FrameRate{60, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(0), (FrameRate{1, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(-3), (FrameRate{1, 1}));
 }
 
 TEST_F(CaptureLifecycleTest, RefreshRateThatNoStreamTakesIsReported)
@@ -141,7 +140,7 @@ TEST_F(CaptureLifecycleTest, SecondStartDuringARunOnlyChangesTheDisplay)
     EXPECT_EQ(m_capture->contentQueries, 1);
     EXPECT_EQ(m_capture->streams.size(), 1u);
     EXPECT_EQ(m_lifecycle.currentDisplay(), other);
-    EXPECT_EQ(lastStream().configuration.minimumFrameInterval.timescale, 60); // the first run's display
+    EXPECT_EQ(lastStream().settings.maxFrameRate.num, 60); // the first run's display
 }
 
 TEST_F(CaptureLifecycleTest, MissingPermissionIsRequestedOncePerRun)
@@ -248,8 +247,8 @@ TEST_F(CaptureLifecycleTest, FailuresRestartOnlyWhileCaptureIsPermitted)
     };
     const Case cases[] = {
         {"content query fails",
-         [this] { m_capture->content = [] { return std::optional<ShareableContent>(); }; }},
-        {"output refused", [this] { m_capture->addOutputError = CaptureError{"no"}; }},
+         [this] { m_capture->content = [] { return std::optional<CapturableContent>(); }; }},
+        {"listener refused", [this] { m_capture->addListenerError = CaptureError{"no"}; }},
         {"start fails", [this] { m_capture->startError = CaptureError{"no"}; }},
     };
     for (const Case& c : cases) {
@@ -368,7 +367,7 @@ TEST_F(CaptureLifecycleTest, WatchdogRestartsAStalledStreamAfterMoreThan120Secon
         lifecycle.start(m_display);
         scheduler.runPending();
         scheduler.advance(lastSign);
-        service.state()->streams.back()->deliver(idleBuffer());
+        service.state()->streams.back()->deliver(idleFrame());
         scheduler.advance(150000ms - lastSign); // the tick at 150 s
         EXPECT_EQ(service.state()->streams.size(), restarted ? 2u : 1u) << lastSign.count();
     }

@@ -14,18 +14,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SampleBuffer buffer(std::optional<std::vector<QVariantMap>> attachments, bool withSurface = true)
+CapturedFrame frame(FrameStatus status, bool withSurface = true)
 {
-    SampleBuffer b;
-    b.attachments = std::move(attachments);
+    CapturedFrame f;
+    f.status = status;
     if (withSurface)
-        b.imageSurface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
-    return b;
-}
-
-std::vector<QVariantMap> status(QVariant value)
-{
-    return {{{SampleBuffer::frameStatusKey, value}}};
+        f.surface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
+    return f;
 }
 
 class FrameReceiverTest : public ::testing::Test {
@@ -45,35 +40,28 @@ TEST_F(FrameReceiverTest, OnlyCompleteFramesReplaceThePictureAndEveryValidOneIsA
 {
     struct Case {
         const char* what;
-        SampleBuffer buffer;
-        StreamOutputType type;
+        CapturedFrame frame;
+        MediaKind kind;
         bool signOfLife;
         bool shown;
     };
-    SampleBuffer invalid = buffer(status(qint64(0)));
+    CapturedFrame invalid = frame(FrameStatus::Complete);
     invalid.isValid = false;
     const Case cases[] = {
-        {"complete", buffer(status(qint64(0))), StreamOutputType::Screen, true, true},
-        {"complete as int", buffer(status(0)), StreamOutputType::Screen, true, true},
-        {"audio", buffer(status(qint64(0))), StreamOutputType::Audio, false, false},
-        {"invalid", invalid, StreamOutputType::Screen, false, false},
-        {"idle", buffer(status(qint64(1))), StreamOutputType::Screen, true, false},
-        {"no attachments", buffer(std::nullopt), StreamOutputType::Screen, true, false},
-        {"empty attachments", buffer(std::vector<QVariantMap>{}), StreamOutputType::Screen, true, false},
-        {"no status key", buffer(std::vector<QVariantMap>{{{"other", qint64(0)}}}), StreamOutputType::Screen,
-         true, false},
-        {"status not an integer", buffer(status(QStringLiteral("0"))), StreamOutputType::Screen, true, false},
-        {"status a double", buffer(status(0.0)), StreamOutputType::Screen, true, false},
-        {"complete without surface", buffer(status(qint64(0)), false), StreamOutputType::Screen, true, false},
+        {"complete", frame(FrameStatus::Complete), MediaKind::Video, true, true},
+        {"audio", frame(FrameStatus::Complete), MediaKind::Audio, false, false},
+        {"invalid", invalid, MediaKind::Video, false, false},
+        {"idle", frame(FrameStatus::Idle), MediaKind::Video, true, false},
+        {"complete without surface", frame(FrameStatus::Complete, false), MediaKind::Video, true, false},
     };
     for (const Case& c : cases) {
         m_layer.setContents(nullptr);
         m_receiver.setLastFrameDate(m_clock.now());
         m_clock.advance(1s);
-        m_receiver.streamDidOutputSampleBuffer(c.buffer, c.type);
+        m_receiver.frameArrived(c.frame, c.kind);
         EXPECT_EQ(m_receiver.lastFrameDate() == m_clock.now(), c.signOfLife) << c.what;
-        // By reference: the very surface of the buffer.
-        EXPECT_EQ(m_layer.contents() == c.buffer.imageSurface && c.buffer.imageSurface, c.shown) << c.what;
+        // By reference: the very surface of the frame.
+        EXPECT_EQ(m_layer.contents() == c.frame.surface && c.frame.surface, c.shown) << c.what;
     }
 }
 
@@ -83,7 +71,7 @@ TEST_F(FrameReceiverTest, FrameAfterTheLayerIsGoneOnlyStampsTheTime)
     m_receiver.setTargetLayer(layer.get());
     layer.reset();
     m_clock.advance(1s);
-    m_receiver.streamDidOutputSampleBuffer(buffer(status(qint64(0))), StreamOutputType::Screen);
+    m_receiver.frameArrived(frame(FrameStatus::Complete), MediaKind::Video);
     EXPECT_EQ(m_receiver.lastFrameDate(), m_clock.now());
 }
 
@@ -97,7 +85,7 @@ TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
         message = error.message;
         thread = QThread::currentThreadId();
     });
-    std::thread([this] { m_receiver.streamDidStopWithError(CaptureError{"lost"}); }).join();
+    std::thread([this] { m_receiver.streamStopped(CaptureError{"lost"}); }).join();
     EXPECT_EQ(calls, 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(calls, 1);
@@ -109,10 +97,10 @@ TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
     // Nothing once the receiver is gone, nor without onStop.
     auto gone = std::make_unique<FrameReceiver>(m_clock);
     gone->setOnStop([&](const CaptureError&) { ++calls; });
-    gone->streamDidStopWithError(CaptureError{"late"});
+    gone->streamStopped(CaptureError{"late"});
     gone.reset();
     FrameReceiver unset(m_clock);
-    unset.streamDidStopWithError(CaptureError{"unset"});
+    unset.streamStopped(CaptureError{"unset"});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(calls, 1);
 }
