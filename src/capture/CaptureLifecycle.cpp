@@ -194,7 +194,7 @@ void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
         return;
     }
     m_stream = std::move(stream);
-    m_receiver->setLastFrameDate(m_context.scheduler.now());
+    m_receiver->setLastFrameTime(m_context.scheduler.now());
     hideStatus();
     endRun();
 }
@@ -312,7 +312,7 @@ void CaptureLifecycle::watchdogTick()
         scheduleRestart(Scheduler::Duration(0));
         return;
     }
-    if (m_context.scheduler.now() - m_receiver->lastFrameDate() > stallLimit)
+    if (m_context.scheduler.now() - m_receiver->lastFrameTime() > stallLimit)
         scheduleRestart(Scheduler::Duration(0));
 }
 

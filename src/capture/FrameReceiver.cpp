@@ -5,7 +5,7 @@
 namespace lumbra {
 
 FrameReceiver::FrameReceiver(const Scheduler& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_lastFrameDate(clock.now())
+    : QObject(parent), m_clock(clock), m_lastFrameTime(clock.now())
 {}
 
 void FrameReceiver::frameArrived(const CapturedFrame& frame, MediaKind kind)
@@ -13,12 +13,12 @@ void FrameReceiver::frameArrived(const CapturedFrame& frame, MediaKind kind)
     if (kind != MediaKind::Video || !frame.isValid)
         return;
     // Every valid frame is a sign of life, also one that brings no new picture.
-    m_lastFrameDate = m_clock.now();
+    m_lastFrameTime = m_clock.now();
 
     if (frame.status != FrameStatus::Complete || !frame.surface)
         return;
-    if (m_targetLayer)
-        m_targetLayer->setContents(frame.surface);
+    if (m_targetPicture)
+        m_targetPicture->setSurface(frame.surface);
 }
 
 void FrameReceiver::streamStopped(const CaptureError& error)

@@ -94,7 +94,7 @@ TEST_F(CaptureLifecycleTest, StartsAStreamOfTheDisplayWithoutThisProgramsWindows
     EXPECT_FALSE(m_lifecycle.isStarting());
     EXPECT_FALSE(m_lifecycle.isStatusVisible());
     EXPECT_TRUE(m_lifecycle.statusText().isEmpty());
-    EXPECT_EQ(m_lifecycle.receiver().lastFrameDate(), m_scheduler.now());
+    EXPECT_EQ(m_lifecycle.receiver().lastFrameTime(), m_scheduler.now());
     EXPECT_EQ(settingsApplied(), 0u); // the size matched at once
 }
 

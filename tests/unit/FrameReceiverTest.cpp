@@ -28,10 +28,10 @@ protected:
     int argc = 0;
     QCoreApplication m_app{argc, nullptr};
     test::ManualScheduler m_clock;
-    ImageLayer m_layer;
+    PreviewPicture m_picture;
     FrameReceiver m_receiver{m_clock};
 
-    void SetUp() override { m_receiver.setTargetLayer(&m_layer); }
+    void SetUp() override { m_receiver.setTargetPicture(&m_picture); }
 };
 
 } // namespace
@@ -55,24 +55,24 @@ TEST_F(FrameReceiverTest, OnlyCompleteFramesReplaceThePictureAndEveryValidOneIsA
         {"complete without surface", frame(FrameStatus::Complete, false), MediaKind::Video, true, false},
     };
     for (const Case& c : cases) {
-        m_layer.setContents(nullptr);
-        m_receiver.setLastFrameDate(m_clock.now());
+        m_picture.setSurface(nullptr);
+        m_receiver.setLastFrameTime(m_clock.now());
         m_clock.advance(1s);
         m_receiver.frameArrived(c.frame, c.kind);
-        EXPECT_EQ(m_receiver.lastFrameDate() == m_clock.now(), c.signOfLife) << c.what;
+        EXPECT_EQ(m_receiver.lastFrameTime() == m_clock.now(), c.signOfLife) << c.what;
         // By reference: the very surface of the frame.
-        EXPECT_EQ(m_layer.contents() == c.frame.surface && c.frame.surface, c.shown) << c.what;
+        EXPECT_EQ(m_picture.surface() == c.frame.surface && c.frame.surface, c.shown) << c.what;
     }
 }
 
-TEST_F(FrameReceiverTest, FrameAfterTheLayerIsGoneOnlyStampsTheTime)
+TEST_F(FrameReceiverTest, FrameAfterThePictureIsGoneOnlyStampsTheTime)
 {
-    auto layer = std::make_unique<ImageLayer>();
-    m_receiver.setTargetLayer(layer.get());
-    layer.reset();
+    auto picture = std::make_unique<PreviewPicture>();
+    m_receiver.setTargetPicture(picture.get());
+    picture.reset();
     m_clock.advance(1s);
     m_receiver.frameArrived(frame(FrameStatus::Complete), MediaKind::Video);
-    EXPECT_EQ(m_receiver.lastFrameDate(), m_clock.now());
+    EXPECT_EQ(m_receiver.lastFrameTime(), m_clock.now());
 }
 
 TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
