@@ -1,12 +1,12 @@
 #include "platform/gnome/GnomeCaptureStream.h"
 
+#include "platform/FrameListeners.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/ScaledFrameSink.h"
 #include "platform/gnome/SinkClaims.h"
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <QCoreApplication>
 
@@ -28,7 +28,7 @@ void later(std::function<void()> task)
 struct GnomeCaptureStream::Outlet {
     std::weak_ptr<StreamStopListener> stopListener;
     std::shared_ptr<Scheduler> scheduler;
-    std::vector<std::weak_ptr<FrameListener>> listeners;
+    FrameListeners listeners;
     std::weak_ptr<ScaledFrameSink> sink;
     std::uint64_t run = 0; ///< changes with each start and stop
     bool stopped = false;  ///< the run ended by itself
@@ -37,15 +37,7 @@ struct GnomeCaptureStream::Outlet {
     void deliver(FrameStatus status, const FrameSurfacePtr& surface)
     {
         deliveredSinceTick = true;
-        CapturedFrame frame;
-        frame.status = status;
-        frame.surface = surface;
-        // Copied: a listener may add or drop listeners of this stream while it is told.
-        const std::vector<std::weak_ptr<FrameListener>> targets = listeners;
-        for (const std::weak_ptr<FrameListener>& weak : targets) {
-            if (const std::shared_ptr<FrameListener> listener = weak.lock())
-                listener->frameArrived(frame, MediaKind::Video);
-        }
+        listeners.tell(status, surface);
     }
 
     void stop(const QString& why)
@@ -92,8 +84,7 @@ std::optional<CaptureError> GnomeCaptureStream::addFrameListener(std::weak_ptr<F
                                                                  MediaKind kind)
 {
     // There is no sound to capture; such a listener is accepted and gets nothing.
-    if (kind == MediaKind::Video)
-        m_outlet->listeners.push_back(std::move(listener));
+    m_outlet->listeners.add(std::move(listener), kind);
     return std::nullopt;
 }
 

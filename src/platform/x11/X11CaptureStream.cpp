@@ -33,8 +33,7 @@ std::optional<CaptureError> X11CaptureStream::addFrameListener(std::weak_ptr<Fra
                                                                MediaKind kind)
 {
     // There is no sound to capture; such a listener is accepted and gets nothing.
-    if (kind == MediaKind::Video)
-        m_listeners.push_back(std::move(listener));
+    m_listeners.add(std::move(listener), kind);
     return std::nullopt;
 }
 
@@ -60,7 +59,7 @@ void X11CaptureStream::start(std::function<void(std::optional<CaptureError>)> co
     // The handlers run from the capture, which this stream owns, so they never outlive it.
     m_capture = MonitorCapture::open(
         m_displayName ? m_displayName->c_str() : nullptr, m_damage, m_monitors, settings,
-        [this](FrameStatus status, const FrameSurfacePtr& surface) { deliver(status, surface); },
+        [this](FrameStatus status, const FrameSurfacePtr& surface) { m_listeners.tell(status, surface); },
         [this](const QString& why) { stopped(why); }, error);
     if (!m_capture) {
         later([completion = std::move(completion), error] { completion(CaptureError{error}); });
@@ -82,19 +81,6 @@ void X11CaptureStream::setOutputSize(QSize size)
     m_outputSize = size;
     if (m_capture)
         m_capture->setOutputSize(size);
-}
-
-void X11CaptureStream::deliver(FrameStatus status, const FrameSurfacePtr& surface)
-{
-    CapturedFrame frame;
-    frame.status = status;
-    frame.surface = surface;
-    // Copied: a listener may add or drop listeners of this stream while it is told.
-    const std::vector<std::weak_ptr<FrameListener>> listeners = m_listeners;
-    for (const std::weak_ptr<FrameListener>& weak : listeners) {
-        if (const std::shared_ptr<FrameListener> listener = weak.lock())
-            listener->frameArrived(frame, MediaKind::Video);
-    }
 }
 
 void X11CaptureStream::stopped(const QString& why)

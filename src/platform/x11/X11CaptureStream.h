@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/FrameListeners.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace lumbra {
 
@@ -35,7 +35,6 @@ public:
     void setOutputSize(QSize size) override;
 
 private:
-    void deliver(FrameStatus status, const FrameSurfacePtr& surface);
     void stopped(const QString& why);
 
     const std::optional<std::string> m_displayName;
@@ -44,7 +43,7 @@ private:
     const CaptureTarget m_target;
     const StreamSettings m_settings;
     const std::weak_ptr<StreamStopListener> m_stopListener;
-    std::vector<std::weak_ptr<FrameListener>> m_listeners;
+    FrameListeners m_listeners;
     QSize m_outputSize;
     std::unique_ptr<MonitorCapture> m_capture;
 };
