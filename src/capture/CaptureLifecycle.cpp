@@ -13,8 +13,8 @@ namespace lumbra {
 
 namespace {
 
-constexpr WakeEvent wakeEvents[] = {WakeEvent::SystemDidWake, WakeEvent::ScreensDidWake,
-                                    WakeEvent::SessionDidBecomeActive};
+constexpr WakeEvent wakeEvents[] = {WakeEvent::ResumedFromSleep, WakeEvent::ScreenSaverEnded,
+                                    WakeEvent::SessionActivated};
 
 } // namespace
 

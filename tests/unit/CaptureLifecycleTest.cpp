@@ -43,9 +43,9 @@ protected:
     ScriptedCaptureService::Stream& lastStream() const { return *m_capture->streams.back(); }
     int observers() const
     {
-        return m_wake.observerCount(WakeEvent::SystemDidWake) +
-               m_wake.observerCount(WakeEvent::ScreensDidWake) +
-               m_wake.observerCount(WakeEvent::SessionDidBecomeActive);
+        return m_wake.observerCount(WakeEvent::ResumedFromSleep) +
+               m_wake.observerCount(WakeEvent::ScreenSaverEnded) +
+               m_wake.observerCount(WakeEvent::SessionActivated);
     }
     std::size_t settingsApplied() const { return m_displays.state()->applied.size() - 1; } // beyond creation
 
@@ -401,11 +401,11 @@ TEST_F(CaptureLifecycleTest, WakesRestartTwoSecondsAfterTheLast)
 {
     streaming();
     EXPECT_EQ(observers(), 3);
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(500ms);
-    m_wake.fire(WakeEvent::ScreensDidWake);
+    m_wake.fire(WakeEvent::ScreenSaverEnded);
     m_scheduler.advance(500ms);
-    m_wake.fire(WakeEvent::SessionDidBecomeActive);
+    m_wake.fire(WakeEvent::SessionActivated);
     m_scheduler.advance(1999ms);
     EXPECT_EQ(m_capture->streams.size(), 1u);
     m_scheduler.advance(1ms);
@@ -414,14 +414,14 @@ TEST_F(CaptureLifecycleTest, WakesRestartTwoSecondsAfterTheLast)
 
     // A pending 5 s restart is replaced by a wake's 2 s one and by a tick's 0 s one.
     m_lifecycle.scheduleRestart(5s);
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(2s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
     m_scheduler.advance(3s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
 
     m_lifecycle.close();
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(10s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
     EXPECT_EQ(observers(), 0);
