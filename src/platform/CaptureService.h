@@ -23,7 +23,8 @@ enum class FrameStatus { Complete, Idle };
 /// One frame that a stream hands its listeners.
 struct CapturedFrame {
     bool isValid = true;
-    FrameStatus status = FrameStatus::Complete;
+    /// Idle unless a stream says otherwise, so that a frame nobody described shows nothing.
+    FrameStatus status = FrameStatus::Idle;
     /// The picture; null when the frame carries none.
     FrameSurfacePtr surface;
 };

@@ -47,12 +47,15 @@ TEST_F(FrameReceiverTest, OnlyCompleteFramesReplaceThePictureAndEveryValidOneIsA
     };
     CapturedFrame invalid = frame(FrameStatus::Complete);
     invalid.isValid = false;
+    CapturedFrame undescribed;
+    undescribed.surface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
     const Case cases[] = {
         {"complete", frame(FrameStatus::Complete), MediaKind::Video, true, true},
         {"audio", frame(FrameStatus::Complete), MediaKind::Audio, false, false},
         {"invalid", invalid, MediaKind::Video, false, false},
         {"idle", frame(FrameStatus::Idle), MediaKind::Video, true, false},
         {"complete without surface", frame(FrameStatus::Complete, false), MediaKind::Video, true, false},
+        {"status not set", undescribed, MediaKind::Video, true, false},
     };
     for (const Case& c : cases) {
         m_picture.setSurface(nullptr);
