@@ -49,17 +49,17 @@ void later(std::function<void()> task)
 
 class UnavailableCaptureStream final : public CaptureStream {
 public:
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput>, StreamOutputType) override
+    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener>, MediaKind) override
     {
         return std::nullopt;
     }
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
+    void start(std::function<void(std::optional<CaptureError>)> completion) override
     {
         later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("No display server to capture")});
         });
     }
-    void stopCapture(std::function<void()> completion) override { later(std::move(completion)); }
+    void stop(std::function<void()> completion) override { later(std::move(completion)); }
     void setOutputSize(QSize) override {}
 };
 
@@ -69,12 +69,12 @@ public:
     bool preflightAccess() override { return true; }
     void requestAccess() override {}
     QSize displayPixelSize(std::uint32_t) override { return {}; }
-    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override
+    void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override
     {
         later([completion = std::move(completion)] { completion(std::nullopt); });
     }
-    std::unique_ptr<CaptureStream> makeStream(const ContentFilter&, const StreamConfiguration&,
-                                              std::weak_ptr<CaptureStreamDelegate>) override
+    std::unique_ptr<CaptureStream> makeStream(const CaptureTarget&, const StreamSettings&,
+                                              std::weak_ptr<StreamStopListener>) override
     {
         return std::make_unique<UnavailableCaptureStream>();
     }
