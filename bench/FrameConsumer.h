@@ -6,15 +6,15 @@
 
 namespace lumbra::bench {
 
-/// What a preview does with a stream's buffers, minus the painting: keeps the latest picture,
+/// What a preview does with a stream's frames, minus the painting: keeps the latest picture,
 /// looks at one pixel of it, and counts.
-class FrameConsumer final : public CaptureStreamOutput, public CaptureStreamDelegate {
+class FrameConsumer final : public FrameListener, public StreamStopListener {
 public:
     /// Called with the centre pixel of each complete frame.
     void setOnFrame(std::function<void(QRgb)> onFrame) { m_onFrame = std::move(onFrame); }
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType type) override;
-    void streamDidStopWithError(const CaptureError& error) override;
+    void frameArrived(const CapturedFrame& frame, MediaKind kind) override;
+    void streamStopped(const CaptureError& error) override;
 
     int complete() const { return m_complete; }
     int idle() const { return m_idle; }

@@ -119,15 +119,15 @@ int lumbraSide(const QStringList& args)
 
     GnomeCaptureService capture(registry);
     auto consumer = std::make_shared<FrameConsumer>();
-    ContentFilter filter;
-    filter.displayID = display->displayID();
-    StreamConfiguration configuration;
-    configuration.width = std::uint32_t(size.width());
-    configuration.height = std::uint32_t(size.height());
-    std::unique_ptr<CaptureStream> stream = capture.makeStream(filter, configuration, consumer);
-    stream->addStreamOutput(consumer, StreamOutputType::Screen);
+    CaptureTarget target;
+    target.displayID = display->displayID();
+    StreamSettings settings;
+    settings.width = std::uint32_t(size.width());
+    settings.height = std::uint32_t(size.height());
+    std::unique_ptr<CaptureStream> stream = capture.makeStream(target, settings, consumer);
+    stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
-    stream->startCapture([](std::optional<CaptureError> error) {
+    stream->start([](std::optional<CaptureError> error) {
         if (error) {
             std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
             QCoreApplication::exit(2);

@@ -44,17 +44,17 @@ std::vector<double> LatencyProbe::measure(CaptureService& service, std::uint32_t
     if (!drawer)
         return latencies;
     auto consumer = std::make_shared<FrameConsumer>();
-    ContentFilter filter;
-    filter.displayID = displayID;
-    StreamConfiguration configuration;
-    configuration.width = std::uint32_t(monitor.width());
-    configuration.height = std::uint32_t(monitor.height());
-    configuration.showsCursor = false;
-    const std::unique_ptr<CaptureStream> stream = service.makeStream(filter, configuration, consumer);
-    stream->addStreamOutput(consumer, StreamOutputType::Screen);
+    CaptureTarget target;
+    target.displayID = displayID;
+    StreamSettings settings;
+    settings.width = std::uint32_t(monitor.width());
+    settings.height = std::uint32_t(monitor.height());
+    settings.showsCursor = false;
+    const std::unique_ptr<CaptureStream> stream = service.makeStream(target, settings, consumer);
+    stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(480, 270));
     auto started = std::make_shared<bool>(false);
-    stream->startCapture([started](std::optional<CaptureError> error) { *started = !error; });
+    stream->start([started](std::optional<CaptureError> error) { *started = !error; });
     if (!runUntil([&] { return *started; }, 3000))
         return latencies;
 
@@ -75,7 +75,7 @@ std::vector<double> LatencyProbe::measure(CaptureService& service, std::uint32_t
         // Uneven pauses, so changes fall at every point of the frame interval.
         runUntil([] { return false; }, 40 + (i * 7) % 30);
     }
-    stream->stopCapture([] {});
+    stream->stop([] {});
     return latencies;
 }
 

@@ -98,18 +98,18 @@ int capture(const QStringList& args)
     if (!service || size.size() != 2)
         return 2;
     auto consumer = std::make_shared<FrameConsumer>();
-    ContentFilter filter;
-    filter.displayID = displayID;
-    filter.excludedProcessIDs = {QCoreApplication::applicationPid()};
-    StreamConfiguration configuration;
+    CaptureTarget target;
+    target.displayID = displayID;
+    target.hiddenProcessIDs = {QCoreApplication::applicationPid()};
+    StreamSettings settings;
     const QSize full = service->displayPixelSize(displayID);
-    configuration.width = std::uint32_t(full.width());
-    configuration.height = std::uint32_t(full.height());
-    configuration.showsCursor = true;
-    std::unique_ptr<CaptureStream> stream = service->makeStream(filter, configuration, consumer);
-    stream->addStreamOutput(consumer, StreamOutputType::Screen);
+    settings.width = std::uint32_t(full.width());
+    settings.height = std::uint32_t(full.height());
+    settings.showsCursor = true;
+    std::unique_ptr<CaptureStream> stream = service->makeStream(target, settings, consumer);
+    stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(size[0].toInt(), size[1].toInt()));
-    stream->startCapture([](std::optional<CaptureError> error) {
+    stream->start([](std::optional<CaptureError> error) {
         if (error) {
             std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
             QCoreApplication::exit(2);

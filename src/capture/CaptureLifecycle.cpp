@@ -13,8 +13,8 @@ namespace lumbra {
 
 namespace {
 
-constexpr WakeEvent wakeEvents[] = {WakeEvent::SystemDidWake, WakeEvent::ScreensDidWake,
-                                    WakeEvent::SessionDidBecomeActive};
+constexpr WakeEvent wakeEvents[] = {WakeEvent::ResumedFromSleep, WakeEvent::ScreenSaverEnded,
+                                    WakeEvent::SessionActivated};
 
 } // namespace
 
@@ -112,8 +112,8 @@ void CaptureLifecycle::waitForResolution(std::shared_ptr<Run> run, int attempt)
 
 void CaptureLifecycle::lookUpDisplay(std::shared_ptr<Run> run, int lookup)
 {
-    m_context.captureService.getShareableContent(
-        [self = QPointer<CaptureLifecycle>(this), run, lookup](std::optional<ShareableContent> content) {
+    m_context.captureService.listCapturableContent(
+        [self = QPointer<CaptureLifecycle>(this), run, lookup](std::optional<CapturableContent> content) {
             if (!self)
                 return;
             if (!content) {
@@ -122,13 +122,13 @@ void CaptureLifecycle::lookUpDisplay(std::shared_ptr<Run> run, int lookup)
             }
             const bool found =
                 std::any_of(content->displays.begin(), content->displays.end(),
-                            [&](const ShareableDisplay& d) { return d.displayID == run->displayID; });
+                            [&](const CapturableDisplay& d) { return d.displayID == run->displayID; });
             if (found) {
                 std::vector<std::int64_t> own;
                 const std::int64_t pid = QCoreApplication::applicationPid();
-                for (const ShareableApplication& application : content->applications) {
-                    if (application.processID == pid)
-                        own.push_back(application.processID);
+                for (const ClientProcess& client : content->clients) {
+                    if (client.processID == pid)
+                        own.push_back(client.processID);
                 }
                 self->startStream(run, own);
                 return;
@@ -149,29 +149,29 @@ void CaptureLifecycle::lookUpDisplay(std::shared_ptr<Run> run, int lookup)
 
 void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<std::int64_t>& ownProcesses)
 {
-    const ContentFilter filter{run->displayID, ownProcesses};
-    StreamConfiguration configuration;
-    configuration.width = static_cast<std::uint32_t>(run->display->config().width);
-    configuration.height = static_cast<std::uint32_t>(run->display->config().height);
-    configuration.minimumFrameInterval = frameIntervalFor(run->refresh);
-    configuration.pixelFormat = StreamConfiguration::pixelFormatBGRA;
-    configuration.queueDepth = 3;
-    configuration.showsCursor = true;
+    const CaptureTarget target{run->displayID, ownProcesses};
+    StreamSettings settings;
+    settings.width = static_cast<std::uint32_t>(run->display->config().width);
+    settings.height = static_cast<std::uint32_t>(run->display->config().height);
+    settings.maxFrameRate = frameRateFor(run->refresh);
+    settings.pixelFormat = StreamSettings::pixelFormatBGRA;
+    settings.queueDepth = 3;
+    settings.showsCursor = true;
 
-    auto stream = std::shared_ptr<CaptureStream>(m_context.captureService.makeStream(
-        filter, configuration, std::weak_ptr<CaptureStreamDelegate>(m_receiver)));
+    auto stream = std::shared_ptr<CaptureStream>(
+        m_context.captureService.makeStream(target, settings, std::weak_ptr<StreamStopListener>(m_receiver)));
     if (!stream) {
         fail();
         return;
     }
     stream->setOutputSize(m_outputSize);
-    if (stream->addStreamOutput(std::weak_ptr<CaptureStreamOutput>(m_receiver), StreamOutputType::Screen)) {
+    if (stream->addFrameListener(std::weak_ptr<FrameListener>(m_receiver), MediaKind::Video)) {
         fail();
         return;
     }
     m_settling.push_back(stream);
-    stream->startCapture([self = QPointer<CaptureLifecycle>(this), run,
-                          weak = std::weak_ptr<CaptureStream>(stream)](std::optional<CaptureError> error) {
+    stream->start([self = QPointer<CaptureLifecycle>(this), run,
+                   weak = std::weak_ptr<CaptureStream>(stream)](std::optional<CaptureError> error) {
         // Gone with this object otherwise, so nothing is left to do.
         const std::shared_ptr<CaptureStream> stream = weak.lock();
         if (!self || !stream)
@@ -195,15 +195,15 @@ void CaptureLifecycle::finishStart(std::shared_ptr<CaptureStream> stream)
         return;
     }
     m_stream = std::move(stream);
-    m_receiver->setLastFrameDate(m_context.scheduler.now());
+    m_receiver->setLastFrameTime(m_context.scheduler.now());
     hideStatus();
     endRun();
 }
 
 void CaptureLifecycle::stopSettling(std::shared_ptr<CaptureStream> stream, std::function<void()> then)
 {
-    stream->stopCapture([self = QPointer<CaptureLifecycle>(this), weak = std::weak_ptr<CaptureStream>(stream),
-                         then = std::move(then)] {
+    stream->stop([self = QPointer<CaptureLifecycle>(this), weak = std::weak_ptr<CaptureStream>(stream),
+                  then = std::move(then)] {
         const std::shared_ptr<CaptureStream> stream = weak.lock();
         if (self && stream)
             self->settled(stream);
@@ -313,7 +313,7 @@ void CaptureLifecycle::watchdogTick()
         scheduleRestart(Scheduler::Duration(0));
         return;
     }
-    if (m_context.scheduler.now() - m_receiver->lastFrameDate() > stallLimit)
+    if (m_context.scheduler.now() - m_receiver->lastFrameTime() > stallLimit)
         scheduleRestart(Scheduler::Duration(0));
 }
 
@@ -341,9 +341,9 @@ std::optional<std::int32_t> CaptureLifecycle::wholeRefresh(double refreshRate)
     return static_cast<std::int32_t>(whole);
 }
 
-FrameInterval CaptureLifecycle::frameIntervalFor(std::int32_t refresh)
+FrameRate CaptureLifecycle::frameRateFor(std::int32_t refresh)
 {
-    return {1, std::max(refresh, std::int32_t(1))};
+    return {std::max(refresh, std::int32_t(1)), 1};
 }
 
 // Each text is spelled out in its translate() call, where lupdate can find it.

@@ -80,8 +80,8 @@ public:
     /// The whole-hertz rate a stream is configured with (halves away from zero), or nothing when
     /// \a refreshRate is not finite or does not fit a 32-bit time scale.
     static std::optional<std::int32_t> wholeRefresh(double refreshRate);
-    /// 1 / max(refresh, 1) seconds.
-    static FrameInterval frameIntervalFor(std::int32_t refresh);
+    /// max(refresh, 1) frames a second.
+    static FrameRate frameRateFor(std::int32_t refresh);
 
 signals:
     /// The status text or its visibility changed.

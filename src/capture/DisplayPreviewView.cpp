@@ -23,7 +23,7 @@ DisplayPreviewView::DisplayPreviewView(CaptureContext& context, QWidget* parent)
     : QWidget(parent), m_lifecycle(context), m_statusLabel(new QLabel(this)), m_scheduler(context.scheduler),
       m_zoomLabel(new QLabel(this))
 {
-    m_lifecycle.receiver().setTargetLayer(&m_imageLayer);
+    m_lifecycle.receiver().setTargetPicture(&m_picture);
 
     // Every pixel is painted black or picture, so Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,7 +47,7 @@ DisplayPreviewView::DisplayPreviewView(CaptureContext& context, QWidget* parent)
         "QLabel { color: white; background: rgba(0, 0, 0, 160); border-radius: 6px; padding: 4px 10px; }"));
     m_zoomLabel->hide();
 
-    connect(&m_imageLayer, &ImageLayer::contentsChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_picture, &PreviewPicture::surfaceChanged, this, qOverload<>(&QWidget::update));
     connect(&m_lifecycle, &CaptureLifecycle::statusChanged, this, &DisplayPreviewView::applyStatus);
     applyStatus();
 }
@@ -98,7 +98,7 @@ QSizeF DisplayPreviewView::sourceSize() const
     // The capture runs only once the display has its configured size, so that is its pixel size.
     if (const std::shared_ptr<VirtualDisplay> display = m_lifecycle.currentDisplay())
         return QSizeF(double(display->config().width), double(display->config().height));
-    if (const FrameSurfacePtr& surface = m_imageLayer.contents(); surface)
+    if (const FrameSurfacePtr& surface = m_picture.surface(); surface)
         return QSizeF(surface->image().size());
     return {};
 }
@@ -242,7 +242,7 @@ void DisplayPreviewView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
 
-    if (const FrameSurfacePtr& surface = m_imageLayer.contents(); surface && !surface->image().isNull()) {
+    if (const FrameSurfacePtr& surface = m_picture.surface(); surface && !surface->image().isNull()) {
         const QImage& image = surface->image();
         if (m_zoom.isZoomed()) {
             paintZoomed(painter, image);

@@ -2,7 +2,7 @@
 
 #include "capture/CaptureContext.h"
 #include "capture/CaptureLifecycle.h"
-#include "capture/ImageLayer.h"
+#include "capture/PreviewPicture.h"
 #include "capture/PreviewZoom.h"
 #include "capture/WindowMoveGesture.h"
 
@@ -108,7 +108,7 @@ private:
     void updatePanCursor();
 
     CaptureLifecycle m_lifecycle;
-    ImageLayer m_imageLayer;
+    PreviewPicture m_picture;
     QLabel* m_statusLabel; // a child, owned by the view
     bool m_borderVisible = false;
     bool m_suppressBorder = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ImageLayer.h"
+#include "capture/PreviewPicture.h"
 #include "platform/CaptureService.h"
 #include "platform/Scheduler.h"
 
@@ -11,31 +11,31 @@
 
 namespace lumbra {
 
-/// The output and delegate of every stream of one preview: puts each complete frame on the
-/// preview's image layer by reference, notes when the last sign of life came, and passes the
+/// The frame and stop listener of every stream of one preview: puts each complete frame on the
+/// preview's picture by reference, notes when the last sign of life came, and passes the
 /// stream's stop on to the main thread.
-class FrameReceiver final : public QObject, public CaptureStreamOutput, public CaptureStreamDelegate {
+class FrameReceiver final : public QObject, public FrameListener, public StreamStopListener {
     Q_OBJECT
 
 public:
     explicit FrameReceiver(const Scheduler& clock, QObject* parent = nullptr);
 
-    void setTargetLayer(ImageLayer* layer) { m_targetLayer = layer; }
+    void setTargetPicture(PreviewPicture* picture) { m_targetPicture = picture; }
     void setOnStop(std::function<void(const CaptureError&)> onStop) { m_onStop = std::move(onStop); }
 
-    Scheduler::Clock::time_point lastFrameDate() const { return m_lastFrameDate; }
-    void setLastFrameDate(Scheduler::Clock::time_point date) { m_lastFrameDate = date; }
+    Scheduler::Clock::time_point lastFrameTime() const { return m_lastFrameTime; }
+    void setLastFrameTime(Scheduler::Clock::time_point time) { m_lastFrameTime = time; }
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType type) override;
+    void frameArrived(const CapturedFrame& frame, MediaKind kind) override;
     /// Safe to call on any thread; onStop runs on the receiver's thread, and not at all once the
     /// receiver is gone.
-    void streamDidStopWithError(const CaptureError& error) override;
+    void streamStopped(const CaptureError& error) override;
 
 private:
     const Scheduler& m_clock;
-    QPointer<ImageLayer> m_targetLayer;
+    QPointer<PreviewPicture> m_targetPicture;
     std::function<void(const CaptureError&)> m_onStop;
-    Scheduler::Clock::time_point m_lastFrameDate;
+    Scheduler::Clock::time_point m_lastFrameTime;
 };
 
 } // namespace lumbra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FrameRate.h"
 #include "platform/FrameSurface.h"
 
 #include <chrono>
@@ -11,31 +12,22 @@
 
 #include <QSize>
 #include <QString>
-#include <QVariantMap>
 
 namespace lumbra {
 
-enum class StreamOutputType { Screen = 0, Audio = 1 };
+/// What a stream carries; only video is ever captured, an audio listener hears nothing.
+enum class MediaKind { Video, Audio };
 
-/// The status a stream gives each frame, under SampleBuffer::frameStatusKey.
-enum class FrameStatus : std::int64_t {
-    Complete = 0,
-    Idle = 1,
-    Blank = 2,
-    Suspended = 3,
-    Started = 4,
-    Stopped = 5
-};
+/// What a frame brings: a new picture, or word that nothing changed since the last one.
+enum class FrameStatus { Complete, Idle };
 
-/// One buffer that a stream delivers: a frame with its attachments, as the stream describes it.
-struct SampleBuffer {
-    static constexpr const char* frameStatusKey = "frameStatus";
-
+/// One frame that a stream hands its listeners.
+struct CapturedFrame {
     bool isValid = true;
-    /// Per-sample attachment dictionaries; the first carries the frame status (an integer).
-    std::optional<std::vector<QVariantMap>> attachments;
-    /// The picture; null when the buffer carries none.
-    FrameSurfacePtr imageSurface;
+    /// Idle unless a stream says otherwise, so that a frame nobody described shows nothing.
+    FrameStatus status = FrameStatus::Idle;
+    /// The picture; null when the frame carries none.
+    FrameSurfacePtr surface;
 };
 
 /// Why a capture request failed or a stream stopped.
@@ -43,50 +35,36 @@ struct CaptureError {
     QString message;
 };
 
-/// Receives every buffer of the streams it is added to, on the main thread.
-class CaptureStreamOutput {
+/// Hears every frame of the streams it is added to, on the main thread.
+class FrameListener {
 public:
-    virtual ~CaptureStreamOutput() = default;
-    virtual void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType type) = 0;
+    virtual ~FrameListener() = default;
+    virtual void frameArrived(const CapturedFrame& frame, MediaKind kind) = 0;
 };
 
 /// Learns that a stream stopped by itself. May be called on any thread.
-class CaptureStreamDelegate {
+class StreamStopListener {
 public:
-    virtual ~CaptureStreamDelegate() = default;
-    virtual void streamDidStopWithError(const CaptureError& error) = 0;
+    virtual ~StreamStopListener() = default;
+    virtual void streamStopped(const CaptureError& error) = 0;
 };
 
-/// What a stream captures: one display without the windows of the given processes.
-struct ContentFilter {
+/// What a stream captures: one display, without the windows of the given processes.
+struct CaptureTarget {
     std::uint32_t displayID = 0;
-    std::vector<std::int64_t> excludedProcessIDs;
+    std::vector<std::int64_t> hiddenProcessIDs;
 };
 
-/// A duration of value / timescale seconds.
-struct FrameInterval {
-    std::int64_t value = 1;
-    std::int32_t timescale = 60;
-    /// The interval as a duration; zero (no limit) when either figure is not positive.
-    std::chrono::nanoseconds duration() const
-    {
-        if (timescale <= 0 || value <= 0)
-            return std::chrono::nanoseconds::zero();
-        return std::chrono::nanoseconds(std::chrono::seconds(value)) / timescale;
-    }
-    friend bool operator==(const FrameInterval&, const FrameInterval&) = default;
-};
-
-struct StreamConfiguration {
+struct StreamSettings {
     static constexpr std::uint32_t pixelFormatBGRA = 0x42475241; // 'BGRA'
 
     std::uint32_t width = 0; ///< the display's size in pixels
     std::uint32_t height = 0;
-    FrameInterval minimumFrameInterval;
+    FrameRate maxFrameRate;
     std::uint32_t pixelFormat = pixelFormatBGRA;
     int queueDepth = 3;
     bool showsCursor = true;
-    friend bool operator==(const StreamConfiguration&, const StreamConfiguration&) = default;
+    friend bool operator==(const StreamSettings&, const StreamSettings&) = default;
 };
 
 /// One capture stream of one display. Completions and outputs arrive on the main thread, on a
@@ -95,13 +73,13 @@ class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
 
-    /// Adds \a output for buffers of \a type; an error when it cannot be added.
-    virtual std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                        StreamOutputType type) = 0;
+    /// Adds \a listener for frames of \a kind; an error when it cannot be added.
+    virtual std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
+                                                         MediaKind kind) = 0;
     /// Completes without an error once frames will flow.
-    virtual void startCapture(std::function<void(std::optional<CaptureError>)> completion) = 0;
+    virtual void start(std::function<void(std::optional<CaptureError>)> completion) = 0;
     /// Completes once the stream has stopped; a failure to stop is not reported.
-    virtual void stopCapture(std::function<void()> completion) = 0;
+    virtual void stop(std::function<void()> completion) = 0;
 
     /// The size, in device pixels, that the pictures are shown at. A stream that can scale on the
     /// server delivers pictures of about this size (aspect kept) instead of the display's full size;
@@ -109,18 +87,19 @@ public:
     virtual void setOutputSize(QSize size) = 0;
 };
 
-struct ShareableDisplay {
+struct CapturableDisplay {
     std::uint32_t displayID = 0;
 };
 
-struct ShareableApplication {
+/// A client of the display server whose windows a stream may leave out.
+struct ClientProcess {
     std::int64_t processID = 0;
 };
 
 /// What can be captured at one moment.
-struct ShareableContent {
-    std::vector<ShareableDisplay> displays;
-    std::vector<ShareableApplication> applications;
+struct CapturableContent {
+    std::vector<CapturableDisplay> displays;
+    std::vector<ClientProcess> clients;
 };
 
 /// Whether this process may capture the screen and, when it may not, what the user can do.
@@ -159,12 +138,12 @@ public:
 
     /// Completes, on the main thread on a later turn, with what can be captured, or nothing on an
     /// error. Only windows on screen count.
-    virtual void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) = 0;
+    virtual void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) = 0;
 
-    /// A new stream, not yet started; its stop notices go to \a delegate while it lives.
-    virtual std::unique_ptr<CaptureStream> makeStream(const ContentFilter& filter,
-                                                      const StreamConfiguration& configuration,
-                                                      std::weak_ptr<CaptureStreamDelegate> delegate) = 0;
+    /// A new stream, not yet started; its stop notices go to \a stopListener while it lives.
+    virtual std::unique_ptr<CaptureStream> makeStream(const CaptureTarget& target,
+                                                      const StreamSettings& settings,
+                                                      std::weak_ptr<StreamStopListener> stopListener) = 0;
 };
 
 } // namespace lumbra

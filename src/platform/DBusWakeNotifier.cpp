@@ -95,13 +95,13 @@ std::unique_ptr<WakeObservation> DBusWakeNotifier::observe(WakeEvent event, std:
 {
     auto observation = std::make_unique<DBusWakeObservation>();
     switch (event) {
-    case WakeEvent::SystemDidWake:
+    case WakeEvent::ResumedFromSleep:
         // Sent with true before the sleep and with false after it.
         observation->watch(m_systemBus,
                            {login1Service, login1Path, login1Manager, QStringLiteral("PrepareForSleep")},
                            isFalse, handler);
         break;
-    case WakeEvent::SessionDidBecomeActive:
+    case WakeEvent::SessionActivated:
         // Any path: the session's own is learnt later, and each message is checked against it.
         observation->watch(
             m_systemBus, {login1Service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged")},
@@ -110,7 +110,7 @@ std::unique_ptr<WakeObservation> DBusWakeNotifier::observe(WakeEvent event, std:
             },
             handler);
         break;
-    case WakeEvent::ScreensDidWake:
+    case WakeEvent::ScreenSaverEnded:
         // Desktops publish the screen saver under either name, at varying paths.
         for (const QString& name :
              {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})

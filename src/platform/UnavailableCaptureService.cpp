@@ -8,31 +8,31 @@ namespace {
 
 class UnavailableCaptureStream final : public CaptureStream {
 public:
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput>, StreamOutputType) override
+    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener>, MediaKind) override
     {
         return std::nullopt;
     }
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
+    void start(std::function<void(std::optional<CaptureError>)> completion) override
     {
         MainLoop::later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("No display server to capture")});
         });
     }
-    void stopCapture(std::function<void()> completion) override { MainLoop::later(std::move(completion)); }
+    void stop(std::function<void()> completion) override { MainLoop::later(std::move(completion)); }
     void setOutputSize(QSize) override {}
 };
 
 } // namespace
 
-void UnavailableCaptureService::getShareableContent(
-    std::function<void(std::optional<ShareableContent>)> completion)
+void UnavailableCaptureService::listCapturableContent(
+    std::function<void(std::optional<CapturableContent>)> completion)
 {
     MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
 }
 
-std::unique_ptr<CaptureStream> UnavailableCaptureService::makeStream(const ContentFilter&,
-                                                                     const StreamConfiguration&,
-                                                                     std::weak_ptr<CaptureStreamDelegate>)
+std::unique_ptr<CaptureStream> UnavailableCaptureService::makeStream(const CaptureTarget&,
+                                                                     const StreamSettings&,
+                                                                     std::weak_ptr<StreamStopListener>)
 {
     return std::make_unique<UnavailableCaptureStream>();
 }

@@ -6,9 +6,9 @@
 namespace lumbra {
 
 enum class WakeEvent {
-    SystemDidWake,          ///< the computer woke from sleep
-    ScreensDidWake,         ///< the screens woke (the screen saver ended)
-    SessionDidBecomeActive, ///< the user's session became active again
+    ResumedFromSleep, ///< the computer woke from sleep (logind's PrepareForSleep(false))
+    ScreenSaverEnded, ///< the screen saver ended (its ActiveChanged(false))
+    SessionActivated, ///< the user's session became active again (logind's Active)
 };
 
 /// A registration for one wake event; destroying it ends the registration.

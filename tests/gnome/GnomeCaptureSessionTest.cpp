@@ -19,24 +19,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Recorder final : public CaptureStreamOutput, public CaptureStreamDelegate {
+class Recorder final : public FrameListener, public StreamStopListener {
 public:
     std::vector<FrameStatus> statuses;
     QSize pictureSize;
     QRgb centre = 0;
     std::vector<QString> stops;
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+    void frameArrived(const CapturedFrame& frame, MediaKind) override
     {
-        statuses.push_back(
-            FrameStatus(buffer.attachments->front().value(SampleBuffer::frameStatusKey).toLongLong()));
-        if (buffer.imageSurface) {
-            const QImage& image = buffer.imageSurface->image();
+        statuses.push_back(frame.status);
+        if (frame.surface) {
+            const QImage& image = frame.surface->image();
             pictureSize = image.size();
             centre = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
         }
     }
-    void streamDidStopWithError(const CaptureError& error) override { stops.push_back(error.message); }
+    void streamStopped(const CaptureError& error) override { stops.push_back(error.message); }
 
     long count(FrameStatus status) const { return std::count(statuses.begin(), statuses.end(), status); }
 };
@@ -69,19 +68,19 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
 
     GnomeCaptureService capture(m_registry);
     EXPECT_EQ(capture.displayPixelSize(id), QSize(1280, 720));
-    std::optional<ShareableContent> content;
-    capture.getShareableContent([&](std::optional<ShareableContent> c) { content = std::move(c); });
+    std::optional<CapturableContent> content;
+    capture.listCapturableContent([&](std::optional<CapturableContent> c) { content = std::move(c); });
     ASSERT_TRUE(test::pollUntil([&] { return content.has_value(); }));
     ASSERT_EQ(content->displays.size(), 1u);
     EXPECT_EQ(content->displays[0].displayID, id);
 
-    StreamConfiguration configuration;
-    configuration.minimumFrameInterval = {1, 30};
-    std::unique_ptr<CaptureStream> stream = capture.makeStream({id, {}}, configuration, m_recorder);
+    StreamSettings settings;
+    settings.maxFrameRate = {30, 1};
+    std::unique_ptr<CaptureStream> stream = capture.makeStream({id, {}}, settings, m_recorder);
     stream->setOutputSize(QSize(320, 320));
-    ASSERT_FALSE(stream->addStreamOutput(m_recorder, StreamOutputType::Screen));
+    ASSERT_FALSE(stream->addFrameListener(m_recorder, MediaKind::Video));
     std::optional<std::optional<CaptureError>> started;
-    stream->startCapture([&](std::optional<CaptureError> error) { started = std::move(error); });
+    stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
     ASSERT_TRUE(test::pollUntil([&] { return started.has_value(); }));
     ASSERT_FALSE(*started) << (*started)->message.toStdString();
 
@@ -101,7 +100,7 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     display.reset();
     ASSERT_TRUE(test::pollUntil([&] { return !m_recorder->stops.empty(); }, 5s));
     std::cout << "[          ] stopped with: " << m_recorder->stops.front().toStdString() << "\n";
-    stream->stopCapture([] {});
+    stream->stop([] {});
 }
 
 TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecond)
@@ -129,8 +128,8 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     GnomeCaptureService capture(m_registry);
     std::unique_ptr<CaptureStream> stream = capture.makeStream({display->displayID(), {}}, {}, m_recorder);
     stream->setOutputSize(QSize(320, 180));
-    stream->addStreamOutput(m_recorder, StreamOutputType::Screen);
-    stream->startCapture([](std::optional<CaptureError>) {});
+    stream->addFrameListener(m_recorder, MediaKind::Video);
+    stream->start([](std::optional<CaptureError>) {});
     ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
     ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
 
@@ -138,7 +137,7 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     ASSERT_TRUE(window) << "no XWayland display";
     EXPECT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0xFF0000u; }, 1s))
         << "centre of the preview: " << std::hex << m_recorder->centre;
-    stream->stopCapture([] {});
+    stream->stop([] {});
 }
 
 } // namespace

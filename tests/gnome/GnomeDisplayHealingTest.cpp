@@ -25,17 +25,17 @@ namespace {
 using namespace std::chrono_literals;
 using test::CompositorProbe;
 
-class Pictures final : public CaptureStreamOutput, public CaptureStreamDelegate {
+class Pictures final : public FrameListener, public StreamStopListener {
 public:
     int count = 0;
     std::vector<QString> stops;
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+    void frameArrived(const CapturedFrame& frame, MediaKind) override
     {
-        if (buffer.imageSurface && !buffer.imageSurface->image().isNull())
+        if (frame.surface && !frame.surface->image().isNull())
             ++count;
     }
-    void streamDidStopWithError(const CaptureError& error) override { stops.push_back(error.message); }
+    void streamStopped(const CaptureError& error) override { stops.push_back(error.message); }
 };
 
 // Runs the session script's \a command (stop-pipewire, start-pipewire); true when it succeeded.
@@ -115,9 +115,9 @@ protected:
     {
         std::unique_ptr<CaptureStream> stream = m_capture.makeStream({id, {}}, {}, pictures);
         stream->setOutputSize(QSize(320, 180));
-        stream->addStreamOutput(pictures, StreamOutputType::Screen);
+        stream->addFrameListener(pictures, MediaKind::Video);
         std::optional<std::optional<CaptureError>> started;
-        stream->startCapture([&](std::optional<CaptureError> error) { started = std::move(error); });
+        stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
         if (!test::pollUntil([&] { return started.has_value(); }) || *started)
             return nullptr;
         if (!test::pollUntil([&] { return pictures->count > 0; }, 5s))
@@ -164,7 +164,7 @@ TEST_F(GnomeDisplayHealingTest, ADestroyedConsumerNodeIsReplacedAndPicturesComeA
     EXPECT_EQ(losses, 0);
     EXPECT_EQ(display->serverName(), connector);
     // What the preview's restart does: a new capture of the same display.
-    first->stopCapture([] {});
+    first->stop([] {});
     auto after = std::make_shared<Pictures>();
     EXPECT_TRUE(capturePictures(id, after)) << "no pictures from the new stream";
     EXPECT_EQ(ownConsumerNodes().size(), 1u);

@@ -14,16 +14,15 @@ public:
     {}
     ~ScriptedStream() override { m_state->alive = false; }
 
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                StreamOutputType) override
+    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind) override
     {
-        if (m_service->addOutputError)
-            return m_service->addOutputError;
-        m_state->output = std::move(output);
+        if (m_service->addListenerError)
+            return m_service->addListenerError;
+        m_state->listener = std::move(listener);
         return std::nullopt;
     }
 
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override
+    void start(std::function<void(std::optional<CaptureError>)> completion) override
     {
         if (m_service->holdStarts) {
             m_state->pendingStart = std::move(completion);
@@ -34,7 +33,7 @@ public:
         m_scheduler.post([completion = std::move(completion), error] { completion(error); });
     }
 
-    void stopCapture(std::function<void()> completion) override
+    void stop(std::function<void()> completion) override
     {
         m_state->stopped = true;
         m_scheduler.post(std::move(completion));
@@ -50,16 +49,16 @@ private:
 
 } // namespace
 
-void ScriptedCaptureService::Stream::deliver(const SampleBuffer& buffer) const
+void ScriptedCaptureService::Stream::deliver(const CapturedFrame& frame) const
 {
-    if (const auto target = output.lock())
-        target->streamDidOutputSampleBuffer(buffer, StreamOutputType::Screen);
+    if (const auto target = listener.lock())
+        target->frameArrived(frame, MediaKind::Video);
 }
 
 void ScriptedCaptureService::Stream::stopWithError(const CaptureError& error) const
 {
-    if (const auto target = delegate.lock())
-        target->streamDidStopWithError(error);
+    if (const auto target = stopListener.lock())
+        target->streamStopped(error);
 }
 
 int ScriptedCaptureService::State::liveStreams() const
@@ -81,34 +80,34 @@ QSize ScriptedCaptureService::displayPixelSize(std::uint32_t displayID)
     return it == m_state->pixelSizes.end() ? QSize() : it->second;
 }
 
-void ScriptedCaptureService::getShareableContent(
-    std::function<void(std::optional<ShareableContent>)> completion)
+void ScriptedCaptureService::listCapturableContent(
+    std::function<void(std::optional<CapturableContent>)> completion)
 {
     ++m_state->contentQueries;
-    std::optional<ShareableContent> answer = m_state->content();
+    std::optional<CapturableContent> answer = m_state->content();
     m_scheduler.post(
         [completion = std::move(completion), answer = std::move(answer)] { completion(answer); });
 }
 
 std::unique_ptr<CaptureStream>
-ScriptedCaptureService::makeStream(const ContentFilter& filter, const StreamConfiguration& configuration,
-                                   std::weak_ptr<CaptureStreamDelegate> delegate)
+ScriptedCaptureService::makeStream(const CaptureTarget& target, const StreamSettings& settings,
+                                   std::weak_ptr<StreamStopListener> stopListener)
 {
     auto state = std::make_shared<Stream>();
-    state->filter = filter;
-    state->configuration = configuration;
-    state->delegate = std::move(delegate);
+    state->target = target;
+    state->settings = settings;
+    state->stopListener = std::move(stopListener);
     m_state->streams.push_back(state);
     return std::make_unique<ScriptedStream>(m_scheduler, m_state, state);
 }
 
-ShareableContent ScriptedCaptureService::contentWith(std::vector<std::uint32_t> ids)
+CapturableContent ScriptedCaptureService::contentWith(std::vector<std::uint32_t> ids)
 {
-    ShareableContent content;
+    CapturableContent content;
     for (std::uint32_t id : ids)
         content.displays.push_back({id});
-    content.applications.push_back({1});
-    content.applications.push_back({QCoreApplication::applicationPid()});
+    content.clients.push_back({1});
+    content.clients.push_back({QCoreApplication::applicationPid()});
     return content;
 }
 

@@ -17,10 +17,10 @@ class ScriptedCaptureService final : public CaptureService {
 public:
     /// What one stream was given and what the test lets it do.
     struct Stream {
-        ContentFilter filter;
-        StreamConfiguration configuration;
-        std::weak_ptr<CaptureStreamOutput> output;
-        std::weak_ptr<CaptureStreamDelegate> delegate;
+        CaptureTarget target;
+        StreamSettings settings;
+        std::weak_ptr<FrameListener> listener;
+        std::weak_ptr<StreamStopListener> stopListener;
         std::vector<QSize> outputSizes;
         bool started = false;
         bool stopped = false;
@@ -28,7 +28,7 @@ public:
         /// A start completion held back by the test (see State::holdStarts).
         std::function<void(std::optional<CaptureError>)> pendingStart;
 
-        void deliver(const SampleBuffer& buffer) const;
+        void deliver(const CapturedFrame& frame) const;
         void stopWithError(const CaptureError& error) const;
     };
 
@@ -40,9 +40,9 @@ public:
         std::map<std::uint32_t, QSize> pixelSizes;
         int sizeQueries = 0;
         /// Answer of each content query; nothing = an error.
-        std::function<std::optional<ShareableContent>()> content = [] { return ShareableContent(); };
+        std::function<std::optional<CapturableContent>()> content = [] { return CapturableContent(); };
         int contentQueries = 0;
-        std::optional<CaptureError> addOutputError;
+        std::optional<CaptureError> addListenerError;
         std::optional<CaptureError> startError;
         bool holdStarts = false; ///< keep each start completion in Stream::pendingStart
         std::vector<std::shared_ptr<Stream>> streams;
@@ -59,15 +59,14 @@ public:
     }
     void requestAccess() override { ++m_state->accessRequests; }
     QSize displayPixelSize(std::uint32_t displayID) override;
-    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override;
-    std::unique_ptr<CaptureStream> makeStream(const ContentFilter& filter,
-                                              const StreamConfiguration& configuration,
-                                              std::weak_ptr<CaptureStreamDelegate> delegate) override;
+    void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override;
+    std::unique_ptr<CaptureStream> makeStream(const CaptureTarget& target, const StreamSettings& settings,
+                                              std::weak_ptr<StreamStopListener> stopListener) override;
 
     std::shared_ptr<State> state() const { return m_state; }
 
     /// Content that lists the displays \a ids, another process and this one.
-    static ShareableContent contentWith(std::vector<std::uint32_t> ids);
+    static CapturableContent contentWith(std::vector<std::uint32_t> ids);
 
 private:
     Scheduler& m_scheduler;

@@ -17,11 +17,11 @@ using test::ScriptedCaptureService;
 
 namespace {
 
-SampleBuffer idleBuffer()
+CapturedFrame idleFrame()
 {
-    SampleBuffer buffer;
-    buffer.attachments = std::vector<QVariantMap>{{{SampleBuffer::frameStatusKey, qint64(1)}}};
-    return buffer;
+    CapturedFrame frame;
+    frame.status = FrameStatus::Idle;
+    return frame;
 }
 
 class CaptureLifecycleTest : public ::testing::Test {
@@ -43,9 +43,9 @@ protected:
     ScriptedCaptureService::Stream& lastStream() const { return *m_capture->streams.back(); }
     int observers() const
     {
-        return m_wake.observerCount(WakeEvent::SystemDidWake) +
-               m_wake.observerCount(WakeEvent::ScreensDidWake) +
-               m_wake.observerCount(WakeEvent::SessionDidBecomeActive);
+        return m_wake.observerCount(WakeEvent::ResumedFromSleep) +
+               m_wake.observerCount(WakeEvent::ScreenSaverEnded) +
+               m_wake.observerCount(WakeEvent::SessionActivated);
     }
     std::size_t settingsApplied() const { return m_displays.state()->applied.size() - 1; } // beyond creation
 
@@ -85,21 +85,20 @@ TEST_F(CaptureLifecycleTest, StartsAStreamOfTheDisplayWithoutThisProgramsWindows
 
     ASSERT_EQ(m_capture->streams.size(), 1u);
     const ScriptedCaptureService::Stream& stream = lastStream();
-    EXPECT_EQ(stream.filter.displayID, id());
-    EXPECT_EQ(stream.filter.excludedProcessIDs,
-              std::vector<std::int64_t>{QCoreApplication::applicationPid()});
-    EXPECT_EQ(stream.configuration, (StreamConfiguration{1920, 1080, {1, 60}, 0x42475241, 3, true}));
+    EXPECT_EQ(stream.target.displayID, id());
+    EXPECT_EQ(stream.target.hiddenProcessIDs, std::vector<std::int64_t>{QCoreApplication::applicationPid()});
+    EXPECT_EQ(stream.settings, (StreamSettings{1920, 1080, {60, 1}, 0x42475241, 3, true}));
     EXPECT_EQ(stream.outputSizes, std::vector<QSize>{QSize(480, 270)});
     EXPECT_TRUE(stream.started);
     EXPECT_TRUE(m_lifecycle.hasStream());
     EXPECT_FALSE(m_lifecycle.isStarting());
     EXPECT_FALSE(m_lifecycle.isStatusVisible());
     EXPECT_TRUE(m_lifecycle.statusText().isEmpty());
-    EXPECT_EQ(m_lifecycle.receiver().lastFrameDate(), m_scheduler.now());
+    EXPECT_EQ(m_lifecycle.receiver().lastFrameTime(), m_scheduler.now());
     EXPECT_EQ(settingsApplied(), 0u); // the size matched at once
 }
 
-TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameInterval)
+TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameRate)
 {
     const double nan = std::nan("");
     const std::pair<double, std::optional<std::int32_t>> cases[] = {{59.94, 60},
@@ -114,9 +113,9 @@ TEST_F(CaptureLifecycleTest, WholeRefreshAndFrameInterval)
                                                                     {INFINITY, std::nullopt}};
     for (const auto& [rate, whole] : cases)
         EXPECT_EQ(CaptureLifecycle::wholeRefresh(rate), whole) << rate;
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(60), (FrameInterval{1, 60}));
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(0), (FrameInterval{1, 1}));
-    EXPECT_EQ(CaptureLifecycle::frameIntervalFor(-3), (FrameInterval{1, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(60), (FrameRate{60, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(0), (FrameRate{1, 1}));
+    EXPECT_EQ(CaptureLifecycle::frameRateFor(-3), (FrameRate{1, 1}));
 }
 
 TEST_F(CaptureLifecycleTest, RefreshRateThatNoStreamTakesIsReported)
@@ -141,7 +140,7 @@ TEST_F(CaptureLifecycleTest, SecondStartDuringARunOnlyChangesTheDisplay)
     EXPECT_EQ(m_capture->contentQueries, 1);
     EXPECT_EQ(m_capture->streams.size(), 1u);
     EXPECT_EQ(m_lifecycle.currentDisplay(), other);
-    EXPECT_EQ(lastStream().configuration.minimumFrameInterval.timescale, 60); // the first run's display
+    EXPECT_EQ(lastStream().settings.maxFrameRate.num, 60); // the first run's display
 }
 
 TEST_F(CaptureLifecycleTest, MissingPermissionIsRequestedOncePerRun)
@@ -266,8 +265,8 @@ TEST_F(CaptureLifecycleTest, FailuresRestartOnlyWhileCaptureIsPermitted)
     };
     const Case cases[] = {
         {"content query fails",
-         [this] { m_capture->content = [] { return std::optional<ShareableContent>(); }; }},
-        {"output refused", [this] { m_capture->addOutputError = CaptureError{"no"}; }},
+         [this] { m_capture->content = [] { return std::optional<CapturableContent>(); }; }},
+        {"listener refused", [this] { m_capture->addListenerError = CaptureError{"no"}; }},
         {"start fails", [this] { m_capture->startError = CaptureError{"no"}; }},
     };
     for (const Case& c : cases) {
@@ -386,7 +385,7 @@ TEST_F(CaptureLifecycleTest, WatchdogRestartsAStalledStreamAfterMoreThan120Secon
         lifecycle.start(m_display);
         scheduler.runPending();
         scheduler.advance(lastSign);
-        service.state()->streams.back()->deliver(idleBuffer());
+        service.state()->streams.back()->deliver(idleFrame());
         scheduler.advance(150000ms - lastSign); // the tick at 150 s
         EXPECT_EQ(service.state()->streams.size(), restarted ? 2u : 1u) << lastSign.count();
     }
@@ -420,11 +419,11 @@ TEST_F(CaptureLifecycleTest, WakesRestartTwoSecondsAfterTheLast)
 {
     streaming();
     EXPECT_EQ(observers(), 3);
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(500ms);
-    m_wake.fire(WakeEvent::ScreensDidWake);
+    m_wake.fire(WakeEvent::ScreenSaverEnded);
     m_scheduler.advance(500ms);
-    m_wake.fire(WakeEvent::SessionDidBecomeActive);
+    m_wake.fire(WakeEvent::SessionActivated);
     m_scheduler.advance(1999ms);
     EXPECT_EQ(m_capture->streams.size(), 1u);
     m_scheduler.advance(1ms);
@@ -433,14 +432,14 @@ TEST_F(CaptureLifecycleTest, WakesRestartTwoSecondsAfterTheLast)
 
     // A pending 5 s restart is replaced by a wake's 2 s one and by a tick's 0 s one.
     m_lifecycle.scheduleRestart(5s);
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(2s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
     m_scheduler.advance(3s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
 
     m_lifecycle.close();
-    m_wake.fire(WakeEvent::SystemDidWake);
+    m_wake.fire(WakeEvent::ResumedFromSleep);
     m_scheduler.advance(10s);
     EXPECT_EQ(m_capture->streams.size(), 3u);
     EXPECT_EQ(observers(), 0);

@@ -142,8 +142,8 @@ TEST_F(DBusWakeNotifierTest, EachEventReachesOnlyItsObservers)
 {
     Counter system, session, screens, secondSystem;
     const std::unique_ptr<WakeObservation> observations[] = {
-        observe(WakeEvent::SystemDidWake, system), observe(WakeEvent::SessionDidBecomeActive, session),
-        observe(WakeEvent::ScreensDidWake, screens), observe(WakeEvent::SystemDidWake, secondSystem)};
+        observe(WakeEvent::ResumedFromSleep, system), observe(WakeEvent::SessionActivated, session),
+        observe(WakeEvent::ScreenSaverEnded, screens), observe(WakeEvent::ResumedFromSleep, secondSystem)};
 
     // Someone other than logind: ignored. The call makes sure the bus routed it before logind speaks.
     QDBusConnection impostor = m_system.connect();
@@ -192,11 +192,11 @@ TEST_F(DBusWakeNotifierTest, EachEventReachesOnlyItsObservers)
 TEST_F(DBusWakeNotifierTest, DestroyedObservationGetsNothing)
 {
     Counter kept, dropped;
-    const auto observation = observe(WakeEvent::SystemDidWake, kept);
-    observe(WakeEvent::SystemDidWake, dropped).reset();
+    const auto observation = observe(WakeEvent::ResumedFromSleep, kept);
+    observe(WakeEvent::ResumedFromSleep, dropped).reset();
     {
         Counter gone;
-        const auto sessionObservation = observe(WakeEvent::SessionDidBecomeActive, gone);
+        const auto sessionObservation = observe(WakeEvent::SessionActivated, gone);
     }
     deliver(m_logind, m_watchedSystem,
             {prepareForSleep(false),
@@ -219,7 +219,7 @@ TEST(DBusWakeNotifierAbsentBusTest, NothingToWatchIsSkippedSilently)
         DBusWakeNotifier notifier(absent, absent);
         bool called = false;
         for (WakeEvent event :
-             {WakeEvent::SystemDidWake, WakeEvent::ScreensDidWake, WakeEvent::SessionDidBecomeActive})
+             {WakeEvent::ResumedFromSleep, WakeEvent::ScreenSaverEnded, WakeEvent::SessionActivated})
             EXPECT_NE(notifier.observe(event, [&] { called = true; }), nullptr);
         EXPECT_TRUE(notifier.sessionPath().isEmpty());
         EXPECT_FALSE(called);

@@ -54,13 +54,12 @@ std::shared_ptr<const FrameSurface> solidSurface(QSize size, QColor colour)
     return std::make_shared<FrameSurface>(std::move(image));
 }
 
-SampleBuffer completeFrame(FrameSurfacePtr surface)
+CapturedFrame completeFrame(FrameSurfacePtr surface)
 {
-    SampleBuffer buffer;
-    buffer.attachments =
-        std::vector<QVariantMap>{{{SampleBuffer::frameStatusKey, qint64(FrameStatus::Complete)}}};
-    buffer.imageSurface = std::move(surface);
-    return buffer;
+    CapturedFrame frame;
+    frame.status = FrameStatus::Complete;
+    frame.surface = std::move(surface);
+    return frame;
 }
 
 /// Records the keys that reach it.

@@ -14,18 +14,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SampleBuffer buffer(std::optional<std::vector<QVariantMap>> attachments, bool withSurface = true)
+CapturedFrame frame(FrameStatus status, bool withSurface = true)
 {
-    SampleBuffer b;
-    b.attachments = std::move(attachments);
+    CapturedFrame f;
+    f.status = status;
     if (withSurface)
-        b.imageSurface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
-    return b;
-}
-
-std::vector<QVariantMap> status(QVariant value)
-{
-    return {{{SampleBuffer::frameStatusKey, value}}};
+        f.surface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
+    return f;
 }
 
 class FrameReceiverTest : public ::testing::Test {
@@ -33,10 +28,10 @@ protected:
     int argc = 0;
     QCoreApplication m_app{argc, nullptr};
     test::ManualScheduler m_clock;
-    ImageLayer m_layer;
+    PreviewPicture m_picture;
     FrameReceiver m_receiver{m_clock};
 
-    void SetUp() override { m_receiver.setTargetLayer(&m_layer); }
+    void SetUp() override { m_receiver.setTargetPicture(&m_picture); }
 };
 
 } // namespace
@@ -45,46 +40,42 @@ TEST_F(FrameReceiverTest, OnlyCompleteFramesReplaceThePictureAndEveryValidOneIsA
 {
     struct Case {
         const char* what;
-        SampleBuffer buffer;
-        StreamOutputType type;
+        CapturedFrame frame;
+        MediaKind kind;
         bool signOfLife;
         bool shown;
     };
-    SampleBuffer invalid = buffer(status(qint64(0)));
+    CapturedFrame invalid = frame(FrameStatus::Complete);
     invalid.isValid = false;
+    CapturedFrame undescribed;
+    undescribed.surface = std::make_shared<FrameSurface>(QImage(4, 4, QImage::Format_RGB32));
     const Case cases[] = {
-        {"complete", buffer(status(qint64(0))), StreamOutputType::Screen, true, true},
-        {"complete as int", buffer(status(0)), StreamOutputType::Screen, true, true},
-        {"audio", buffer(status(qint64(0))), StreamOutputType::Audio, false, false},
-        {"invalid", invalid, StreamOutputType::Screen, false, false},
-        {"idle", buffer(status(qint64(1))), StreamOutputType::Screen, true, false},
-        {"no attachments", buffer(std::nullopt), StreamOutputType::Screen, true, false},
-        {"empty attachments", buffer(std::vector<QVariantMap>{}), StreamOutputType::Screen, true, false},
-        {"no status key", buffer(std::vector<QVariantMap>{{{"other", qint64(0)}}}), StreamOutputType::Screen,
-         true, false},
-        {"status not an integer", buffer(status(QStringLiteral("0"))), StreamOutputType::Screen, true, false},
-        {"status a double", buffer(status(0.0)), StreamOutputType::Screen, true, false},
-        {"complete without surface", buffer(status(qint64(0)), false), StreamOutputType::Screen, true, false},
+        {"complete", frame(FrameStatus::Complete), MediaKind::Video, true, true},
+        {"audio", frame(FrameStatus::Complete), MediaKind::Audio, false, false},
+        {"invalid", invalid, MediaKind::Video, false, false},
+        {"idle", frame(FrameStatus::Idle), MediaKind::Video, true, false},
+        {"complete without surface", frame(FrameStatus::Complete, false), MediaKind::Video, true, false},
+        {"status not set", undescribed, MediaKind::Video, true, false},
     };
     for (const Case& c : cases) {
-        m_layer.setContents(nullptr);
-        m_receiver.setLastFrameDate(m_clock.now());
+        m_picture.setSurface(nullptr);
+        m_receiver.setLastFrameTime(m_clock.now());
         m_clock.advance(1s);
-        m_receiver.streamDidOutputSampleBuffer(c.buffer, c.type);
-        EXPECT_EQ(m_receiver.lastFrameDate() == m_clock.now(), c.signOfLife) << c.what;
-        // By reference: the very surface of the buffer.
-        EXPECT_EQ(m_layer.contents() == c.buffer.imageSurface && c.buffer.imageSurface, c.shown) << c.what;
+        m_receiver.frameArrived(c.frame, c.kind);
+        EXPECT_EQ(m_receiver.lastFrameTime() == m_clock.now(), c.signOfLife) << c.what;
+        // By reference: the very surface of the frame.
+        EXPECT_EQ(m_picture.surface() == c.frame.surface && c.frame.surface, c.shown) << c.what;
     }
 }
 
-TEST_F(FrameReceiverTest, FrameAfterTheLayerIsGoneOnlyStampsTheTime)
+TEST_F(FrameReceiverTest, FrameAfterThePictureIsGoneOnlyStampsTheTime)
 {
-    auto layer = std::make_unique<ImageLayer>();
-    m_receiver.setTargetLayer(layer.get());
-    layer.reset();
+    auto picture = std::make_unique<PreviewPicture>();
+    m_receiver.setTargetPicture(picture.get());
+    picture.reset();
     m_clock.advance(1s);
-    m_receiver.streamDidOutputSampleBuffer(buffer(status(qint64(0))), StreamOutputType::Screen);
-    EXPECT_EQ(m_receiver.lastFrameDate(), m_clock.now());
+    m_receiver.frameArrived(frame(FrameStatus::Complete), MediaKind::Video);
+    EXPECT_EQ(m_receiver.lastFrameTime(), m_clock.now());
 }
 
 TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
@@ -97,7 +88,7 @@ TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
         message = error.message;
         thread = QThread::currentThreadId();
     });
-    std::thread([this] { m_receiver.streamDidStopWithError(CaptureError{"lost"}); }).join();
+    std::thread([this] { m_receiver.streamStopped(CaptureError{"lost"}); }).join();
     EXPECT_EQ(calls, 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(calls, 1);
@@ -109,10 +100,10 @@ TEST_F(FrameReceiverTest, StopReachesOnStopOnceOnTheMainThread)
     // Nothing once the receiver is gone, nor without onStop.
     auto gone = std::make_unique<FrameReceiver>(m_clock);
     gone->setOnStop([&](const CaptureError&) { ++calls; });
-    gone->streamDidStopWithError(CaptureError{"late"});
+    gone->streamStopped(CaptureError{"late"});
     gone.reset();
     FrameReceiver unset(m_clock);
-    unset.streamDidStopWithError(CaptureError{"unset"});
+    unset.streamStopped(CaptureError{"unset"});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(calls, 1);
 }

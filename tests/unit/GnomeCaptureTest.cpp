@@ -106,7 +106,7 @@ struct Received {
     bool onMainThread = false;
 };
 
-class RecordingOutput final : public CaptureStreamOutput, public CaptureStreamDelegate {
+class RecordingOutput final : public FrameListener, public StreamStopListener {
 public:
     explicit RecordingOutput(const Scheduler& clock) : m_clock(clock) {}
 
@@ -114,23 +114,23 @@ public:
     std::vector<QString> stops;
     bool keepsPictures = false;
 
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+    void frameArrived(const CapturedFrame& frame, MediaKind) override
     {
         Received r;
-        r.status = FrameStatus(buffer.attachments->front().value(SampleBuffer::frameStatusKey).toLongLong());
+        r.status = frame.status;
         r.at = m_clock.now();
         r.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        if (buffer.imageSurface) {
-            const QImage& image = buffer.imageSurface->image();
+        if (frame.surface) {
+            const QImage& image = frame.surface->image();
             r.size = image.size();
             r.topLeft = image.pixel(0, 0);
             r.bottomRight = image.pixel(image.width() - 1, image.height() - 1);
             if (keepsPictures)
-                r.surface = buffer.imageSurface;
+                r.surface = frame.surface;
         }
         received.push_back(std::move(r));
     }
-    void streamDidStopWithError(const CaptureError& error) override { stops.push_back(error.message); }
+    void streamStopped(const CaptureError& error) override { stops.push_back(error.message); }
 
     std::vector<Received> pictures() const
     {
@@ -188,14 +188,14 @@ protected:
 
     std::unique_ptr<CaptureStream> start(QSize outputSize, int rate = 50, std::uint32_t id = displayID)
     {
-        StreamConfiguration configuration;
-        configuration.minimumFrameInterval = {1, rate};
-        std::unique_ptr<CaptureStream> stream = m_service.makeStream({id, {}}, configuration, m_output);
+        StreamSettings settings;
+        settings.maxFrameRate = {rate, 1};
+        std::unique_ptr<CaptureStream> stream = m_service.makeStream({id, {}}, settings, m_output);
         stream->setOutputSize(outputSize);
-        EXPECT_FALSE(stream->addStreamOutput(m_output, StreamOutputType::Screen));
+        EXPECT_FALSE(stream->addFrameListener(m_output, MediaKind::Video));
         m_startError.reset();
         bool done = false;
-        stream->startCapture([&](std::optional<CaptureError> error) {
+        stream->start([&](std::optional<CaptureError> error) {
             done = true;
             m_startError = std::move(error);
         });
@@ -415,9 +415,9 @@ TEST_F(GnomeCaptureTest, StoppingDetachesOnlyItsOwnSink)
 
     older->setOutputSize({80, 45});
     EXPECT_EQ(source().sink(), newerSink);
-    older->stopCapture([] {});
+    older->stop([] {});
     EXPECT_EQ(source().sink(), newerSink);
-    newer->stopCapture([] {});
+    newer->stop([] {});
     EXPECT_FALSE(source().sink());
 }
 
@@ -428,14 +428,14 @@ TEST_F(GnomeCaptureTest, TheServiceListsTheLiveDisplaysAndNoApplications)
     EXPECT_EQ(m_service.displayPixelSize(8), QSize(800, 600));
     EXPECT_TRUE(m_service.displayPixelSize(9).isEmpty());
 
-    std::optional<ShareableContent> content;
-    m_service.getShareableContent([&](std::optional<ShareableContent> c) { content = std::move(c); });
+    std::optional<CapturableContent> content;
+    m_service.listCapturableContent([&](std::optional<CapturableContent> c) { content = std::move(c); });
     EXPECT_FALSE(content); // on a later turn
     settle();
     ASSERT_TRUE(content);
     std::vector<std::uint32_t> ids;
-    for (const ShareableDisplay& d : content->displays)
+    for (const CapturableDisplay& d : content->displays)
         ids.push_back(d.displayID);
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{7, 8}));
-    EXPECT_TRUE(content->applications.empty());
+    EXPECT_TRUE(content->clients.empty());
 }

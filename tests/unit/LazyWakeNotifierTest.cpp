@@ -22,12 +22,12 @@ TEST(LazyWakeNotifierTest, MakesItsNotifierOnceAtTheFirstObservationAndPassesEve
     EXPECT_EQ(made, 0);
 
     int woke = 0;
-    const auto first = notifier.observe(WakeEvent::SystemDidWake, [&woke] { ++woke; });
-    const auto second = notifier.observe(WakeEvent::ScreensDidWake, [&woke] { woke += 10; });
+    const auto first = notifier.observe(WakeEvent::ResumedFromSleep, [&woke] { ++woke; });
+    const auto second = notifier.observe(WakeEvent::ScreenSaverEnded, [&woke] { woke += 10; });
     EXPECT_EQ(made, 1);
     ASSERT_TRUE(fake);
-    fake->fire(WakeEvent::SystemDidWake);
-    fake->fire(WakeEvent::ScreensDidWake);
+    fake->fire(WakeEvent::ResumedFromSleep);
+    fake->fire(WakeEvent::ScreenSaverEnded);
     EXPECT_EQ(woke, 11);
 }
 

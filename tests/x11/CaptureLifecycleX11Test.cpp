@@ -23,9 +23,9 @@ using test::runFor;
 
 namespace {
 
-bool shows(const ImageLayer& layer, QRgb colour)
+bool shows(const PreviewPicture& picture, QRgb colour)
 {
-    const FrameSurfacePtr& surface = layer.contents();
+    const FrameSurfacePtr& surface = picture.surface();
     if (!surface)
         return false;
     const QImage& image = surface->image();
@@ -55,9 +55,9 @@ TEST(CaptureLifecycleX11, ShowsTheLiveMonitorAndReconnectsWhenItIsLost)
     ASSERT_TRUE(capture);
     test::FakeWakeNotifier wake;
     CaptureContext context{scheduler, *capture, wake};
-    ImageLayer layer;
+    PreviewPicture picture;
     CaptureLifecycle lifecycle(context);
-    lifecycle.receiver().setTargetLayer(&layer);
+    lifecycle.receiver().setTargetPicture(&picture);
     lifecycle.setOutputSize(QSize(480, 270));
     lifecycle.start(display);
     ASSERT_TRUE(pollUntil([&] { return lifecycle.hasStream(); }));
@@ -65,10 +65,10 @@ TEST(CaptureLifecycleX11, ShowsTheLiveMonitorAndReconnectsWhenItIsLost)
 
     const auto window = test::ColourWindow::show(*monitor, 0xE00000);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(pollUntil([&] { return shows(layer, 0xE00000); }, 200ms));
-    EXPECT_EQ(layer.contents()->image().size(), QSize(480, 270));
+    EXPECT_TRUE(pollUntil([&] { return shows(picture, 0xE00000); }, 200ms));
+    EXPECT_EQ(picture.surface()->image().size(), QSize(480, 270));
     window->fill(0x00C000);
-    EXPECT_TRUE(pollUntil([&] { return shows(layer, 0x00C000); }, 200ms));
+    EXPECT_TRUE(pollUntil([&] { return shows(picture, 0x00C000); }, 200ms));
 
     // The monitor goes while its picture is being watched.
     display.reset();

@@ -42,39 +42,29 @@ QRgb colourAt(const FrameSurface& surface, double fx, double fy)
     return image.pixel(int(fx * (image.width() - 1)), int(fy * (image.height() - 1))) & 0xFFFFFF;
 }
 
-FrameStatus statusOf(const SampleBuffer& buffer)
-{
-    EXPECT_TRUE(buffer.attachments && buffer.attachments->size() == 1);
-    if (!buffer.attachments || buffer.attachments->empty())
-        return FrameStatus::Blank;
-    return FrameStatus(
-        buffer.attachments->front().value(QString::fromLatin1(SampleBuffer::frameStatusKey)).toLongLong());
-}
-
-// What a stream told its output and delegate; keeps the latest picture, as a preview does.
-class FrameLog final : public CaptureStreamOutput, public CaptureStreamDelegate {
+// What a stream told its listeners; keeps the latest picture, as a preview does.
+class FrameLog final : public FrameListener, public StreamStopListener {
 public:
-    void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType type) override
+    void frameArrived(const CapturedFrame& frame, MediaKind kind) override
     {
-        EXPECT_EQ(type, StreamOutputType::Screen);
-        EXPECT_TRUE(buffer.isValid);
+        EXPECT_EQ(kind, MediaKind::Video);
+        EXPECT_TRUE(frame.isValid);
         if (stops > 0)
             ++afterStop;
-        const FrameStatus status = statusOf(buffer);
-        if (status == FrameStatus::Idle) {
+        if (frame.status == FrameStatus::Idle) {
             ++idle;
             return;
         }
-        ASSERT_EQ(status, FrameStatus::Complete);
-        ASSERT_TRUE(buffer.imageSurface);
-        EXPECT_EQ(buffer.imageSurface->image().format(), QImage::Format_RGB32);
+        ASSERT_EQ(frame.status, FrameStatus::Complete);
+        ASSERT_TRUE(frame.surface);
+        EXPECT_EQ(frame.surface->image().format(), QImage::Format_RGB32);
         ++complete;
-        latest = buffer.imageSurface;
+        latest = frame.surface;
         if (holdsEveryPicture)
-            held.push_back(buffer.imageSurface);
+            held.push_back(frame.surface);
     }
 
-    void streamDidStopWithError(const CaptureError& error) override
+    void streamStopped(const CaptureError& error) override
     {
         ++stops;
         stopMessage = error.message;
@@ -132,7 +122,7 @@ struct StreamOptions {
     QSize outputSize{480, 270};
     bool hidesOwnWindows = false;
     bool showsCursor = false;
-    FrameInterval interval = {1, 60};
+    FrameRate rate = {60, 1};
 };
 
 class X11CaptureStreamTest : public ::testing::Test {
@@ -181,17 +171,17 @@ protected:
 
     std::unique_ptr<CaptureStream> makeStream(std::uint32_t displayID, const StreamOptions& options)
     {
-        ContentFilter filter;
-        filter.displayID = displayID;
+        CaptureTarget target;
+        target.displayID = displayID;
         if (options.hidesOwnWindows)
-            filter.excludedProcessIDs = {QCoreApplication::applicationPid()};
-        StreamConfiguration configuration;
-        configuration.width = 1280;
-        configuration.height = 720;
-        configuration.minimumFrameInterval = options.interval;
-        configuration.showsCursor = options.showsCursor;
-        auto stream = m_service->makeStream(filter, configuration, m_log);
-        EXPECT_FALSE(stream->addStreamOutput(m_log, StreamOutputType::Screen));
+            target.hiddenProcessIDs = {QCoreApplication::applicationPid()};
+        StreamSettings settings;
+        settings.width = 1280;
+        settings.height = 720;
+        settings.maxFrameRate = options.rate;
+        settings.showsCursor = options.showsCursor;
+        auto stream = m_service->makeStream(target, settings, m_log);
+        EXPECT_FALSE(stream->addFrameListener(m_log, MediaKind::Video));
         stream->setOutputSize(options.outputSize);
         return stream;
     }
@@ -200,7 +190,7 @@ protected:
     std::optional<CaptureError> startOf(CaptureStream& stream)
     {
         auto result = std::make_shared<std::optional<std::optional<CaptureError>>>();
-        stream.startCapture([result](std::optional<CaptureError> error) { *result = std::move(error); });
+        stream.start([result](std::optional<CaptureError> error) { *result = std::move(error); });
         EXPECT_FALSE(*result) << "the start completed inside the call";
         EXPECT_TRUE(pollUntil([&] { return result->has_value(); }));
         return result->value_or(CaptureError{QStringLiteral("no completion")});
@@ -216,7 +206,7 @@ protected:
     void stop()
     {
         auto stopped = std::make_shared<bool>(false);
-        m_stream->stopCapture([stopped] { *stopped = true; });
+        m_stream->stop([stopped] { *stopped = true; });
         EXPECT_FALSE(*stopped) << "the stop completed inside the call";
         EXPECT_TRUE(pollUntil([&] { return *stopped; }));
     }
@@ -299,7 +289,7 @@ TEST_F(X11CaptureStreamTest, DrawsAtMostTheConfiguredFrameRate)
         const auto window = ColourWindow::show(m_monitor, navy);
         ASSERT_TRUE(window);
         StreamOptions options;
-        options.interval = {1, c.perSecond};
+        options.rate = {c.perSecond, 1};
         start(options);
         ASSERT_TRUE(pollUntil([&] { return m_log->shows(navy); }));
         m_log->resetCounts();
@@ -546,19 +536,20 @@ TEST_F(X11CaptureStreamTest, DrawsThePointerWhenAsked)
 
 TEST_F(X11CaptureStreamTest, TheServiceListsTheMonitorsAndThisProcess)
 {
-    auto content = std::make_shared<std::optional<std::optional<ShareableContent>>>();
-    m_service->getShareableContent([content](std::optional<ShareableContent> c) { *content = std::move(c); });
+    auto content = std::make_shared<std::optional<std::optional<CapturableContent>>>();
+    m_service->listCapturableContent(
+        [content](std::optional<CapturableContent> c) { *content = std::move(c); });
     EXPECT_FALSE(*content) << "completed inside the call";
     ASSERT_TRUE(pollUntil([&] { return content->has_value(); }));
     ASSERT_TRUE(**content);
-    const ShareableContent& listed = ***content;
-    EXPECT_TRUE(std::any_of(listed.displays.begin(), listed.displays.end(), [&](const ShareableDisplay& d) {
+    const CapturableContent& listed = ***content;
+    EXPECT_TRUE(std::any_of(listed.displays.begin(), listed.displays.end(), [&](const CapturableDisplay& d) {
         return d.displayID == m_display->displayID();
     }));
     EXPECT_EQ(listed.displays.size(), ActiveMonitors::query(*m_probe)->all().size());
-    EXPECT_TRUE(std::any_of(
-        listed.applications.begin(), listed.applications.end(),
-        [](const ShareableApplication& a) { return a.processID == QCoreApplication::applicationPid(); }));
+    EXPECT_TRUE(std::any_of(listed.clients.begin(), listed.clients.end(), [](const ClientProcess& a) {
+        return a.processID == QCoreApplication::applicationPid();
+    }));
 
     EXPECT_TRUE(m_service->preflightAccess());
     EXPECT_EQ(m_service->displayPixelSize(m_display->displayID()), QSize(1280, 720));

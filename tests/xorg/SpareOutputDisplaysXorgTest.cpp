@@ -443,12 +443,12 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
     const auto window = test::ColourWindow::show(QRect(1920, 0, 1280, 720), 0xFF0000);
     ASSERT_TRUE(window);
 
-    struct Centre final : CaptureStreamOutput {
+    struct Centre final : FrameListener {
         QRgb seen = 0;
-        void streamDidOutputSampleBuffer(const SampleBuffer& buffer, StreamOutputType) override
+        void frameArrived(const CapturedFrame& frame, MediaKind) override
         {
-            if (buffer.imageSurface) {
-                const QImage& image = buffer.imageSurface->image();
+            if (frame.surface) {
+                const QImage& image = frame.surface->image();
                 seen = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
             }
         }
@@ -456,18 +456,18 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
     const auto capture = X11CaptureService::connect();
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->displayPixelSize(display->displayID()), QSize(1280, 720));
-    StreamConfiguration configuration;
-    configuration.width = 1280;
-    configuration.height = 720;
+    StreamSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
     const auto centre = std::make_shared<Centre>();
-    const auto stream = capture->makeStream({display->displayID(), {}}, configuration, {});
-    stream->addStreamOutput(centre, StreamOutputType::Screen);
+    const auto stream = capture->makeStream({display->displayID(), {}}, settings, {});
+    stream->addFrameListener(centre, MediaKind::Video);
     stream->setOutputSize(QSize(320, 180));
-    stream->startCapture([](std::optional<CaptureError>) {});
+    stream->start([](std::optional<CaptureError>) {});
     EXPECT_TRUE(test::pollUntil([&] { return centre->seen == 0xFF0000u; }, std::chrono::seconds(2)))
         << std::hex << centre->seen;
     bool stopped = false;
-    stream->stopCapture([&] { stopped = true; });
+    stream->stop([&] { stopped = true; });
     test::pollUntil([&] { return stopped; }, std::chrono::seconds(2));
 }
 

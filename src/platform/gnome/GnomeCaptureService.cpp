@@ -26,13 +26,14 @@ QSize GnomeCaptureService::displayPixelSize(std::uint32_t displayID)
     return m_directory->pixelSize(displayID);
 }
 
-void GnomeCaptureService::getShareableContent(std::function<void(std::optional<ShareableContent>)> completion)
+void GnomeCaptureService::listCapturableContent(
+    std::function<void(std::optional<CapturableContent>)> completion)
 {
-    ShareableContent content;
+    CapturableContent content;
     for (const std::uint32_t id : m_directory->liveDisplays())
         content.displays.push_back({id});
-    // No applications: under Wayland nobody learns where other clients' windows are, nor ours, so
-    // no process's windows can be left out of a picture and none is offered to a filter.
+    // No clients: under Wayland nobody learns where other clients' windows are, nor ours, so
+    // no process's windows can be left out of a picture and none is offered to be hidden.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
             app, [completion = std::move(completion), content = std::move(content)] { completion(content); },
@@ -40,12 +41,12 @@ void GnomeCaptureService::getShareableContent(std::function<void(std::optional<S
     }
 }
 
-std::unique_ptr<CaptureStream> GnomeCaptureService::makeStream(const ContentFilter& filter,
-                                                               const StreamConfiguration& configuration,
-                                                               std::weak_ptr<CaptureStreamDelegate> delegate)
+std::unique_ptr<CaptureStream> GnomeCaptureService::makeStream(const CaptureTarget& target,
+                                                               const StreamSettings& settings,
+                                                               std::weak_ptr<StreamStopListener> stopListener)
 {
-    return std::make_unique<GnomeCaptureStream>(m_directory, m_claims, m_scheduler, filter, configuration,
-                                                std::move(delegate));
+    return std::make_unique<GnomeCaptureStream>(m_directory, m_claims, m_scheduler, target, settings,
+                                                std::move(stopListener));
 }
 
 } // namespace lumbra

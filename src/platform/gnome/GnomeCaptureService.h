@@ -28,10 +28,9 @@ public:
     CaptureAccess preflightAccess() override { return {}; }
     void requestAccess() override {}
     QSize displayPixelSize(std::uint32_t displayID) override;
-    void getShareableContent(std::function<void(std::optional<ShareableContent>)> completion) override;
-    std::unique_ptr<CaptureStream> makeStream(const ContentFilter& filter,
-                                              const StreamConfiguration& configuration,
-                                              std::weak_ptr<CaptureStreamDelegate> delegate) override;
+    void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override;
+    std::unique_ptr<CaptureStream> makeStream(const CaptureTarget& target, const StreamSettings& settings,
+                                              std::weak_ptr<StreamStopListener> stopListener) override;
 
 private:
     const std::shared_ptr<GnomeDisplayDirectory> m_directory;

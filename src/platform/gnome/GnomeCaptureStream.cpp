@@ -1,5 +1,6 @@
 #include "platform/gnome/GnomeCaptureStream.h"
 
+#include "platform/FrameListeners.h"
 #include "platform/MainLoop.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/ScaledFrameSink.h"
@@ -7,19 +8,17 @@
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <QCoreApplication>
-#include <QVariant>
 
 namespace lumbra {
 
 /// The main-thread side of the stream that posts reach: they hold it weakly and carry the run they
 /// belong to, so that nothing of a run that has ended, or of a stream that is gone, is handed on.
 struct GnomeCaptureStream::Outlet {
-    std::weak_ptr<CaptureStreamDelegate> delegate;
+    std::weak_ptr<StreamStopListener> stopListener;
     std::shared_ptr<Scheduler> scheduler;
-    std::vector<std::weak_ptr<CaptureStreamOutput>> outputs;
+    FrameListeners listeners;
     std::weak_ptr<ScaledFrameSink> sink;
     std::uint64_t run = 0; ///< changes with each start and stop
     bool stopped = false;  ///< the run ended by itself
@@ -28,16 +27,7 @@ struct GnomeCaptureStream::Outlet {
     void deliver(FrameStatus status, const FrameSurfacePtr& surface)
     {
         deliveredSinceTick = true;
-        SampleBuffer buffer;
-        buffer.attachments = std::vector<QVariantMap>{QVariantMap{
-            {QString::fromLatin1(SampleBuffer::frameStatusKey), QVariant::fromValue(qint64(status))}}};
-        buffer.imageSurface = surface;
-        // Copied: an output may add or drop outputs of this stream while it is told.
-        const std::vector<std::weak_ptr<CaptureStreamOutput>> targets = outputs;
-        for (const std::weak_ptr<CaptureStreamOutput>& weak : targets) {
-            if (const std::shared_ptr<CaptureStreamOutput> output = weak.lock())
-                output->streamDidOutputSampleBuffer(buffer, StreamOutputType::Screen);
-        }
+        listeners.tell(status, surface);
     }
 
     void stop(const QString& why)
@@ -45,8 +35,8 @@ struct GnomeCaptureStream::Outlet {
         if (stopped)
             return;
         stopped = true;
-        if (const std::shared_ptr<CaptureStreamDelegate> target = delegate.lock())
-            target->streamDidStopWithError(CaptureError{why});
+        if (const std::shared_ptr<StreamStopListener> target = stopListener.lock())
+            target->streamStopped(CaptureError{why});
     }
 
     void retryAt(Scheduler::Clock::time_point due)
@@ -62,15 +52,15 @@ struct GnomeCaptureStream::Outlet {
 
 GnomeCaptureStream::GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> directory,
                                        std::shared_ptr<SinkClaims> claims,
-                                       std::shared_ptr<Scheduler> scheduler, const ContentFilter& filter,
-                                       const StreamConfiguration& configuration,
-                                       std::weak_ptr<CaptureStreamDelegate> delegate)
+                                       std::shared_ptr<Scheduler> scheduler, const CaptureTarget& target,
+                                       const StreamSettings& settings,
+                                       std::weak_ptr<StreamStopListener> stopListener)
     : m_directory(std::move(directory)), m_claims(std::move(claims)), m_scheduler(std::move(scheduler)),
-      m_displayID(filter.displayID), m_interval(std::chrono::duration_cast<Scheduler::Clock::duration>(
-                                         configuration.minimumFrameInterval.duration())),
+      m_displayID(target.displayID),
+      m_interval(std::chrono::duration_cast<Scheduler::Clock::duration>(settings.maxFrameRate.interval())),
       m_context(std::make_unique<QObject>()), m_outlet(std::make_shared<Outlet>())
 {
-    m_outlet->delegate = std::move(delegate);
+    m_outlet->stopListener = std::move(stopListener);
     m_outlet->scheduler = m_scheduler;
 }
 
@@ -80,16 +70,15 @@ GnomeCaptureStream::~GnomeCaptureStream()
     detach();
 }
 
-std::optional<CaptureError> GnomeCaptureStream::addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                                StreamOutputType type)
+std::optional<CaptureError> GnomeCaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener,
+                                                                 MediaKind kind)
 {
-    // There is no sound to capture; such an output is accepted and gets nothing.
-    if (type == StreamOutputType::Screen)
-        m_outlet->outputs.push_back(std::move(output));
+    // There is no sound to capture; such a listener is accepted and gets nothing.
+    m_outlet->listeners.add(std::move(listener), kind);
     return std::nullopt;
 }
 
-void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureError>)> completion)
+void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> completion)
 {
     if (m_sink) {
         MainLoop::later([completion = std::move(completion)] {
@@ -119,7 +108,7 @@ void GnomeCaptureStream::startCapture(std::function<void(std::optional<CaptureEr
                                       [this] { idleTick(); });
 }
 
-void GnomeCaptureStream::stopCapture(std::function<void()> completion)
+void GnomeCaptureStream::stop(std::function<void()> completion)
 {
     detach();
     MainLoop::later(std::move(completion));

@@ -26,18 +26,17 @@ public:
 
     /// Frames are timed and posted through \a scheduler, whose clock is read on PipeWire's thread.
     GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> directory, std::shared_ptr<SinkClaims> claims,
-                       std::shared_ptr<Scheduler> scheduler, const ContentFilter& filter,
-                       const StreamConfiguration& configuration,
-                       std::weak_ptr<CaptureStreamDelegate> delegate);
+                       std::shared_ptr<Scheduler> scheduler, const CaptureTarget& target,
+                       const StreamSettings& settings, std::weak_ptr<StreamStopListener> stopListener);
     ~GnomeCaptureStream() override;
 
     GnomeCaptureStream(const GnomeCaptureStream&) = delete;
     GnomeCaptureStream& operator=(const GnomeCaptureStream&) = delete;
 
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                StreamOutputType type) override;
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override;
-    void stopCapture(std::function<void()> completion) override;
+    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
+                                                 MediaKind kind) override;
+    void start(std::function<void(std::optional<CaptureError>)> completion) override;
+    void stop(std::function<void()> completion) override;
     void setOutputSize(QSize size) override;
 
 private:

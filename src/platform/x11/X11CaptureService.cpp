@@ -37,15 +37,16 @@ QSize X11CaptureService::displayPixelSize(std::uint32_t displayID)
     return geometry ? geometry->size() : QSize();
 }
 
-void X11CaptureService::getShareableContent(std::function<void(std::optional<ShareableContent>)> completion)
+void X11CaptureService::listCapturableContent(
+    std::function<void(std::optional<CapturableContent>)> completion)
 {
-    std::optional<ShareableContent> content;
+    std::optional<CapturableContent> content;
     if (const std::optional<ActiveMonitors> monitors = ActiveMonitors::query(*m_connection)) {
         content.emplace();
         for (const ActiveMonitors::Monitor& monitor : monitors->all())
             content->displays.push_back({monitor.atom});
-        // Other clients' processes cannot be told reliably on X11; this one is what a filter excludes.
-        content->applications.push_back({QCoreApplication::applicationPid()});
+        // Other clients' processes cannot be told reliably on X11; this one is what a target hides.
+        content->clients.push_back({QCoreApplication::applicationPid()});
     }
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
@@ -54,12 +55,12 @@ void X11CaptureService::getShareableContent(std::function<void(std::optional<Sha
     }
 }
 
-std::unique_ptr<CaptureStream> X11CaptureService::makeStream(const ContentFilter& filter,
-                                                             const StreamConfiguration& configuration,
-                                                             std::weak_ptr<CaptureStreamDelegate> delegate)
+std::unique_ptr<CaptureStream> X11CaptureService::makeStream(const CaptureTarget& target,
+                                                             const StreamSettings& settings,
+                                                             std::weak_ptr<StreamStopListener> stopListener)
 {
-    return std::make_unique<X11CaptureStream>(m_displayName, m_damage, m_monitors, filter, configuration,
-                                              std::move(delegate));
+    return std::make_unique<X11CaptureStream>(m_displayName, m_damage, m_monitors, target, settings,
+                                              std::move(stopListener));
 }
 
 } // namespace lumbra

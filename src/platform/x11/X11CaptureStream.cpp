@@ -10,25 +10,24 @@
 namespace lumbra {
 
 X11CaptureStream::X11CaptureStream(std::optional<std::string> displayName, std::shared_ptr<DamageFeed> damage,
-                                   std::shared_ptr<MonitorPoll> monitors, const ContentFilter& filter,
-                                   const StreamConfiguration& configuration,
-                                   std::weak_ptr<CaptureStreamDelegate> delegate)
+                                   std::shared_ptr<MonitorPoll> monitors, const CaptureTarget& target,
+                                   const StreamSettings& settings,
+                                   std::weak_ptr<StreamStopListener> stopListener)
     : m_displayName(std::move(displayName)), m_damage(std::move(damage)), m_monitors(std::move(monitors)),
-      m_filter(filter), m_configuration(configuration), m_delegate(std::move(delegate))
+      m_target(target), m_settings(settings), m_stopListener(std::move(stopListener))
 {}
 
 X11CaptureStream::~X11CaptureStream() = default;
 
-std::optional<CaptureError> X11CaptureStream::addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                              StreamOutputType type)
+std::optional<CaptureError> X11CaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener,
+                                                               MediaKind kind)
 {
-    // There is no sound to capture; such an output is accepted and gets nothing.
-    if (type == StreamOutputType::Screen)
-        m_outputs.push_back(std::move(output));
+    // There is no sound to capture; such a listener is accepted and gets nothing.
+    m_listeners.add(std::move(listener), kind);
     return std::nullopt;
 }
 
-void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureError>)> completion)
+void X11CaptureStream::start(std::function<void(std::optional<CaptureError>)> completion)
 {
     if (m_capture) {
         MainLoop::later([completion = std::move(completion)] {
@@ -37,21 +36,20 @@ void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureErro
         return;
     }
     MonitorCapture::Settings settings;
-    settings.monitor = m_filter.displayID;
-    settings.minimumInterval = std::chrono::duration_cast<MonitorCapture::Clock::duration>(
-        m_configuration.minimumFrameInterval.duration());
-    settings.showsCursor = m_configuration.showsCursor;
+    settings.monitor = m_target.displayID;
+    settings.minimumInterval =
+        std::chrono::duration_cast<MonitorCapture::Clock::duration>(m_settings.maxFrameRate.interval());
+    settings.showsCursor = m_settings.showsCursor;
     const qint64 self = QCoreApplication::applicationPid();
-    settings.hidesOwnWindows =
-        std::find(m_filter.excludedProcessIDs.begin(), m_filter.excludedProcessIDs.end(), self) !=
-        m_filter.excludedProcessIDs.end();
+    settings.hidesOwnWindows = std::find(m_target.hiddenProcessIDs.begin(), m_target.hiddenProcessIDs.end(),
+                                         self) != m_target.hiddenProcessIDs.end();
     settings.outputSize = m_outputSize;
 
     QString error;
     // The handlers run from the capture, which this stream owns, so they never outlive it.
     m_capture = MonitorCapture::open(
         m_displayName ? m_displayName->c_str() : nullptr, m_damage, m_monitors, settings,
-        [this](FrameStatus status, const FrameSurfacePtr& surface) { deliver(status, surface); },
+        [this](FrameStatus status, const FrameSurfacePtr& surface) { m_listeners.tell(status, surface); },
         [this](const QString& why) { stopped(why); }, error);
     if (!m_capture) {
         MainLoop::later([completion = std::move(completion), error] { completion(CaptureError{error}); });
@@ -62,7 +60,7 @@ void X11CaptureStream::startCapture(std::function<void(std::optional<CaptureErro
     m_capture->begin();
 }
 
-void X11CaptureStream::stopCapture(std::function<void()> completion)
+void X11CaptureStream::stop(std::function<void()> completion)
 {
     m_capture.reset();
     MainLoop::later(std::move(completion));
@@ -75,24 +73,10 @@ void X11CaptureStream::setOutputSize(QSize size)
         m_capture->setOutputSize(size);
 }
 
-void X11CaptureStream::deliver(FrameStatus status, const FrameSurfacePtr& surface)
-{
-    SampleBuffer buffer;
-    buffer.attachments = std::vector<QVariantMap>{QVariantMap{
-        {QString::fromLatin1(SampleBuffer::frameStatusKey), QVariant::fromValue(qint64(status))}}};
-    buffer.imageSurface = surface;
-    // Copied: an output may add or drop outputs of this stream while it is told.
-    const std::vector<std::weak_ptr<CaptureStreamOutput>> outputs = m_outputs;
-    for (const std::weak_ptr<CaptureStreamOutput>& weak : outputs) {
-        if (const std::shared_ptr<CaptureStreamOutput> output = weak.lock())
-            output->streamDidOutputSampleBuffer(buffer, StreamOutputType::Screen);
-    }
-}
-
 void X11CaptureStream::stopped(const QString& why)
 {
-    if (const std::shared_ptr<CaptureStreamDelegate> delegate = m_delegate.lock())
-        delegate->streamDidStopWithError(CaptureError{why});
+    if (const std::shared_ptr<StreamStopListener> stopListener = m_stopListener.lock())
+        stopListener->streamStopped(CaptureError{why});
 }
 
 } // namespace lumbra

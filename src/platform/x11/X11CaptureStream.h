@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/FrameListeners.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace lumbra {
 
@@ -21,30 +21,29 @@ class X11CaptureStream final : public CaptureStream {
 public:
     /// Streams from the server named by \a displayName ($DISPLAY when there is none).
     X11CaptureStream(std::optional<std::string> displayName, std::shared_ptr<DamageFeed> damage,
-                     std::shared_ptr<MonitorPoll> monitors, const ContentFilter& filter,
-                     const StreamConfiguration& configuration, std::weak_ptr<CaptureStreamDelegate> delegate);
+                     std::shared_ptr<MonitorPoll> monitors, const CaptureTarget& target,
+                     const StreamSettings& settings, std::weak_ptr<StreamStopListener> stopListener);
     ~X11CaptureStream() override;
 
     X11CaptureStream(const X11CaptureStream&) = delete;
     X11CaptureStream& operator=(const X11CaptureStream&) = delete;
 
-    std::optional<CaptureError> addStreamOutput(std::weak_ptr<CaptureStreamOutput> output,
-                                                StreamOutputType type) override;
-    void startCapture(std::function<void(std::optional<CaptureError>)> completion) override;
-    void stopCapture(std::function<void()> completion) override;
+    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
+                                                 MediaKind kind) override;
+    void start(std::function<void(std::optional<CaptureError>)> completion) override;
+    void stop(std::function<void()> completion) override;
     void setOutputSize(QSize size) override;
 
 private:
-    void deliver(FrameStatus status, const FrameSurfacePtr& surface);
     void stopped(const QString& why);
 
     const std::optional<std::string> m_displayName;
     const std::shared_ptr<DamageFeed> m_damage;
     const std::shared_ptr<MonitorPoll> m_monitors;
-    const ContentFilter m_filter;
-    const StreamConfiguration m_configuration;
-    const std::weak_ptr<CaptureStreamDelegate> m_delegate;
-    std::vector<std::weak_ptr<CaptureStreamOutput>> m_outputs;
+    const CaptureTarget m_target;
+    const StreamSettings m_settings;
+    const std::weak_ptr<StreamStopListener> m_stopListener;
+    FrameListeners m_listeners;
     QSize m_outputSize;
     std::unique_ptr<MonitorCapture> m_capture;
 };

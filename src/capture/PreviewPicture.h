@@ -7,21 +7,21 @@
 namespace lumbra {
 
 /// The picture a preview shows: the surface last put on it, held by reference. The view paints it.
-class ImageLayer final : public QObject {
+class PreviewPicture final : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
 
-    const FrameSurfacePtr& contents() const { return m_contents; }
+    const FrameSurfacePtr& surface() const { return m_surface; }
     /// Replaces the picture at once; the view repaints without any transition.
-    void setContents(FrameSurfacePtr surface);
+    void setSurface(FrameSurfacePtr surface);
 
 signals:
-    void contentsChanged();
+    void surfaceChanged();
 
 private:
-    FrameSurfacePtr m_contents;
+    FrameSurfacePtr m_surface;
 };
 
 } // namespace lumbra
