@@ -1,6 +1,7 @@
 #include "platform/gnome/GnomeCaptureStream.h"
 
 #include "platform/FrameListeners.h"
+#include "platform/MainLoop.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/ScaledFrameSink.h"
 #include "platform/gnome/SinkClaims.h"
@@ -8,20 +9,7 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-
 namespace lumbra {
-
-namespace {
-
-// Completions run on a later turn of the main loop, also when the stream is gone by then.
-void later(std::function<void()> task)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-}
-
-} // namespace
 
 /// The main-thread side of the stream that posts reach: they hold it weakly and carry the run they
 /// belong to, so that nothing of a run that has ended, or of a stream that is gone, is handed on.
@@ -91,14 +79,14 @@ std::optional<CaptureError> GnomeCaptureStream::addFrameListener(std::weak_ptr<F
 void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> completion)
 {
     if (m_sink) {
-        later([completion = std::move(completion)] {
+        MainLoop::later([completion = std::move(completion)] {
             completion(CaptureError{QStringLiteral("Already capturing")});
         });
         return;
     }
     const std::shared_ptr<PipeWireStream> source = m_directory->streamOf(m_displayID).lock();
     if (!source) {
-        later([completion = std::move(completion), id = m_displayID] {
+        MainLoop::later([completion = std::move(completion), id = m_displayID] {
             completion(CaptureError{QStringLiteral("Display %1 is gone").arg(id)});
         });
         return;
@@ -111,7 +99,7 @@ void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> 
     m_outlet->sink = m_sink;
     m_source = source;
     // Posted before the first frame, so the caller hears of the start first.
-    later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
     m_claims->attach(*source, m_sink);
     m_idleTimer = m_scheduler->repeat(std::chrono::duration_cast<Scheduler::Duration>(idleInterval),
                                       // The timer is this stream's own and stops with it.
@@ -121,7 +109,7 @@ void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> 
 void GnomeCaptureStream::stop(std::function<void()> completion)
 {
     detach();
-    later(std::move(completion));
+    MainLoop::later(std::move(completion));
 }
 
 void GnomeCaptureStream::setOutputSize(QSize size)
