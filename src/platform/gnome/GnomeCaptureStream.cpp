@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-
 namespace lumbra {
 
 /// The main-thread side of the stream that posts reach: they hold it weakly and carry the run they
