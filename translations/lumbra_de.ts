@@ -165,6 +165,10 @@
         <source>The picture stream that keeps it alive could not be set up.</source>
         <translation>Der Bildstrom, der sie am Leben hält, ließ sich nicht einrichten.</translation>
     </message>
+    <message>
+        <source>The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.</source>
+        <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“. Verbinden Sie sich stattdessen mit „ssh -Y“.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayPreviewView</name>
@@ -226,6 +230,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.</source>
         <translation>Lumbra braucht eine X-Anzeige, und die in DISPLAY (%1) antwortet nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>GnomeSessionBackend</name>
+    <message>
+        <source>The session bus does not let Lumbra use GNOME&apos;s screen cast (org.gnome.Mutter.ScreenCast): its policy or a sandbox forbids it. Allow Lumbra to talk to that name (in a Flatpak: --talk-name=org.gnome.Mutter.ScreenCast), then restart the app.</source>
+        <translation>Der Sitzungsbus lässt Lumbra die Bildschirmübertragung von GNOME (org.gnome.Mutter.ScreenCast) nicht nutzen: seine Richtlinie oder eine Sandbox verbietet es. Erlauben Sie Lumbra, mit diesem Namen zu sprechen (in einem Flatpak: --talk-name=org.gnome.Mutter.ScreenCast), und starten Sie die App dann neu.</translation>
     </message>
 </context>
 <context>
@@ -343,6 +354,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
     <message>
+        <source>This build of Lumbra has no X11 support, so no virtual displays can be made.</source>
+        <translation>Dieses Lumbra wurde ohne X11-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
         <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
         <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
     </message>
@@ -402,6 +417,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>This build of Lumbra has no GNOME support.</source>
         <translation>Dieses Lumbra wurde ohne GNOME-Unterstützung erstellt.</translation>
     </message>
+    <message>
+        <source>The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made.</source>
+        <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindowController</name>
@@ -436,6 +455,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Fit to Window</source>
         <translation>An Fenster anpassen</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenReadAccess</name>
+    <message>
+        <source>The X server does not let Lumbra read the screen, as it treats a program connected with “ssh -X”. Connect with “ssh -Y” instead (or set “ForwardX11Trusted yes” in your SSH configuration), then start Lumbra again.</source>
+        <translation>Der X-Server lässt Lumbra den Bildschirm nicht lesen, wie bei einem mit „ssh -X“ verbundenen Programm. Verbinden Sie sich stattdessen mit „ssh -Y“ (oder setzen Sie „ForwardX11Trusted yes“ in Ihrer SSH-Konfiguration) und starten Sie Lumbra dann erneut.</translation>
     </message>
 </context>
 <context>
@@ -798,6 +824,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Screen Recording permission is required for previews</source>
         <translation>Für Vorschauen ist die Berechtigung zur Bildschirmaufnahme erforderlich</translation>
+    </message>
+    <message>
+        <source>Previews cannot capture the screen</source>
+        <translation>Die Vorschauen können den Bildschirm nicht aufnehmen</translation>
     </message>
     <message>
         <source>Lumbra displays work in other programs without it — it is only needed for the preview windows. Restart the app after granting permission.</source>

@@ -67,7 +67,8 @@ void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
     }
     auto run = std::make_shared<Run>(Run{display, display->displayID(), *refresh});
 
-    if (m_context.captureService.preflightAccess()) {
+    const CaptureAccess access = m_context.captureService.preflightAccess();
+    if (access) {
         m_isStarting = true;
         m_context.scheduler.post([self = QPointer<CaptureLifecycle>(this), run] {
             if (self)
@@ -79,7 +80,7 @@ void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
         m_context.didRequestCaptureAccess = true;
         m_context.captureService.requestAccess();
     }
-    showStatus(permissionRequiredText());
+    showStatus(access.advice.isEmpty() ? permissionRequiredText() : access.advice);
 }
 
 void CaptureLifecycle::runCapture(std::shared_ptr<Run> run)
@@ -220,11 +221,11 @@ void CaptureLifecycle::fail()
 {
     qCDebug(lcCapture) << "capture of" << (currentDisplay() ? currentDisplay()->config().name : QString())
                        << "failed";
-    if (m_context.captureService.preflightAccess()) {
+    if (const CaptureAccess access = m_context.captureService.preflightAccess(); access) {
         showStatus(reconnectingText());
         scheduleRestart(failureRestartDelay);
     } else {
-        showStatus(captureFailedText());
+        showStatus(access.advice.isEmpty() ? captureFailedText() : access.advice);
     }
     endRun();
 }

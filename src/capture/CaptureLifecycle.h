@@ -66,7 +66,8 @@ public:
     bool hasWatchdog() const { return m_watchdog != nullptr; }
     std::shared_ptr<VirtualDisplay> currentDisplay() const { return m_currentDisplay.lock(); }
 
-    // The status texts.
+    // The status texts. Without capture access the backend's advice is shown; these two only where
+    // it gives none.
     static QString connectingText();
     static QString permissionRequiredText();
     static QString preparingText();

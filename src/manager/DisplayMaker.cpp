@@ -107,6 +107,10 @@ QString DisplayMaker::refusalText(DisplayRefusal refusal, QSize largestScreen)
     case DisplayRefusal::NoStream:
         return QCoreApplication::translate("DisplayManager",
                                            "The picture stream that keeps it alive could not be set up.");
+    case DisplayRefusal::Untrusted:
+        return QCoreApplication::translate(
+            "DisplayManager",
+            "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead.");
     // The compositor's own words are in the log; the user reads the general text.
     case DisplayRefusal::CompositorRefused:
     case DisplayRefusal::Refused:

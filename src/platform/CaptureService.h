@@ -102,13 +102,34 @@ struct CapturableContent {
     std::vector<ClientProcess> clients;
 };
 
+/// Whether this process may capture the screen and, when it may not, what the user can do.
+struct CaptureAccess {
+    bool granted = true;
+    /// Why not and what to do, in a sentence or two for the user; empty where the backend has no
+    /// words of its own, and the general ones are shown.
+    QString advice;
+    /// Whether the desktop's settings are where the access is given, so opening them helps.
+    bool grantedInSettings = true;
+    /// Whether a new start of the program can have what this one was refused once the user did
+    /// what the advice says. An X connection keeps the trust it was made with, and a restart
+    /// inherits it, so there it cannot.
+    bool restartHelps = true;
+
+    /// A refusal with \a advice that neither the desktop's settings nor a restart can lift.
+    static CaptureAccess refused(QString advice, bool restartHelps = false)
+    {
+        return CaptureAccess{false, std::move(advice), false, restartHelps};
+    }
+    explicit operator bool() const { return granted; }
+};
+
 /// The screen capture of the running desktop.
 class CaptureService {
 public:
     virtual ~CaptureService() = default;
 
-    /// True when this process may capture the screen; never prompts.
-    virtual bool preflightAccess() = 0;
+    /// Whether this process may capture the screen; never prompts.
+    virtual CaptureAccess preflightAccess() = 0;
     /// Asks the desktop to prompt the user for capture access; the answer comes later, if at all.
     virtual void requestAccess() = 0;
 

@@ -20,12 +20,13 @@
 
 namespace lumbra {
 
-class GnomeBackend;
+class BackendServices;
 
-/// The one place that knows the backends: made once from the chosen backend, it makes that
-/// backend's services, and says in words what the backend is and cannot do. A service that its
-/// backend cannot give is served by one that refuses, finds nothing or does nothing, so callers
-/// meet the lack as they would any refusal.
+/// The one place that knows the backends: made once from the chosen backend, it takes that
+/// backend's services from a table (BackendServices: X11, GNOME, or an UnavailableBackend that says
+/// why none serves), makes them, and says in words what the backend is and cannot do. A service
+/// that its backend cannot give is served by one that refuses, finds nothing or does nothing, so
+/// callers meet the lack as they would any refusal.
 ///
 /// The program's own windows are X11 windows wherever there is an X display (XWayland included),
 /// so the hot keys, pointer buttons and window hints come from X11 whatever the backend.
@@ -81,10 +82,8 @@ public:
 
 private:
     const Backend m_backend;
-    const QString m_desktopName;
+    const std::unique_ptr<BackendServices> m_services;
     QString m_resetShortcut;
-    // Null when the GNOME module cannot be loaded.
-    std::unique_ptr<GnomeBackend> m_gnome;
 };
 
 } // namespace lumbra

@@ -82,6 +82,9 @@ enum class DisplayRefusal {
     BackendNotLoaded,
     /// the desktop's service that makes virtual displays cannot be reached
     ServiceUnreachable,
+    /// the display server answers but does not trust this client with its screen (an X client
+    /// connected with "ssh -X"); no display can
+    Untrusted,
 };
 
 /// Creates virtual displays on the running display server.

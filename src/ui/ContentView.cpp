@@ -24,7 +24,8 @@ namespace lumbra {
 
 ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(parent), m_manager(&manager)
 {
-    m_hasCapturePermission = readCapturePermission();
+    const CaptureAccess access = readCaptureAccess();
+    m_hasCapturePermission = access.granted;
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
@@ -33,6 +34,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     setMinimumWidth(contentWidth);
 
     m_banner = new PermissionBanner(this);
+    m_banner->showAccess(access);
     m_banner->setVisible(!m_hasCapturePermission);
     connect(m_banner, &PermissionBanner::restartRequested, this, &ContentView::restartRequested);
     stack->addWidget(m_banner);
@@ -211,16 +213,18 @@ void ContentView::edit(const DisplayConfig& config)
     sheet->open();
 }
 
-bool ContentView::readCapturePermission() const
+CaptureAccess ContentView::readCaptureAccess() const
 {
     CaptureContext* context = m_manager ? m_manager->captureContext() : nullptr;
     // Without a capture service there is nothing to ask permission for.
-    return !context || context->captureService.preflightAccess();
+    return context ? context->captureService.preflightAccess() : CaptureAccess{};
 }
 
 void ContentView::refreshFacts()
 {
-    m_hasCapturePermission = readCapturePermission();
+    const CaptureAccess access = readCaptureAccess();
+    m_hasCapturePermission = access.granted;
+    m_banner->showAccess(access);
     m_banner->setVisible(!m_hasCapturePermission);
     m_form->reloadMonitors();
 }

@@ -3,6 +3,7 @@
 #include "display/MonitorProfile.h"
 #include "model/DisplayConfig.h"
 #include "platform/BackendDescription.h"
+#include "platform/CaptureService.h"
 #include "ui/DisplayListView.h"
 #include "ui/DisplaySettingsFields.h"
 #include "ui/EditDisplaySheet.h"
@@ -89,7 +90,7 @@ private:
     void updateUndoBar();
     void updateError();
     void updateNotices();
-    bool readCapturePermission() const;
+    CaptureAccess readCaptureAccess() const;
 
     QPointer<DisplayManager> m_manager;
     bool m_hasCapturePermission = true;

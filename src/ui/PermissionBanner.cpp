@@ -32,34 +32,50 @@ PermissionBanner::PermissionBanner(QWidget* parent) : QWidget(parent)
     auto* headlineRow = new QHBoxLayout(headline);
     headlineRow->setContentsMargins(0, 0, 0, 0);
     auto* icon = new IconLabel(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")), headline);
-    auto* title = new QLabel(tr("Screen Recording permission is required for previews"), headline);
-    QFont bold = title->font();
+    m_title = new QLabel(headline);
+    m_title->setObjectName(QStringLiteral("title"));
+    QFont bold = m_title->font();
     bold.setBold(true);
-    title->setFont(bold);
-    QPalette orangeText = title->palette();
+    m_title->setFont(bold);
+    QPalette orangeText = m_title->palette();
     orangeText.setColor(QPalette::WindowText, orange);
-    title->setPalette(orangeText);
+    m_title->setPalette(orangeText);
     headlineRow->addWidget(icon);
-    headlineRow->addWidget(title, 1);
+    headlineRow->addWidget(m_title, 1);
     stack->addWidget(headline);
 
-    stack->addWidget(
-        new CaptionLabel(tr("Lumbra displays work in other programs without it — it is only needed for the "
-                            "preview windows. Restart the app after granting permission."),
-                         this));
+    m_caption = new CaptionLabel(QString(), this);
+    m_caption->setObjectName(QStringLiteral("advice"));
+    stack->addWidget(m_caption);
 
     auto* buttons = new QHBoxLayout;
-    auto* settings = new QPushButton(tr("Open &System Settings"), this);
-    settings->setObjectName(QStringLiteral("openSettings"));
-    // A button that would do nothing is not offered.
-    settings->setVisible(SettingsCommand::forThisDesktop().has_value());
-    auto* restart = new QPushButton(tr("R&estart App"), this);
-    connect(settings, &QPushButton::clicked, this, &PermissionBanner::openScreenRecordingSettings);
-    connect(restart, &QPushButton::clicked, this, &PermissionBanner::restartRequested);
-    buttons->addWidget(settings);
-    buttons->addWidget(restart);
+    m_settings = new QPushButton(tr("Open &System Settings"), this);
+    m_settings->setObjectName(QStringLiteral("openSettings"));
+    m_restart = new QPushButton(tr("R&estart App"), this);
+    m_restart->setObjectName(QStringLiteral("restart"));
+    connect(m_settings, &QPushButton::clicked, this, &PermissionBanner::openScreenRecordingSettings);
+    connect(m_restart, &QPushButton::clicked, this, &PermissionBanner::restartRequested);
+    buttons->addWidget(m_settings);
+    buttons->addWidget(m_restart);
     buttons->addStretch(1);
     stack->addLayout(buttons);
+    showAccess(CaptureAccess{false, {}, true, true});
+}
+
+void PermissionBanner::showAccess(const CaptureAccess& access)
+{
+    if (access.advice.isEmpty()) {
+        m_title->setText(tr("Screen Recording permission is required for previews"));
+        m_caption->setText(tr("Lumbra displays work in other programs without it — it is only needed for the "
+                              "preview windows. Restart the app after granting permission."));
+    } else {
+        m_title->setText(tr("Previews cannot capture the screen"));
+        // Only the backend knows whether its displays are made without the access.
+        m_caption->setText(access.advice);
+    }
+    // A button that would do nothing is not offered.
+    m_settings->setVisible(access.grantedInSettings && SettingsCommand::forThisDesktop().has_value());
+    m_restart->setVisible(access.restartHelps);
 }
 
 void PermissionBanner::paintEvent(QPaintEvent*)

@@ -1,16 +1,26 @@
 #pragma once
 
+#include "platform/CaptureService.h"
+
 #include <QWidget>
+
+class QLabel;
+class QPushButton;
 
 namespace lumbra {
 
-/// Tells the user that previews need the permission to capture the screen, with the two steps
-/// that fix it: open the desktop's settings, then restart the program.
+class CaptionLabel;
+
+/// Tells the user that previews cannot capture the screen, in the backend's words where it has
+/// them, with the steps that help: open the desktop's settings, restart the program.
 class PermissionBanner final : public QWidget {
     Q_OBJECT
 
 public:
     explicit PermissionBanner(QWidget* parent = nullptr);
+
+    /// Says what \a access says and offers only the steps that can lift it.
+    void showAccess(const CaptureAccess& access);
 
     /// Opens the desktop's settings (on its privacy page where it has one) where the desktop is
     /// known; the banner offers no button elsewhere.
@@ -25,6 +35,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_title = nullptr;
+    CaptionLabel* m_caption = nullptr;
+    QPushButton* m_settings = nullptr;
+    QPushButton* m_restart = nullptr;
 };
 
 } // namespace lumbra

@@ -80,13 +80,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_app) {
-            // Asked, not killed, so that a run a failed assertion left behind still ends its monitors.
-            m_app->sendSignal(SIGTERM);
-            m_app->waitForExit(kQuitTimeout);
-            if (HasFailure())
-                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
-        }
+        // Asked, not killed, so that a run a failed assertion left behind still ends its monitors.
+        if (m_app)
+            m_app->quit(kQuitTimeout, HasFailure());
         restoreSession();
     }
 

@@ -1,6 +1,7 @@
 #include "LumbraApp.h"
 
 #include <csignal>
+#include <iostream>
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,14 @@ bool LumbraApp::waitForExit(std::chrono::milliseconds timeout)
 {
     return m_process->state() == QProcess::NotRunning ||
            m_process->waitForFinished(static_cast<int>(timeout.count()));
+}
+
+void LumbraApp::quit(std::chrono::milliseconds timeout, bool showLog)
+{
+    sendSignal(SIGTERM);
+    waitForExit(timeout);
+    if (showLog)
+        std::cerr << "--- lumbra output ---\n" << log().toStdString() << "--- end ---\n";
 }
 
 bool LumbraApp::exitedCleanly() const

@@ -41,6 +41,9 @@ public:
     void sendSignal(int signal) const;
     /// Waits for the process to end; false when it is still running after \a timeout.
     bool waitForExit(std::chrono::milliseconds timeout);
+    /// Asks the program to end (SIGTERM, so that it ends its displays) and waits up to \a timeout;
+    /// with \a showLog (a test that failed) what it wrote goes to stderr for the reader.
+    void quit(std::chrono::milliseconds timeout, bool showLog);
     /// After the process ended: true when it returned from main() with status 0.
     bool exitedCleanly() const;
     /// After the process ended by itself: the status it returned; -1 while it runs or after a crash.

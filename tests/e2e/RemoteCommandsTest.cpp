@@ -56,12 +56,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_app) {
-            m_app->sendSignal(SIGTERM);
-            m_app->waitForExit(kQuitTimeout);
-            if (HasFailure())
-                std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
-        }
+        if (m_app)
+            m_app->quit(kQuitTimeout, HasFailure());
         if (hasMonitor(QStringLiteral("Studio")))
             QProcess::execute(QStringLiteral("xrandr"),
                               {QStringLiteral("--delmonitor"), QStringLiteral("Studio")});

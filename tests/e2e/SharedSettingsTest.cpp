@@ -5,8 +5,6 @@
 #include "XrandrProbe.h"
 
 #include <chrono>
-#include <csignal>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,10 +54,7 @@ protected:
         for (const auto& app : {m_appA.get(), m_appB.get()}) {
             if (!app)
                 continue;
-            app->sendSignal(SIGTERM);
-            app->waitForExit(kQuitTimeout);
-            if (HasFailure())
-                std::cerr << "--- lumbra output ---\n" << app->log().toStdString() << "--- end ---\n";
+            app->quit(kQuitTimeout, HasFailure());
         }
         for (const QString& name : kNames) {
             if (XrandrProbe::monitor(name))

@@ -5,8 +5,6 @@
 #include "XrandrProbe.h"
 
 #include <chrono>
-#include <csignal>
-#include <iostream>
 #include <memory>
 
 #include <QJsonArray>
@@ -128,10 +126,7 @@ protected:
     {
         if (!m_app)
             return;
-        m_app->sendSignal(SIGTERM);
-        m_app->waitForExit(kQuitTimeout);
-        if (HasFailure())
-            std::cerr << "--- lumbra output ---\n" << m_app->log().toStdString() << "--- end ---\n";
+        m_app->quit(kQuitTimeout, HasFailure());
         m_app.reset();
     }
 

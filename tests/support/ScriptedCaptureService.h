@@ -34,6 +34,8 @@ public:
 
     struct State {
         bool permitted = true;
+        /// What the service answers while not permitted.
+        CaptureAccess refusal{false, {}, true, true};
         int accessRequests = 0;
         std::map<std::uint32_t, QSize> pixelSizes;
         int sizeQueries = 0;
@@ -51,7 +53,10 @@ public:
 
     explicit ScriptedCaptureService(Scheduler& scheduler);
 
-    bool preflightAccess() override { return m_state->permitted; }
+    CaptureAccess preflightAccess() override
+    {
+        return m_state->permitted ? CaptureAccess{} : m_state->refusal;
+    }
     void requestAccess() override { ++m_state->accessRequests; }
     QSize displayPixelSize(std::uint32_t displayID) override;
     void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override;

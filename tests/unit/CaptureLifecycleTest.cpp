@@ -165,6 +165,24 @@ TEST_F(CaptureLifecycleTest, MissingPermissionIsRequestedOncePerRun)
     EXPECT_EQ(m_capture->accessRequests, 1);
 }
 
+// A backend that says why it cannot capture is quoted, at the start and when a run fails for it.
+TEST_F(CaptureLifecycleTest, TheBackendsAdviceIsTheStatusWithoutAccess)
+{
+    m_capture->refusal = CaptureAccess::refused(QStringLiteral("Connect with ssh -Y."));
+    m_capture->permitted = false;
+    m_lifecycle.start(m_display);
+    EXPECT_EQ(m_lifecycle.statusText(), QStringLiteral("Connect with ssh -Y."));
+
+    // Withdrawn while a start was under way.
+    m_capture->permitted = true;
+    m_capture->holdStarts = true;
+    m_lifecycle.reconnect();
+    m_scheduler.runPending();
+    m_capture->permitted = false;
+    lastStream().pendingStart(CaptureError{"denied"});
+    EXPECT_EQ(m_lifecycle.statusText(), QStringLiteral("Connect with ssh -Y."));
+}
+
 TEST_F(CaptureLifecycleTest, ResolutionWait)
 {
     // Never reached: 41 tests, settings applied 5 times, the text, and no restart until the watchdog's.

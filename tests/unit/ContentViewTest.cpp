@@ -90,6 +90,20 @@ TEST_F(ContentViewTest, TheBannerIsShownExactlyWhileCaptureIsRefused)
     EXPECT_FALSE(banner->isVisible());
 }
 
+// What the capture service says when it refuses reaches the banner, on each look again.
+TEST_F(ContentViewTest, TheBannerSaysWhatTheCaptureServiceSays)
+{
+    ContentView& view = make({}, false);
+    auto* advice = view.findChild<PermissionBanner*>()->findChild<QLabel*>(QStringLiteral("advice"));
+    ASSERT_TRUE(advice);
+    for (const QString& words :
+         {QStringLiteral("Start it from a trusted session."), QStringLiteral("Allow screen casting.")}) {
+        m_capture->refusal = CaptureAccess::refused(words);
+        view.refreshFacts();
+        EXPECT_EQ(advice->text(), words);
+    }
+}
+
 // The sheet starts on the matched preset; Save hands over the preset's size, Esc nothing.
 TEST_F(ContentViewTest, TheEditSheetStartsFromTheDisplayAndSavesThroughTheManager)
 {

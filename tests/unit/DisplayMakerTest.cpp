@@ -46,6 +46,8 @@ TEST(DisplayMaker, ARefusalIsToldInTheWordsOfItsKind)
         {DisplayRefusal::ServiceUnreachable, limit,
          "The desktop's service for virtual displays cannot be reached."},
         {DisplayRefusal::NoStream, limit, "The picture stream that keeps it alive could not be set up."},
+        {DisplayRefusal::Untrusted, limit,
+         "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead."},
         {DisplayRefusal::CompositorRefused, limit, "The display server refused it."},
         {DisplayRefusal::Refused, limit, "The display server refused it."},
     };

@@ -11,13 +11,16 @@ namespace lumbra::test {
 /// A bus daemon of its own for one test, so the test plays the services the code talks to.
 class PrivateBus {
 public:
-    PrivateBus()
+    /// A session bus, or one configured by the file \a config (a bus daemon's configuration).
+    explicit PrivateBus(const QString& config = QString())
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+        m_daemon.start(daemon, {config.isEmpty() ? QStringLiteral("--session")
+                                                 : QStringLiteral("--config-file=") + config,
+                                QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                QStringLiteral("--print-address")});
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(5000))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }

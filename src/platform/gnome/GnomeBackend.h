@@ -19,7 +19,8 @@ class GnomeBackend {
 public:
     virtual ~GnomeBackend() = default;
 
-    /// Whether the session's compositor offers its screen cast; without it the services are null.
+    /// Whether the session's compositor offers its screen cast; without it the services are null,
+    /// but for a capture service that says why where the bus refused this process the screen cast.
     virtual bool hasScreenCast() const = 0;
     virtual std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService() = 0;
     virtual std::unique_ptr<DisplayQueryService> makeDisplayQueryService() = 0;

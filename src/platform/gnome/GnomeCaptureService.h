@@ -25,7 +25,7 @@ public:
     GnomeCaptureService(const GnomeCaptureService&) = delete;
     GnomeCaptureService& operator=(const GnomeCaptureService&) = delete;
 
-    bool preflightAccess() override { return true; }
+    CaptureAccess preflightAccess() override { return {}; }
     void requestAccess() override {}
     QSize displayPixelSize(std::uint32_t displayID) override;
     void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override;

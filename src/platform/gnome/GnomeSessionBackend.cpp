@@ -1,6 +1,7 @@
 #include "platform/gnome/GnomeSessionBackend.h"
 
 #include "model/LogCategories.h"
+#include "platform/UnavailableCaptureService.h"
 #include "platform/gnome/GnomeCaptureService.h"
 #include "platform/gnome/GnomeDisplayQueryService.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
@@ -15,9 +16,13 @@ namespace lumbra {
 GnomeSessionBackend::GnomeSessionBackend()
 {
     QString why;
+    bool denied = false;
     const std::shared_ptr<MutterBus> bus = MutterBus::open(&why);
-    if (!bus || !MutterScreenCast::version(*bus, &why)) {
+    if (!bus || !MutterScreenCast::version(*bus, &why, &denied)) {
         qCWarning(lcGnome).noquote() << "GNOME's screen cast cannot be reached:" << why;
+        // A new start may have what this one lacks, once the user allowed it.
+        if (denied)
+            m_captureAccess = CaptureAccess::refused(deniedAdvice(), true);
         return;
     }
     m_registry = std::make_shared<GnomeDisplayRegistry>();
@@ -37,7 +42,19 @@ std::unique_ptr<DisplayQueryService> GnomeSessionBackend::makeDisplayQueryServic
 
 std::unique_ptr<CaptureService> GnomeSessionBackend::makeCaptureService()
 {
-    return m_registry ? std::make_unique<GnomeCaptureService>(m_registry) : nullptr;
+    if (m_registry)
+        return std::make_unique<GnomeCaptureService>(m_registry);
+    if (!m_captureAccess)
+        return std::make_unique<UnavailableCaptureService>(m_captureAccess);
+    return nullptr;
+}
+
+QString GnomeSessionBackend::deniedAdvice()
+{
+    return tr(
+        "The session bus does not let Lumbra use GNOME's screen cast (org.gnome.Mutter.ScreenCast): its "
+        "policy or a sandbox forbids it. Allow Lumbra to talk to that name (in a Flatpak: "
+        "--talk-name=org.gnome.Mutter.ScreenCast), then restart the app.");
 }
 
 MediaKeysShortcut::Result GnomeSessionBackend::ensureShortcut(MediaKeysShortcut::Wanted wanted,

@@ -68,7 +68,7 @@ MutterBus::~MutterBus()
 }
 
 GVariantPtr MutterBus::call(const char* service, const char* path, const char* interface, const char* method,
-                            GVariant* parameters, const char* replyType, QString* why)
+                            GVariant* parameters, const char* replyType, QString* why, bool* denied)
 {
     GError* raw = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
@@ -77,6 +77,8 @@ GVariantPtr MutterBus::call(const char* service, const char* path, const char* i
         // A compositor that is not running must not be started by asking it something.
         G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr, &raw);
     GErrorPtr error(raw);
+    if (denied)
+        *denied = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED);
     if (!reply && why)
         *why = messageOf(error);
     return GVariantPtr(reply);

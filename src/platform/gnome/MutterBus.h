@@ -34,9 +34,11 @@ public:
 
     /// Calls \a method and returns the reply's arguments, which have the type \a replyType.
     /// \a parameters (a tuple, may be floating, may be null) is consumed. Null on an error,
-    /// with the bus's or the callee's words in \a why.
+    /// with the bus's or the callee's words in \a why, and \a denied (may be null) set when the
+    /// call was refused as not allowed: the bus's policy or a sandbox's proxy said AccessDenied.
     GVariantPtr call(const char* service, const char* path, const char* interface, const char* method,
-                     GVariant* parameters, const char* replyType, QString* why = nullptr);
+                     GVariant* parameters, const char* replyType, QString* why = nullptr,
+                     bool* denied = nullptr);
 
     /// Calls \a handler with the arguments of every matching signal that arrives while the
     /// returned subscription lives and waitUntil() runs. Null arguments match anything.

@@ -40,10 +40,11 @@ GVariant* recordProperties(int version)
 
 } // namespace
 
-std::optional<int> MutterScreenCast::version(MutterBus& bus, QString* why)
+std::optional<int> MutterScreenCast::version(MutterBus& bus, QString* why, bool* denied)
 {
-    const GVariantPtr reply = bus.call(service, objectPath, "org.freedesktop.DBus.Properties", "Get",
-                                       g_variant_new("(ss)", screenCastInterface, "Version"), "(v)", why);
+    const GVariantPtr reply =
+        bus.call(service, objectPath, "org.freedesktop.DBus.Properties", "Get",
+                 g_variant_new("(ss)", screenCastInterface, "Version"), "(v)", why, denied);
     if (!reply)
         return std::nullopt;
     GVariant* value = nullptr;

@@ -18,8 +18,9 @@ class MutterScreenCast final {
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// The version of the compositor's screen-cast interface; nothing when there is none.
-    static std::optional<int> version(MutterBus& bus, QString* why = nullptr);
+    /// The version of the compositor's screen-cast interface; nothing when there is none, or
+    /// when this process may not ask it (\a denied, see MutterBus::call).
+    static std::optional<int> version(MutterBus& bus, QString* why = nullptr, bool* denied = nullptr);
 
     /// Creates a session with one virtual stream, starts it and waits until \a deadline for
     /// the stream's PipeWire node. Null, with the compositor's words in \a why, when any step

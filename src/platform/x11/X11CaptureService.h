@@ -13,8 +13,9 @@ class MonitorPoll;
 class XcbConnection;
 
 /// Screen capture on an X server: every active RandR monitor can be captured, and no permission
-/// is needed. Each stream talks to the server over a connection of its own; all of them learn
-/// where the screen changed from one DamageFeed.
+/// is asked for; a client the server does not trust is refused elsewhere, since it sees no RandR.
+/// Each stream talks to the server over a connection of its own; all of them learn where the
+/// screen changed from one DamageFeed.
 class X11CaptureService final : public CaptureService {
 public:
     /// Connects to \a displayName (nullptr: $DISPLAY); nullptr when there is no server or it lacks
@@ -25,7 +26,8 @@ public:
     X11CaptureService(const X11CaptureService&) = delete;
     X11CaptureService& operator=(const X11CaptureService&) = delete;
 
-    bool preflightAccess() override { return true; }
+    // Made only where the screen can be read (see X11Services::connectCapture).
+    CaptureAccess preflightAccess() override { return {}; }
     void requestAccess() override {}
     QSize displayPixelSize(std::uint32_t displayID) override;
     void listCapturableContent(std::function<void(std::optional<CapturableContent>)> completion) override;

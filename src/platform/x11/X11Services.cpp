@@ -1,5 +1,7 @@
 #include "platform/x11/X11Services.h"
 
+#include "platform/UnavailableCaptureService.h"
+#include "platform/x11/ScreenReadAccess.h"
 #include "platform/x11/X11CaptureService.h"
 #include "platform/x11/X11DisplayQueryService.h"
 #include "platform/x11/X11GlobalHotKeyService.h"
@@ -23,6 +25,12 @@ std::unique_ptr<DisplayQueryService> X11Services::connectDisplayQueries()
 
 std::unique_ptr<CaptureService> X11Services::connectCapture()
 {
+    // A client the server does not trust cannot see RandR either, so it would get no service at
+    // all; it gets one that says why it cannot capture.
+    if (const std::unique_ptr<XcbConnection> connection = XcbConnection::open(nullptr)) {
+        if (CaptureAccess access = ScreenReadAccess::check(*connection); !access)
+            return std::make_unique<UnavailableCaptureService>(std::move(access));
+    }
     return X11CaptureService::connect();
 }
 
@@ -46,6 +54,12 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     if (auto connection = XcbConnection::open(nullptr))
         return std::make_unique<X11InstanceClaim>(std::move(connection));
     return nullptr;
+}
+
+bool X11Services::refusesThisClient()
+{
+    const std::unique_ptr<XcbConnection> connection = XcbConnection::open(nullptr);
+    return connection && !ScreenReadAccess::check(*connection).granted;
 }
 
 std::shared_ptr<void> X11Services::holdDisplay()

@@ -20,6 +20,8 @@ public:
 
     static std::unique_ptr<VirtualDisplayService> connectVirtualDisplays();
     static std::unique_ptr<DisplayQueryService> connectDisplayQueries();
+    /// Where the server does not let this client read the screen, one that captures nothing and
+    /// says why (see ScreenReadAccess).
     static std::unique_ptr<CaptureService> connectCapture();
     static std::unique_ptr<GlobalHotKeyService> connectGlobalHotKeys();
     /// On the toolkit's own connection, as the window hints are.
@@ -27,6 +29,9 @@ public:
     static std::unique_ptr<WindowHints> connectWindowHints();
     /// The selection that makes one start per display the running instance.
     static std::unique_ptr<InstanceClaim> connectInstanceClaim();
+    /// True when the X server in $DISPLAY answers but does not let this client read the screen,
+    /// as it treats one it does not trust (see ScreenReadAccess); such a client sees no RandR.
+    static bool refusesThisClient();
     /// A connection to the X server in $DISPLAY, open while the returned object lives; null when
     /// the server takes none.
     static std::shared_ptr<void> holdDisplay();
