@@ -45,16 +45,18 @@ void X11CaptureStream::start(std::function<void(std::optional<CaptureError>)> co
                                          self) != m_target.hiddenProcessIDs.end();
     settings.outputSize = m_outputSize;
 
-    QString error;
     // The handlers run from the capture, which this stream owns, so they never outlive it.
-    m_capture = MonitorCapture::open(
+    MonitorCapture::Opened opened = MonitorCapture::open(
         m_displayName ? m_displayName->c_str() : nullptr, m_damage, m_monitors, settings,
         [this](FrameStatus status, const FrameSurfacePtr& surface) { m_listeners.tell(status, surface); },
-        [this](const QString& why) { stopped(why); }, error);
-    if (!m_capture) {
-        MainLoop::later([completion = std::move(completion), error] { completion(CaptureError{error}); });
+        [this](const QString& why) { stopped(why); });
+    if (!opened) {
+        MainLoop::later([completion = std::move(completion), error = opened.reason()] {
+            completion(CaptureError{error});
+        });
         return;
     }
+    m_capture = std::move(opened.value());
     // Posted before the first frame, so the caller hears of the start first.
     MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
     m_capture->begin();
