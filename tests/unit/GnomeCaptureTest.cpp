@@ -24,7 +24,10 @@ namespace {
 /// A display's stream as the test drives it: each push is one frame from PipeWire's thread.
 class FakePipeWireStream final : public PipeWireStream {
 public:
-    bool renegotiate(const Format&, std::chrono::milliseconds, QString*) override { return false; }
+    Result<Done> renegotiate(const Format&, std::chrono::milliseconds) override
+    {
+        return Result<Done>::failed(QStringLiteral("not taken"));
+    }
     Format format() const override { return {}; }
     void setOnFailure(std::function<void(const QString&)>) override {}
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override

@@ -103,15 +103,16 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& forma
         return refuse(DisplayRefusal::NoServer, why);
 
     // The compositor would refuse in words of its own; this way the reason is the stream's.
-    if (const std::optional<QString> unreachable = PipeWireStream::daemonUnreachable())
-        return refuse(DisplayRefusal::NoStream, *unreachable);
+    if (const Result<Done> reached = PipeWireStream::reachDaemon(); !reached)
+        return refuse(DisplayRefusal::NoStream, reached.reason());
     std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(m_bus, Clock::now() + nodeWait, &why);
     if (!cast)
         return refuse(DisplayRefusal::CompositorRefused, why);
-    std::shared_ptr<PipeWireStream> stream =
-        PipeWireStream::connect(cast->nodeID(), format, formatWait, &why);
-    if (!stream)
-        return refuse(DisplayRefusal::NoStream, why);
+    Result<std::unique_ptr<PipeWireStream>> connected =
+        PipeWireStream::connect(cast->nodeID(), format, formatWait);
+    if (!connected)
+        return refuse(DisplayRefusal::NoStream, connected.reason());
+    std::shared_ptr<PipeWireStream> stream = std::move(connected.value());
 
     // The compositor adds the monitor once the stream has its format.
     const std::optional<MutterDisplayState> after = m_config.waitFor(
@@ -138,9 +139,8 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
     // rate alone would reach the stream but never the monitor.
     if (monitor.stream()->format().size == format.size)
         return false;
-    QString why;
-    if (!monitor.stream()->renegotiate(format, resizeWait, &why)) {
-        qCInfo(lcGnome).noquote() << "GNOME virtual display: the stream kept its format:" << why;
+    if (const Result<Done> taken = monitor.stream()->renegotiate(format, resizeWait); !taken) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: the stream kept its format:" << taken.reason();
         return false;
     }
     // The compositor may give the resized monitor new names; then the old ones are gone.
@@ -167,15 +167,16 @@ VirtualMonitorMaker::newStream(std::uint32_t nodeID, const MutterMonitorKey& mon
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !listed(*before, monitor))
         return nullptr;
-    QString why;
-    std::shared_ptr<PipeWireStream> stream;
+    std::optional<Result<std::unique_ptr<PipeWireStream>>> connected;
     m_making = true;
-    LoopServedWait::run([&] { stream = PipeWireStream::connect(nodeID, format, formatWait, &why); });
+    LoopServedWait::run([&] { connected.emplace(PipeWireStream::connect(nodeID, format, formatWait)); });
     m_making = false;
-    if (!stream) {
-        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:" << why;
+    if (!*connected) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:"
+                                  << connected->reason();
         return nullptr;
     }
+    std::shared_ptr<PipeWireStream> stream = std::move(connected->value());
     // A daemon started anew may have given the old node's number to another node; only the
     // compositor's monitor, still there and in its mode, tells that the stream is the right one.
     const std::optional<MutterDisplayState> after = m_config.currentState();
