@@ -64,9 +64,10 @@ VirtualDisplay::create(const DisplayConfig& config, VirtualDisplayService& servi
     const std::optional<DisplayDescriptor> descriptor = descriptorFor(config);
     if (!descriptor)
         return refuse(DisplayRefusal::UnsupportedSize);
-    std::unique_ptr<VirtualDisplayHandle> display = service.createDisplay(*descriptor);
-    if (!display)
-        return refuse(service.lastRefusal());
+    VirtualDisplayService::Created created = service.createDisplay(*descriptor);
+    if (!created)
+        return refuse(created.reason());
+    std::unique_ptr<VirtualDisplayHandle> display = std::move(created.value());
     DisplaySettings settings = settingsFor(config);
     // A refused mode ends the display again: the handle is released on return.
     if (!display->applySettings(settings))

@@ -1,5 +1,6 @@
 #include "ColourWindow.h"
 #include "CompositorProbe.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "GnomeSession.h"
 
@@ -62,7 +63,7 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     descriptor.name = QStringLiteral("Captured");
     descriptor.maxPixelsWide = 1280;
     descriptor.maxPixelsHigh = 720;
-    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor));
     ASSERT_TRUE(display);
     const std::uint32_t id = display->displayID();
 
@@ -113,7 +114,7 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     descriptor.name = QStringLiteral("Red");
     descriptor.maxPixelsWide = 1280;
     descriptor.maxPixelsHigh = 720;
-    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor));
     ASSERT_TRUE(display);
     // Where X clients see the new monitor: XWayland shows it at its place in the layout.
     std::optional<QRect> place;

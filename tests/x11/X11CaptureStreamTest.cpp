@@ -1,4 +1,5 @@
 #include "ColourWindow.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "X11Session.h"
 
@@ -143,7 +144,7 @@ protected:
         descriptor.vendorID = 0xA5C1;
         descriptor.productID = 0xCA1;
         descriptor.serialNum = 7;
-        m_display = m_displays->createDisplay(descriptor);
+        m_display = madeHandle(m_displays->createDisplay(descriptor));
         ASSERT_TRUE(m_display);
         ASSERT_TRUE(m_display->applySettings(DisplaySettings{0, {DisplayMode{1280, 720, 60}}}));
         m_probe = XcbConnection::open(nullptr);

@@ -51,12 +51,18 @@ const MutterMonitor* newMonitor(const MutterDisplayState& before, const MutterDi
 
 } // namespace
 
-std::unique_ptr<VirtualMonitorMaker> VirtualMonitorMaker::connect(QString* why)
+Result<std::unique_ptr<VirtualMonitorMaker>> VirtualMonitorMaker::connect()
 {
-    std::shared_ptr<MutterBus> bus = MutterBus::open(why);
-    if (!bus || !MutterScreenCast::version(*bus, why) || !MutterDisplayConfig(bus).currentState(why))
-        return nullptr;
-    return std::unique_ptr<VirtualMonitorMaker>(new VirtualMonitorMaker(std::move(bus)));
+    using Connected = Result<std::unique_ptr<VirtualMonitorMaker>>;
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    if (!bus)
+        return Connected::failed(bus.reason());
+    if (const auto version = MutterScreenCast::version(*bus.value()); !version)
+        return Connected::failed(version.reason().words);
+    if (const auto state = MutterDisplayConfig(bus.value()).readState(); !state)
+        return Connected::failed(state.reason());
+    return Connected::done(
+        std::unique_ptr<VirtualMonitorMaker>(new VirtualMonitorMaker(std::move(bus.value()))));
 }
 
 VirtualMonitorMaker::VirtualMonitorMaker(std::shared_ptr<MutterBus> bus)
@@ -68,46 +74,40 @@ VirtualMonitorMaker::~VirtualMonitorMaker()
     close();
 }
 
-std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, DisplayRefusal* refusal)
+auto VirtualMonitorMaker::make(const Format& format) -> Made
 {
     if (m_making) {
         qCWarning(lcGnome) << "GNOME virtual display refused: another one is being made";
-        if (refusal)
-            *refusal = DisplayRefusal::Refused;
-        return nullptr;
+        return Made::failed(DisplayRefusal::Refused);
     }
     m_making = true;
-    std::unique_ptr<VirtualMonitor> monitor;
-    DisplayRefusal why = DisplayRefusal::Refused;
-    LoopServedWait::run([&] { monitor = makeNow(format, &why); });
+    std::optional<Made> made;
+    LoopServedWait::run([&] { made.emplace(makeNow(format)); });
     m_making = false;
-    if (!monitor && refusal)
-        *refusal = why;
-    return monitor;
+    return std::move(*made);
 }
 
-std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& format,
-                                                             DisplayRefusal* refusal) const
+auto VirtualMonitorMaker::makeNow(const Format& format) const -> Made
 {
-    const auto refuse = [refusal](DisplayRefusal why, const QString& words) {
+    const auto refuse = [](DisplayRefusal why, const QString& words) {
         qCWarning(lcGnome).noquote() << "GNOME virtual display refused:" << words;
-        if (refusal)
-            *refusal = why;
-        return nullptr;
+        return Made::failed(why);
     };
-    QString why;
     if (m_bus->isClosed())
         return refuse(DisplayRefusal::NoServer, QStringLiteral("the session bus connection is closed"));
-    const std::optional<MutterDisplayState> before = m_config.currentState(&why);
-    if (!before)
-        return refuse(DisplayRefusal::NoServer, why);
+    const Result<MutterDisplayState> read = m_config.readState();
+    if (!read)
+        return refuse(DisplayRefusal::NoServer, read.reason());
+    const std::optional<MutterDisplayState> before = read.value();
 
     // The compositor would refuse in words of its own; this way the reason is the stream's.
     if (const Result<Done> reached = PipeWireStream::reachDaemon(); !reached)
         return refuse(DisplayRefusal::NoStream, reached.reason());
-    std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(m_bus, Clock::now() + nodeWait, &why);
-    if (!cast)
-        return refuse(DisplayRefusal::CompositorRefused, why);
+    Result<std::unique_ptr<MutterScreenCast>> started =
+        MutterScreenCast::start(m_bus, Clock::now() + nodeWait);
+    if (!started)
+        return refuse(DisplayRefusal::CompositorRefused, started.reason());
+    std::unique_ptr<MutterScreenCast> cast = std::move(started.value());
     Result<std::unique_ptr<PipeWireStream>> connected =
         PipeWireStream::connect(cast->nodeID(), format, formatWait);
     if (!connected)
@@ -124,8 +124,8 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& forma
                           .arg(format.size.width())
                           .arg(format.size.height()));
     }
-    return std::make_unique<VirtualMonitor>(std::move(cast), std::move(stream),
-                                            newMonitor(*before, *after, format)->key);
+    return Made::done(std::make_unique<VirtualMonitor>(std::move(cast), std::move(stream),
+                                                       newMonitor(*before, *after, format)->key));
 }
 
 bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
