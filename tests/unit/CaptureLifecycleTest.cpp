@@ -36,7 +36,7 @@ protected:
     std::shared_ptr<VirtualDisplay> makeDisplay(double refreshRate)
     {
         DisplayConfig c{QUuid::createUuid(), "Studio", 1920, 1080, refreshRate, 1, {}, {}, {}, {}};
-        return VirtualDisplay::create(c, m_displays);
+        return VirtualDisplay::create(c, m_displays).value();
     }
 
     std::uint32_t id() const { return m_display->displayID(); }
