@@ -128,9 +128,9 @@ int lumbraSide(const QStringList& args)
     std::unique_ptr<CaptureStream> stream = capture.makeStream(target, settings, consumer);
     stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
-    stream->start([](std::optional<CaptureError> error) {
-        if (error) {
-            std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
+    stream->start([](CaptureResult started) {
+        if (!started) {
+            std::fprintf(stderr, "capture failed: %s\n", qPrintable(started.reason().message));
             QCoreApplication::exit(2);
         }
     });

@@ -79,9 +79,11 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     settings.maxFrameRate = {30, 1};
     std::unique_ptr<CaptureStream> stream = capture.makeStream({id, {}}, settings, m_recorder);
     stream->setOutputSize(QSize(320, 320));
-    ASSERT_FALSE(stream->addFrameListener(m_recorder, MediaKind::Video));
+    ASSERT_TRUE(stream->addFrameListener(m_recorder, MediaKind::Video));
     std::optional<std::optional<CaptureError>> started;
-    stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
+    stream->start([&](CaptureResult result) {
+        started = result ? std::nullopt : std::optional<CaptureError>(result.reason());
+    });
     ASSERT_TRUE(test::pollUntil([&] { return started.has_value(); }));
     ASSERT_FALSE(*started) << (*started)->message.toStdString();
 
@@ -130,7 +132,7 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     std::unique_ptr<CaptureStream> stream = capture.makeStream({display->displayID(), {}}, {}, m_recorder);
     stream->setOutputSize(QSize(320, 180));
     stream->addFrameListener(m_recorder, MediaKind::Video);
-    stream->start([](std::optional<CaptureError>) {});
+    stream->start([](CaptureResult) {});
     ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
     ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
 

@@ -118,7 +118,9 @@ protected:
         stream->setOutputSize(QSize(320, 180));
         stream->addFrameListener(pictures, MediaKind::Video);
         std::optional<std::optional<CaptureError>> started;
-        stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
+        stream->start([&](CaptureResult result) {
+            started = result ? std::nullopt : std::optional<CaptureError>(result.reason());
+        });
         if (!test::pollUntil([&] { return started.has_value(); }) || *started)
             return nullptr;
         if (!test::pollUntil([&] { return pictures->count > 0; }, 5s))

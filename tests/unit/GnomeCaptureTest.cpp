@@ -195,12 +195,12 @@ protected:
         settings.maxFrameRate = {rate, 1};
         std::unique_ptr<CaptureStream> stream = m_service.makeStream({id, {}}, settings, m_output);
         stream->setOutputSize(outputSize);
-        EXPECT_FALSE(stream->addFrameListener(m_output, MediaKind::Video));
+        EXPECT_TRUE(stream->addFrameListener(m_output, MediaKind::Video));
         m_startError.reset();
         bool done = false;
-        stream->start([&](std::optional<CaptureError> error) {
+        stream->start([&](CaptureResult result) {
             done = true;
-            m_startError = std::move(error);
+            m_startError = result ? std::nullopt : std::optional<CaptureError>(result.reason());
         });
         settle();
         EXPECT_TRUE(done);

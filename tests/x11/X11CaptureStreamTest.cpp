@@ -182,7 +182,7 @@ protected:
         settings.maxFrameRate = options.rate;
         settings.showsCursor = options.showsCursor;
         auto stream = m_service->makeStream(target, settings, m_log);
-        EXPECT_FALSE(stream->addFrameListener(m_log, MediaKind::Video));
+        EXPECT_TRUE(stream->addFrameListener(m_log, MediaKind::Video));
         stream->setOutputSize(options.outputSize);
         return stream;
     }
@@ -191,7 +191,9 @@ protected:
     std::optional<CaptureError> startOf(CaptureStream& stream)
     {
         auto result = std::make_shared<std::optional<std::optional<CaptureError>>>();
-        stream.start([result](std::optional<CaptureError> error) { *result = std::move(error); });
+        stream.start([result](CaptureResult started) {
+            *result = started ? std::nullopt : std::optional<CaptureError>(started.reason());
+        });
         EXPECT_FALSE(*result) << "the start completed inside the call";
         EXPECT_TRUE(pollUntil([&] { return result->has_value(); }));
         return result->value_or(CaptureError{QStringLiteral("no completion")});

@@ -465,7 +465,7 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
     const auto stream = capture->makeStream({display->displayID(), {}}, settings, {});
     stream->addFrameListener(centre, MediaKind::Video);
     stream->setOutputSize(QSize(320, 180));
-    stream->start([](std::optional<CaptureError>) {});
+    stream->start([](CaptureResult) {});
     EXPECT_TRUE(test::pollUntil([&] { return centre->seen == 0xFF0000u; }, std::chrono::seconds(2)))
         << std::hex << centre->seen;
     bool stopped = false;
