@@ -53,8 +53,8 @@ protected:
     {
         LUMBRA_REQUIRE_GNOME_SESSION();
         m_cast = std::make_unique<VirtualScreenCast>();
-        const QString why = m_cast->start();
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        const Result<Done> started = m_cast->start();
+        ASSERT_TRUE(started) << started.reason().toStdString();
     }
 
     std::unique_ptr<PipeWireStream> connect(const Format& format)
@@ -178,7 +178,7 @@ TEST_F(PipeWireStreamTest, StoppingTheCastFailsTheStreamOnce)
     std::atomic<int> watched{0};
     stream->setOnFailure([&](const QString&) { ++watched; });
 
-    ASSERT_TRUE(m_cast->stop().isEmpty());
+    ASSERT_TRUE(m_cast->stop());
     ASSERT_TRUE(pollUntil([&] { return !m_sink->failures().empty(); }));
     // Whatever else goes wrong afterwards (the link, the stream's state) is not told again.
     runFor(500ms);
