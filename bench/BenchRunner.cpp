@@ -165,7 +165,8 @@ std::optional<OwnMonitor> makeMonitor(X11VirtualDisplayService& displays, const 
     descriptor.vendorID = 0xA5C1;
     descriptor.productID = 0xBE0 + std::uint32_t(size.width() / 1920);
     OwnMonitor monitor;
-    monitor.handle = displays.createDisplay(descriptor);
+    if (VirtualDisplayService::Created created = displays.createDisplay(descriptor))
+        monitor.handle = std::move(created.value());
     if (!monitor.handle ||
         !monitor.handle->applySettings(
             DisplaySettings{0, {DisplayMode{std::uint32_t(size.width()), std::uint32_t(size.height()), 60}}}))

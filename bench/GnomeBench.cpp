@@ -95,10 +95,10 @@ int lumbraSide(const QStringList& args)
 {
     const QSize size(args.value(0).toInt(), args.value(1).toInt());
     const int outWidth = args.value(2).toInt();
-    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    const Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
     if (!bus || size.isEmpty() || outWidth <= 0)
         return 2;
-    MutterDisplayConfig config(bus);
+    MutterDisplayConfig config(bus.value());
     const auto before = config.currentState();
     auto registry = std::make_shared<GnomeDisplayRegistry>();
     std::unique_ptr<GnomeVirtualDisplayService> displays = GnomeVirtualDisplayService::connect(registry);
@@ -108,7 +108,8 @@ int lumbraSide(const QStringList& args)
     descriptor.name = QStringLiteral("Bench");
     descriptor.maxPixelsWide = std::uint32_t(size.width());
     descriptor.maxPixelsHigh = std::uint32_t(size.height());
-    std::unique_ptr<VirtualDisplayHandle> display = displays->createDisplay(descriptor);
+    VirtualDisplayService::Created created = displays->createDisplay(descriptor);
+    std::unique_ptr<VirtualDisplayHandle> display = created ? std::move(created.value()) : nullptr;
     if (!display ||
         !display->applySettings({0, {{std::uint32_t(size.width()), std::uint32_t(size.height()), 60}}}))
         return 2;
@@ -127,9 +128,9 @@ int lumbraSide(const QStringList& args)
     std::unique_ptr<CaptureStream> stream = capture.makeStream(target, settings, consumer);
     stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
-    stream->start([](std::optional<CaptureError> error) {
-        if (error) {
-            std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
+    stream->start([](CaptureResult started) {
+        if (!started) {
+            std::fprintf(stderr, "capture failed: %s\n", qPrintable(started.reason().message));
             QCoreApplication::exit(2);
         }
     });
@@ -146,17 +147,18 @@ int lumbraSide(const QStringList& args)
 int hold(const QStringList& args)
 {
     const QSize size(args.value(0).toInt(), args.value(1).toInt());
-    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    const Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
     if (!bus || size.isEmpty())
         return 2;
-    MutterDisplayConfig config(bus);
+    MutterDisplayConfig config(bus.value());
     const auto before = config.currentState();
-    QString why;
-    std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(bus, Clock::now() + 5s, &why);
-    if (!cast || !before) {
-        std::fprintf(stderr, "no screen cast: %s\n", qPrintable(why));
+    Result<std::unique_ptr<MutterScreenCast>> started =
+        MutterScreenCast::start(bus.value(), Clock::now() + 5s);
+    if (!started || !before) {
+        std::fprintf(stderr, "no screen cast: %s\n", started ? "" : qPrintable(started.reason()));
         return 2;
     }
+    const std::unique_ptr<MutterScreenCast> cast = std::move(started.value());
     std::printf("node %u\n", cast->nodeID());
     std::fflush(stdout);
     const std::optional<QRect> place = newMonitorPlace(config, monitorNames(*before));

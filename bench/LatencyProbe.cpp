@@ -54,7 +54,7 @@ std::vector<double> LatencyProbe::measure(CaptureService& service, std::uint32_t
     stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(480, 270));
     auto started = std::make_shared<bool>(false);
-    stream->start([started](std::optional<CaptureError> error) { *started = !error; });
+    stream->start([started](CaptureResult result) { *started = bool(result); });
     if (!runUntil([&] { return *started; }, 3000))
         return latencies;
 

@@ -109,9 +109,9 @@ int capture(const QStringList& args)
     std::unique_ptr<CaptureStream> stream = service->makeStream(target, settings, consumer);
     stream->addFrameListener(consumer, MediaKind::Video);
     stream->setOutputSize(QSize(size[0].toInt(), size[1].toInt()));
-    stream->start([](std::optional<CaptureError> error) {
-        if (error) {
-            std::fprintf(stderr, "capture failed: %s\n", qPrintable(error->message));
+    stream->start([](CaptureResult started) {
+        if (!started) {
+            std::fprintf(stderr, "capture failed: %s\n", qPrintable(started.reason().message));
             QCoreApplication::exit(2);
         }
     });

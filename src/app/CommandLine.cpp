@@ -97,7 +97,7 @@ std::optional<Size> sizeIn(const QString& text)
 
 } // namespace
 
-std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& parser, QString& error)
+Result<CommandLine> CommandLine::fromParser(const QCommandLineParser& parser)
 {
     CommandLine commandLine;
     const QString commandOptions[] = {resetPreviewsOption, listOption, addOption, removeOption, quitOption};
@@ -107,15 +107,15 @@ std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& par
 
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         commandLine.m_command = Command::Help;
-        return commandLine;
+        return Result<CommandLine>::done(std::move(commandLine));
     }
     if (parser.isSet(QStringLiteral("version"))) {
         commandLine.m_command = Command::Version;
-        return commandLine;
+        return Result<CommandLine>::done(std::move(commandLine));
     }
     if (commands > 1) {
-        error = tr("Use only one of --list, --add, --remove, --quit and --reset-previews at a time.");
-        return std::nullopt;
+        return Result<CommandLine>::failed(
+            tr("Use only one of --list, --add, --remove, --quit and --reset-previews at a time."));
     }
     using Wire = InstanceProtocol::Request::Command;
     if (parser.isSet(resetPreviewsOption)) {
@@ -140,28 +140,27 @@ std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& par
     const QStringList positional = parser.positionalArguments();
     if (commandLine.m_command == Command::Add) {
         if (positional.size() != 1) {
-            error = tr("--add needs the name and then the size, as: --add Studio 1920x1080@60");
-            return std::nullopt;
+            return Result<CommandLine>::failed(
+                tr("--add needs the name and then the size, as: --add Studio 1920x1080@60"));
         }
         const std::optional<Size> size = sizeIn(positional.front());
         if (!size) {
-            error = tr("“%1” is no size: write WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080 or "
-                       "1920x1080@59.94.")
-                        .arg(positional.front());
-            return std::nullopt;
+            return Result<CommandLine>::failed(
+                tr("“%1” is no size: write WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080 or "
+                   "1920x1080@59.94.")
+                    .arg(positional.front()));
         }
         commandLine.m_request.width = size->width;
         commandLine.m_request.height = size->height;
         commandLine.m_request.rate = size->rate;
     } else if (!positional.isEmpty()) {
-        error = tr("Unexpected argument “%1”.").arg(positional.front());
-        return std::nullopt;
+        return Result<CommandLine>::failed(tr("Unexpected argument “%1”.").arg(positional.front()));
     }
 
     commandLine.m_json = parser.isSet(jsonOption);
     if (commandLine.m_json && commands == 0) {
-        error = tr("--json goes with --list, --add, --remove, --quit or --reset-previews.");
-        return std::nullopt;
+        return Result<CommandLine>::failed(
+            tr("--json goes with --list, --add, --remove, --quit or --reset-previews."));
     }
     if (parser.isSet(backendOption)) {
         const QString name = parser.value(backendOption);
@@ -170,11 +169,10 @@ std::optional<CommandLine> CommandLine::fromParser(const QCommandLineParser& par
         } else if (name == u"gnome") {
             commandLine.m_backend = Backend::Gnome;
         } else {
-            error = tr("Unknown backend “%1”: use x11 or gnome.").arg(name);
-            return std::nullopt;
+            return Result<CommandLine>::failed(tr("Unknown backend “%1”: use x11 or gnome.").arg(name));
         }
     }
-    return commandLine;
+    return Result<CommandLine>::done(std::move(commandLine));
 }
 
 std::optional<QString> CommandLine::notText(const QList<QByteArray>& arguments)
@@ -189,20 +187,13 @@ std::optional<QString> CommandLine::notText(const QList<QByteArray>& arguments)
     return std::nullopt;
 }
 
-std::optional<CommandLine> CommandLine::read(const QStringList& arguments, QString* error)
+Result<CommandLine> CommandLine::read(const QStringList& arguments)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    QString why;
-    if (!parser.parse(arguments)) {
-        if (error)
-            *error = parser.errorText();
-        return std::nullopt;
-    }
-    std::optional<CommandLine> commandLine = fromParser(parser, why);
-    if (!commandLine && error)
-        *error = why;
-    return commandLine;
+    if (!parser.parse(arguments))
+        return Result<CommandLine>::failed(parser.errorText());
+    return fromParser(parser);
 }
 
 std::optional<CommandLine> CommandLine::process(const QCoreApplication& app)
@@ -210,11 +201,12 @@ std::optional<CommandLine> CommandLine::process(const QCoreApplication& app)
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);
-    QString error;
-    std::optional<CommandLine> commandLine = fromParser(parser, error);
-    if (!commandLine)
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-    return commandLine;
+    Result<CommandLine> commandLine = fromParser(parser);
+    if (!commandLine) {
+        std::fprintf(stderr, "%s\n", qPrintable(commandLine.reason()));
+        return std::nullopt;
+    }
+    return std::move(commandLine.value());
 }
 
 } // namespace lumbra

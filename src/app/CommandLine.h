@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceProtocol.h"
+#include "model/Result.h"
 #include "platform/Backend.h"
 
 #include <optional>
@@ -33,10 +34,10 @@ public:
     /// The rate of a display added without one, in hertz.
     static constexpr double defaultRate = 60;
 
-    /// Reads \a arguments (the program's name first) without acting on them. Nothing, with
-    /// \a error (may be null) set to why, when they are not all the program's own: a mistake, or
-    /// Qt's options, which only the application object takes away.
-    static std::optional<CommandLine> read(const QStringList& arguments, QString* error = nullptr);
+    /// Reads \a arguments (the program's name first) without acting on them. Fails, saying why,
+    /// when they are not all the program's own: a mistake, or Qt's options, which only the
+    /// application object takes away.
+    static Result<CommandLine> read(const QStringList& arguments);
 
     /// Why \a arguments, as the system gave them (the program's name first, which is not read),
     /// cannot be taken as text, as one line; nothing when they can. One that is not valid UTF-8
@@ -59,8 +60,8 @@ public:
     bool showsWindows() const { return m_command == Command::Run || m_command == Command::Add; }
 
 private:
-    // The parser's result as a command line; nothing and \a error set for values it refuses.
-    static std::optional<CommandLine> fromParser(const QCommandLineParser& parser, QString& error);
+    // The parser's result as a command line, or why it refuses the values.
+    static Result<CommandLine> fromParser(const QCommandLineParser& parser);
 
     Command m_command = Command::Run;
     std::optional<Backend> m_backend;

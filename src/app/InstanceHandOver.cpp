@@ -211,8 +211,10 @@ void InstanceHandOver::answer(LocalConnection* connection, QTimer* bound, const 
     } else if (line.isEmpty()) {
         error = InstanceProtocol::tr("The request is longer than %1 bytes.")
                     .arg(InstanceProtocol::maximumRequestSize);
+    } else if (Result<Request> decoded = InstanceProtocol::decodeRequest(line)) {
+        request = std::move(decoded.value());
     } else {
-        request = InstanceProtocol::decodeRequest(line, error);
+        error = decoded.reason();
     }
     // Answered from the event loop rather than inside the connection's handling, and not at all
     // once the server or the peer is gone.

@@ -143,24 +143,20 @@ QByteArray InstanceProtocol::encode(const Request& request)
     return asLine(object);
 }
 
-std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const QByteArray& line,
-                                                                         QString& error)
+Result<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const QByteArray& line)
 {
     const std::optional<QJsonObject> object = objectIn(line);
     if (!object) {
-        error = tr("The request is not one line of JSON holding an object.");
-        return std::nullopt;
+        return Result<Request>::failed(tr("The request is not one line of JSON holding an object."));
     }
     const QJsonValue v = object->value(u"v");
     if (!v.isDouble()) {
-        error = tr("The request has no version “v”.");
-        return std::nullopt;
+        return Result<Request>::failed(tr("The request has no version “v”."));
     }
     if (v.toDouble() != version) {
-        error = tr("The request is of version %1; this Lumbra takes version %2.")
-                    .arg(v.toVariant().toString())
-                    .arg(version);
-        return std::nullopt;
+        return Result<Request>::failed(tr("The request is of version %1; this Lumbra takes version %2.")
+                                           .arg(v.toVariant().toString())
+                                           .arg(version));
     }
     const QString commandName = object->value(u"command").toString();
     Request request;
@@ -172,14 +168,12 @@ std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const Q
         }
     }
     if (!known) {
-        error = tr("Unknown command “%1”.").arg(commandName);
-        return std::nullopt;
+        return Result<Request>::failed(tr("Unknown command “%1”.").arg(commandName));
     }
     if (request.command == Command::Add || request.command == Command::Remove) {
         const QJsonValue name = object->value(u"name");
         if (!name.isString()) {
-            error = tr("The command “%1” needs a “name” text.").arg(commandName);
-            return std::nullopt;
+            return Result<Request>::failed(tr("The command “%1” needs a “name” text.").arg(commandName));
         }
         request.name = name.toString();
     }
@@ -188,12 +182,11 @@ std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const Q
         const auto height = wholeNumberIn(object->value(u"height"));
         const QJsonValue rate = object->value(u"rate");
         if (!width || !height) {
-            error = tr("The command “add” needs a “width” and a “height”, whole numbers of pixels.");
-            return std::nullopt;
+            return Result<Request>::failed(
+                tr("The command “add” needs a “width” and a “height”, whole numbers of pixels."));
         }
         if (!rate.isDouble() || !(rate.toDouble() > 0)) {
-            error = tr("The command “add” needs a “rate” in hertz above 0.");
-            return std::nullopt;
+            return Result<Request>::failed(tr("The command “add” needs a “rate” in hertz above 0."));
         }
         request.width = *width;
         request.height = *height;
@@ -202,11 +195,10 @@ std::optional<InstanceProtocol::Request> InstanceProtocol::decodeRequest(const Q
     if (object->contains(u"deadline")) {
         request.deadline = instantIn(object->value(u"deadline"));
         if (!request.deadline) {
-            error = tr("The “deadline” is not a whole number of milliseconds.");
-            return std::nullopt;
+            return Result<Request>::failed(tr("The “deadline” is not a whole number of milliseconds."));
         }
     }
-    return request;
+    return Result<Request>::done(std::move(request));
 }
 
 QByteArray InstanceProtocol::encode(const Reply& reply)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -87,9 +89,8 @@ public:
 
     /// \a request as one line, its line break included.
     static QByteArray encode(const Request& request);
-    /// The request in \a line (with or without its line break), or nothing with \a error set to
-    /// why not, in words to answer with.
-    static std::optional<Request> decodeRequest(const QByteArray& line, QString& error);
+    /// The request in \a line (with or without its line break), or why not, in words to answer with.
+    static Result<Request> decodeRequest(const QByteArray& line);
 
     /// \a reply as one line, its line break included.
     static QByteArray encode(const Reply& reply);

@@ -43,8 +43,8 @@ QStringList rawArguments(int argc, char* argv[])
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[])
 {
     const QStringList arguments = rawArguments(argc, argv);
-    const std::optional<lumbra::CommandLine> early = lumbra::CommandLine::read(arguments);
-    if (early && !early->showsWindows())
+    const lumbra::Result<lumbra::CommandLine> early = lumbra::CommandLine::read(arguments);
+    if (early && !early.value().showsWindows())
         return std::make_unique<QCoreApplication>(argc, argv);
     std::optional<QString> problem = lumbra::DisplayServerCheck::problem(arguments);
     // Qt's X11 platform aborts the program as well when its server takes no connection. The one that

@@ -165,22 +165,22 @@ void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<s
         return;
     }
     stream->setOutputSize(m_outputSize);
-    if (stream->addFrameListener(std::weak_ptr<FrameListener>(m_receiver), MediaKind::Video)) {
+    if (!stream->addFrameListener(std::weak_ptr<FrameListener>(m_receiver), MediaKind::Video)) {
         fail();
         return;
     }
     m_settling.push_back(stream);
     stream->start([self = QPointer<CaptureLifecycle>(this), run,
-                   weak = std::weak_ptr<CaptureStream>(stream)](std::optional<CaptureError> error) {
+                   weak = std::weak_ptr<CaptureStream>(stream)](CaptureResult started) {
         // Gone with this object otherwise, so nothing is left to do.
         const std::shared_ptr<CaptureStream> stream = weak.lock();
         if (!self || !stream)
             return;
         self->settled(stream);
-        if (error)
-            self->fail();
-        else
+        if (started)
             self->finishStart(stream);
+        else
+            self->fail();
     });
 }
 

@@ -53,26 +53,22 @@ DisplaySettings VirtualDisplay::settingsFor(const DisplayConfig& config)
     return settings;
 }
 
-std::shared_ptr<VirtualDisplay>
-VirtualDisplay::create(const DisplayConfig& config, VirtualDisplayService& service, DisplayRefusal* refusal)
+VirtualDisplay::Created VirtualDisplay::create(const DisplayConfig& config, VirtualDisplayService& service)
 {
-    const auto refuse = [refusal](DisplayRefusal why) -> std::shared_ptr<VirtualDisplay> {
-        if (refusal)
-            *refusal = why;
-        return nullptr;
-    };
+    const auto refuse = [](DisplayRefusal why) { return Created::failed(why); };
     const std::optional<DisplayDescriptor> descriptor = descriptorFor(config);
     if (!descriptor)
         return refuse(DisplayRefusal::UnsupportedSize);
-    std::unique_ptr<VirtualDisplayHandle> display = service.createDisplay(*descriptor);
-    if (!display)
-        return refuse(service.lastRefusal());
+    VirtualDisplayService::Created created = service.createDisplay(*descriptor);
+    if (!created)
+        return refuse(created.reason());
+    std::unique_ptr<VirtualDisplayHandle> display = std::move(created.value());
     DisplaySettings settings = settingsFor(config);
     // A refused mode ends the display again: the handle is released on return.
     if (!display->applySettings(settings))
         return refuse(DisplayRefusal::ModeRefused);
-    return std::shared_ptr<VirtualDisplay>(
-        new VirtualDisplay(config, std::move(display), std::move(settings)));
+    return Created::done(
+        std::shared_ptr<VirtualDisplay>(new VirtualDisplay(config, std::move(display), std::move(settings))));
 }
 
 VirtualDisplay::VirtualDisplay(DisplayConfig config, std::unique_ptr<VirtualDisplayHandle> display,

@@ -20,11 +20,11 @@ public:
     static constexpr std::uint32_t defaultVendorID = 0xA5C1;
     static constexpr std::uint32_t defaultProductBase = 0xD00;
 
-    /// A new live display, or nullptr when the values cannot be given to the server or the
-    /// server refuses the display or its mode; then \a refusal (may be null) says why. A refusal
-    /// leaves nothing behind.
-    static std::shared_ptr<VirtualDisplay> create(const DisplayConfig& config, VirtualDisplayService& service,
-                                                  DisplayRefusal* refusal = nullptr);
+    using Created = Result<std::shared_ptr<VirtualDisplay>, DisplayRefusal>;
+
+    /// A new live display, or why not: the values cannot be given to the server, or the server
+    /// refuses the display or its mode. A refusal leaves nothing behind.
+    static Created create(const DisplayConfig& config, VirtualDisplayService& service);
 
     /// The descriptor values reported for \a config; nothing when a value does not fit the
     /// server's 32-bit fields (sizes outside 1..4294967295, a default product ID past 32 bits).

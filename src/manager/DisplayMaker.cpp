@@ -25,17 +25,18 @@ MadeDisplay DisplayMaker::make(const DisplayConfig& config)
     }
     // Copied: the service's wait may serve a request that changes the entry the config is in.
     const DisplayConfig values = config;
-    DisplayRefusal refusal = DisplayRefusal::Refused;
     ++m_making;
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(values, m_service, &refusal);
+    VirtualDisplay::Created created = VirtualDisplay::create(values, m_service);
     --m_making;
-    if (!display) {
+    if (!created) {
+        const DisplayRefusal refusal = created.reason();
         const QString why =
             refusalText(refusal, refusal == DisplayRefusal::NoRoom ? m_service.largestScreen() : QSize());
         qCWarning(lcDisplays).noquote()
             << QStringLiteral("the display “%1” was not created: %2").arg(values.name, why);
         return MadeDisplay::failed({refusal, why});
     }
+    std::shared_ptr<VirtualDisplay> display = std::move(created.value());
     qCDebug(lcDisplays).noquote() << "made" << values.name << values.width << "x" << values.height << "@"
                                   << values.refreshRate << "as" << display->serverName();
     if (onMade)

@@ -299,21 +299,21 @@ QString SettingsStore::keepAside(const QString& key) const
 
 bool SettingsStore::write()
 {
-    std::optional<QString> error = writeFile();
-    const bool written = !error;
-    if (error)
+    const Result<Done> written = writeFile();
+    if (!written)
         qCWarning(lcSettings, "cannot save the settings to %s (%s).", qPrintable(m_filePath),
-                  qPrintable(*error));
-    setWriteError(std::move(error));
-    return written;
+                  qPrintable(written.reason()));
+    setWriteError(written ? std::nullopt : std::optional<QString>(written.reason()));
+    return bool(written);
 }
 
-std::optional<QString> SettingsStore::writeFile()
+Result<Done> SettingsStore::writeFile()
 {
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        return QCoreApplication::translate("SettingsStore", "the folder %1 cannot be made")
-            .arg(info.absolutePath());
+        return Result<Done>::failed(
+            QCoreApplication::translate("SettingsStore", "the folder %1 cannot be made")
+                .arg(info.absolutePath()));
     // Held from the read to the commit, so that no other program's write falls between them. Without
     // it (a folder that holds no new file, a holder that does not let go) the write still joins what
     // it reads; a folder that cannot be written fails below with the system's reason.
@@ -327,18 +327,18 @@ std::optional<QString> SettingsStore::writeFile()
         const QString aside = freeAsideName(m_filePath + QStringLiteral(".unreadable-"), QString());
         QFile unreadable(m_filePath);
         if (!unreadable.rename(aside))
-            return unreadable.errorString();
+            return Result<Done>::failed(unreadable.errorString());
         qCWarning(lcSettings, "the unreadable settings file was kept as %s.", qPrintable(aside));
     }
-    if (std::optional<QString> problem = joinChanges(found))
-        return problem;
+    if (Result<Done> joined = joinChanges(found); !joined)
+        return joined;
 
     const std::string text = found.object.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
     // Unbuffered, so that a full disk fails the write itself: Qt 6.4's QSaveFile would otherwise
     // learn of it only while committing, and still replace the old file with a short one.
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
+        return Result<Done>::failed(file.errorString());
     errno = 0;
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.flush()) {
@@ -347,10 +347,10 @@ std::optional<QString> SettingsStore::writeFile()
         // The old file stays as it was; the half-written new one is removed.
         file.cancelWriting();
         file.commit();
-        return reason;
+        return Result<Done>::failed(reason);
     }
     if (!file.commit())
-        return file.errorString();
+        return Result<Done>::failed(file.errorString());
 
     // Saved: the next write carries only what changes from here on.
     for (const auto& [key, merge] : m_merges) {
@@ -360,15 +360,15 @@ std::optional<QString> SettingsStore::writeFile()
             m_mergeBases->object.erase(key);
     }
     m_changed.clear();
-    return std::nullopt;
+    return Result<Done>::done({});
 }
 
-std::optional<QString> SettingsStore::joinChanges(Document& found) const
+Result<Done> SettingsStore::joinChanges(Document& found) const
 {
     // Nothing of another program's to keep: every value this store knows is written, as before.
     if (found.state != Document::State::Object) {
         found.object = m_values->object;
-        return std::nullopt;
+        return Result<Done>::done({});
     }
     for (const std::string& key : m_changed) {
         const auto mine = m_values->object.find(key);
@@ -395,14 +395,15 @@ std::optional<QString> SettingsStore::joinChanges(Document& found) const
             // Another program's value that cannot be joined is kept before this one replaces it.
             const QString name = QString::fromStdString(key);
             if (writeAside(m_filePath, name, *theirs).isEmpty())
-                return QCoreApplication::translate("SettingsStore",
-                                                   "the value of %1 saved by another program cannot be "
-                                                   "kept aside")
-                    .arg(name);
+                return Result<Done>::failed(
+                    QCoreApplication::translate("SettingsStore",
+                                                "the value of %1 saved by another program cannot be "
+                                                "kept aside")
+                        .arg(name));
         }
         found.object[key] = *mine;
     }
-    return std::nullopt;
+    return Result<Done>::done({});
 }
 
 void SettingsStore::setWriteError(std::optional<QString> error)

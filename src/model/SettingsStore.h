@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -103,11 +105,11 @@ private:
     struct Values;
     struct Document;
     bool write();
-    /// Writes this store's changes into the file as it is now; the reason when that failed.
-    std::optional<QString> writeFile();
-    /// The object to write over \a found: what the file holds with this store's changes, or every
-    /// value when the file is gone or could not be read; the reason when it cannot be made.
-    std::optional<QString> joinChanges(Document& found) const;
+    /// Writes this store's changes into the file as it is now, or says why that failed.
+    Result<Done> writeFile();
+    /// Makes \a found the object to write: what the file holds with this store's changes, or every
+    /// value when the file is gone or could not be read; or says why it cannot be made.
+    Result<Done> joinChanges(Document& found) const;
     void setWriteError(std::optional<QString> error);
     void markUnreadable(QString reason);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/FrameRate.h"
 #include "platform/FrameSurface.h"
 
@@ -34,6 +35,9 @@ struct CapturedFrame {
 struct CaptureError {
     QString message;
 };
+
+/// Whether a step of a stream worked, or its error.
+using CaptureResult = Result<Done, CaptureError>;
 
 /// Hears every frame of the streams it is added to, on the main thread.
 class FrameListener {
@@ -74,10 +78,9 @@ public:
     virtual ~CaptureStream() = default;
 
     /// Adds \a listener for frames of \a kind; an error when it cannot be added.
-    virtual std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
-                                                         MediaKind kind) = 0;
-    /// Completes without an error once frames will flow.
-    virtual void start(std::function<void(std::optional<CaptureError>)> completion) = 0;
+    virtual CaptureResult addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind kind) = 0;
+    /// Completes with success once frames will flow.
+    virtual void start(std::function<void(CaptureResult)> completion) = 0;
     /// Completes once the stream has stopped; a failure to stop is not reported.
     virtual void stop(std::function<void()> completion) = 0;
 

@@ -14,12 +14,11 @@ namespace lumbra {
 
 std::unique_ptr<BackendServices> GnomeBackendServices::load(const BackendSetup& setup)
 {
-    QString problem;
-    std::unique_ptr<GnomeBackend> backend = GnomeModuleLoader::load(
-        setup.gnomeModule.isEmpty() ? GnomeModuleLoader::installedPath() : setup.gnomeModule, &problem);
+    Result<std::unique_ptr<GnomeBackend>> backend = GnomeModuleLoader::load(
+        setup.gnomeModule.isEmpty() ? GnomeModuleLoader::installedPath() : setup.gnomeModule);
     if (backend)
-        return std::make_unique<GnomeBackendServices>(std::move(backend));
-    qCWarning(lcGnome).noquote() << "The GNOME backend cannot be loaded:" << problem;
+        return std::make_unique<GnomeBackendServices>(std::move(backend.value()));
+    qCWarning(lcGnome).noquote() << "The GNOME backend cannot be loaded:" << backend.reason();
     BackendDescription description;
     description.name = tr("GNOME (Wayland)");
     description.limits =

@@ -12,17 +12,15 @@ QString GnomeModuleLoader::installedPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/" LUMBRA_GNOME_MODULE_FROM_PROGRAM);
 }
 
-std::unique_ptr<GnomeBackend> GnomeModuleLoader::load(const QString& path, QString* problem)
+Result<std::unique_ptr<GnomeBackend>> GnomeModuleLoader::load(const QString& path)
 {
+    using Loaded = Result<std::unique_ptr<GnomeBackend>>;
     // Never unloaded: the library object only names it.
     QLibrary module(path);
     const auto entry = reinterpret_cast<GnomeBackendEntry>(module.resolve(gnomeBackendEntryName));
-    if (!entry) {
-        if (problem)
-            *problem = module.errorString();
-        return nullptr;
-    }
-    return std::unique_ptr<GnomeBackend>(entry());
+    if (!entry)
+        return Loaded::failed(module.errorString());
+    return Loaded::done(std::unique_ptr<GnomeBackend>(entry()));
 }
 
 } // namespace lumbra

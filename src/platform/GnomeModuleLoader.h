@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <memory>
 
 #include <QString>
@@ -16,9 +18,9 @@ public:
 
     /// Where the module is installed beside the program; needs the application object.
     static QString installedPath();
-    /// The backend from the module at \a path; null with the reason in \a problem (may be null)
-    /// when the module cannot be loaded or is not the one this program expects.
-    static std::unique_ptr<GnomeBackend> load(const QString& path, QString* problem = nullptr);
+    /// The backend from the module at \a path, or why not: the module cannot be loaded or is not
+    /// the one this program expects.
+    static Result<std::unique_ptr<GnomeBackend>> load(const QString& path);
 };
 
 } // namespace lumbra

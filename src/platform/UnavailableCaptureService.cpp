@@ -8,14 +8,14 @@ namespace {
 
 class UnavailableCaptureStream final : public CaptureStream {
 public:
-    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener>, MediaKind) override
+    CaptureResult addFrameListener(std::weak_ptr<FrameListener>, MediaKind) override
     {
-        return std::nullopt;
+        return CaptureResult::done({});
     }
-    void start(std::function<void(std::optional<CaptureError>)> completion) override
+    void start(std::function<void(CaptureResult)> completion) override
     {
         MainLoop::later([completion = std::move(completion)] {
-            completion(CaptureError{QStringLiteral("No display server to capture")});
+            completion(CaptureResult::failed(CaptureError{QStringLiteral("No display server to capture")}));
         });
     }
     void stop(std::function<void()> completion) override { MainLoop::later(std::move(completion)); }

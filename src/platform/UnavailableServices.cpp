@@ -11,8 +11,7 @@ namespace {
 class UnavailableVirtualDisplayService final : public VirtualDisplayService {
 public:
     explicit UnavailableVirtualDisplayService(DisplayRefusal reason) : m_reason(reason) {}
-    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor&) override { return nullptr; }
-    DisplayRefusal lastRefusal() const override { return m_reason; }
+    Created createDisplay(const DisplayDescriptor&) override { return Created::failed(m_reason); }
 
 private:
     const DisplayRefusal m_reason;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/DisplayDescriptor.h"
 
 #include <cstdint>
@@ -92,12 +93,12 @@ class VirtualDisplayService {
 public:
     virtual ~VirtualDisplayService() = default;
 
-    /// A new live display described by \a descriptor, or nullptr when the server refuses it.
-    /// A refusal leaves nothing behind.
-    virtual std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) = 0;
+    using Created = Result<std::unique_ptr<VirtualDisplayHandle>, DisplayRefusal>;
 
-    /// Why the last createDisplay() that returned nullptr did.
-    virtual DisplayRefusal lastRefusal() const { return DisplayRefusal::Refused; }
+    /// A new live display described by \a descriptor, or why the server refuses it. A refusal
+    /// leaves nothing behind.
+    virtual Created createDisplay(const DisplayDescriptor& descriptor) = 0;
+
     /// Whether this server can give a display a spare output of its own (an unused connector of an
     /// X server), which every program and the pointer use; elsewhere the preference below means
     /// nothing.

@@ -60,19 +60,16 @@ std::optional<CompositorMonitor::Mode> CompositorMonitor::currentMode() const
     return std::nullopt;
 }
 
-std::optional<std::vector<CompositorMonitor>> CompositorMonitors::read(const QDBusConnection& bus,
-                                                                       QString* why)
+Result<std::vector<CompositorMonitor>> CompositorMonitors::read(const QDBusConnection& bus)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
         QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
-        if (why != nullptr)
-            *why = reply.errorMessage();
-        return std::nullopt;
-    }
-    return readMonitors(reply.arguments().at(1).value<QDBusArgument>());
+    using Monitors = Result<std::vector<CompositorMonitor>>;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return Monitors::failed(reply.errorMessage());
+    return Monitors::done(readMonitors(reply.arguments().at(1).value<QDBusArgument>()));
 }
 
 } // namespace lumbra::test

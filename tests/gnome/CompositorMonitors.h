@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <optional>
 #include <vector>
 
@@ -29,9 +31,8 @@ struct CompositorMonitor {
 /// Reads the compositor's monitors (org.gnome.Mutter.DisplayConfig.GetCurrentState).
 class CompositorMonitors final {
 public:
-    /// The monitors, or nothing when mutter does not answer; \a why says why.
-    static std::optional<std::vector<CompositorMonitor>> read(const QDBusConnection& bus,
-                                                              QString* why = nullptr);
+    /// The monitors, or why mutter did not give them.
+    static Result<std::vector<CompositorMonitor>> read(const QDBusConnection& bus);
 };
 
 } // namespace lumbra::test

@@ -9,13 +9,13 @@ namespace lumbra::test {
 
 std::unique_ptr<CompositorProbe> CompositorProbe::open()
 {
-    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
     if (!bus)
         return nullptr;
-    auto config = std::make_unique<MutterDisplayConfig>(bus);
+    auto config = std::make_unique<MutterDisplayConfig>(bus.value());
     if (!config->currentState())
         return nullptr;
-    return std::unique_ptr<CompositorProbe>(new CompositorProbe(std::move(bus), std::move(config)));
+    return std::unique_ptr<CompositorProbe>(new CompositorProbe(std::move(bus.value()), std::move(config)));
 }
 
 CompositorProbe::CompositorProbe(std::shared_ptr<MutterBus> bus, std::unique_ptr<MutterDisplayConfig> config)

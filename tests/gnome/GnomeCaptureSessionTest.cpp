@@ -1,5 +1,6 @@
 #include "ColourWindow.h"
 #include "CompositorProbe.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "GnomeSession.h"
 
@@ -62,7 +63,7 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     descriptor.name = QStringLiteral("Captured");
     descriptor.maxPixelsWide = 1280;
     descriptor.maxPixelsHigh = 720;
-    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor));
     ASSERT_TRUE(display);
     const std::uint32_t id = display->displayID();
 
@@ -78,9 +79,11 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
     settings.maxFrameRate = {30, 1};
     std::unique_ptr<CaptureStream> stream = capture.makeStream({id, {}}, settings, m_recorder);
     stream->setOutputSize(QSize(320, 320));
-    ASSERT_FALSE(stream->addFrameListener(m_recorder, MediaKind::Video));
+    ASSERT_TRUE(stream->addFrameListener(m_recorder, MediaKind::Video));
     std::optional<std::optional<CaptureError>> started;
-    stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
+    stream->start([&](CaptureResult result) {
+        started = result ? std::nullopt : std::optional<CaptureError>(result.reason());
+    });
     ASSERT_TRUE(test::pollUntil([&] { return started.has_value(); }));
     ASSERT_FALSE(*started) << (*started)->message.toStdString();
 
@@ -113,7 +116,7 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     descriptor.name = QStringLiteral("Red");
     descriptor.maxPixelsWide = 1280;
     descriptor.maxPixelsHigh = 720;
-    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor);
+    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor));
     ASSERT_TRUE(display);
     // Where X clients see the new monitor: XWayland shows it at its place in the layout.
     std::optional<QRect> place;
@@ -129,7 +132,7 @@ TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecon
     std::unique_ptr<CaptureStream> stream = capture.makeStream({display->displayID(), {}}, {}, m_recorder);
     stream->setOutputSize(QSize(320, 180));
     stream->addFrameListener(m_recorder, MediaKind::Video);
-    stream->start([](std::optional<CaptureError>) {});
+    stream->start([](CaptureResult) {});
     ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
     ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
 

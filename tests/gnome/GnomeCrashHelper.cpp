@@ -29,12 +29,12 @@ int main(int argc, char** argv)
         d.name = QStringLiteral("Crash %1-%2").arg(::getpid()).arg(i);
         d.maxPixelsWide = 800;
         d.maxPixelsHigh = 600;
-        auto display = service->createDisplay(d);
-        if (!display) {
+        auto created = service->createDisplay(d);
+        if (!created) {
             std::fprintf(stderr, "display %d refused\n", i);
             return 1;
         }
-        displays.push_back(std::move(display));
+        displays.push_back(std::move(created.value()));
     }
     std::printf("ready");
     for (const auto& display : displays)

@@ -1,6 +1,7 @@
 // What the GNOME displays do when PipeWire's side of them ends under them: a consumer node another
 // client destroys, the daemon killed and started again.
 #include "CompositorProbe.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "GnomeSession.h"
 
@@ -117,7 +118,9 @@ protected:
         stream->setOutputSize(QSize(320, 180));
         stream->addFrameListener(pictures, MediaKind::Video);
         std::optional<std::optional<CaptureError>> started;
-        stream->start([&](std::optional<CaptureError> error) { started = std::move(error); });
+        stream->start([&](CaptureResult result) {
+            started = result ? std::nullopt : std::optional<CaptureError>(result.reason());
+        });
         if (!test::pollUntil([&] { return started.has_value(); }) || *started)
             return nullptr;
         if (!test::pollUntil([&] { return pictures->count > 0; }, 5s))
@@ -139,7 +142,7 @@ protected:
 // so a new consumer of its node takes the old one's place under the same number and name.
 TEST_F(GnomeDisplayHealingTest, ADestroyedConsumerNodeIsReplacedAndPicturesComeAgain)
 {
-    std::unique_ptr<VirtualDisplayHandle> display = m_displays->createDisplay(descriptor("Kept"));
+    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor("Kept")));
     ASSERT_TRUE(display);
     const std::uint32_t id = display->displayID();
     const QString connector = display->serverName();
@@ -177,7 +180,7 @@ TEST_F(GnomeDisplayHealingTest, APipeWireRestartLosesTheDisplaysAndNewOnesShowPi
     std::vector<std::unique_ptr<VirtualDisplayHandle>> displays;
     int losses = 0;
     for (const char* name : {"Left", "Right"}) {
-        displays.push_back(m_displays->createDisplay(descriptor(name)));
+        displays.push_back(madeHandle(m_displays->createDisplay(descriptor(name))));
         ASSERT_TRUE(displays.back());
         displays.back()->setOnLost([&] { ++losses; });
     }
@@ -194,15 +197,17 @@ TEST_F(GnomeDisplayHealingTest, APipeWireRestartLosesTheDisplaysAndNewOnesShowPi
     ASSERT_TRUE(ended);
     EXPECT_EQ(CompositorProbe::keys(*ended), CompositorProbe::keys(m_initial));
     // Without PipeWire nothing can be made, and nothing is left behind by trying.
-    EXPECT_FALSE(m_displays->createDisplay(descriptor("Meanwhile")));
-    EXPECT_EQ(m_displays->lastRefusal(), DisplayRefusal::NoStream);
+    const VirtualDisplayService::Created refused = m_displays->createDisplay(descriptor("Meanwhile"));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusalOf(refused), DisplayRefusal::NoStream);
     EXPECT_EQ(CompositorProbe::keys(*m_probe->state()), CompositorProbe::keys(m_initial));
 
     ASSERT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
     m_pipeWireStopped = false;
     std::unique_ptr<VirtualDisplayHandle> again;
     // The session manager takes a moment to link streams after its start.
-    test::pollUntil([&] { return (again = m_displays->createDisplay(descriptor("Again"))) != nullptr; }, 20s);
+    test::pollUntil(
+        [&] { return (again = madeHandle(m_displays->createDisplay(descriptor("Again")))) != nullptr; }, 20s);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->serverName().isEmpty());
     auto pictures = std::make_shared<Pictures>();

@@ -1,4 +1,5 @@
 #include "CompositorProbe.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "GnomeSession.h"
 
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(GnomeDisplayQueryServiceTest, ListsOwnDisplaysByTheirNumbersAndTheSessionsMonitorByItsNames)
 {
-    auto display = m_displays->createDisplay(descriptor("Listed", 1440, 900));
+    auto display = madeHandle(m_displays->createDisplay(descriptor("Listed", 1440, 900)));
     ASSERT_TRUE(display);
     const std::optional<std::vector<OnlineDisplay>> online = m_queries->onlineDisplays();
     ASSERT_TRUE(online);
@@ -105,8 +106,8 @@ TEST_F(GnomeDisplayQueryServiceTest, TheXWaylandScreenOfADisplayHasItsNumber)
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    auto first = m_displays->createDisplay(descriptor("First", 1024, 768));
-    auto second = m_displays->createDisplay(descriptor("Second", 800, 600));
+    auto first = madeHandle(m_displays->createDisplay(descriptor("First", 1024, 768)));
+    auto second = madeHandle(m_displays->createDisplay(descriptor("Second", 800, 600)));
     ASSERT_TRUE(first && second);
     const std::optional<MutterDisplayState> state = m_probe->state();
     ASSERT_TRUE(state);

@@ -1,4 +1,5 @@
 #include "CompositorProbe.h"
+#include "CreatedDisplay.h"
 #include "GnomeSession.h"
 
 #include "platform/gnome/GnomeDisplayRegistry.h"
@@ -79,9 +80,9 @@ protected:
 
 TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSizesUntilReleased)
 {
-    auto wide = m_service->createDisplay(descriptor("Wide", 1920, 1080));
+    auto wide = madeHandle(m_service->createDisplay(descriptor("Wide", 1920, 1080)));
     ASSERT_TRUE(wide);
-    auto square = m_service->createDisplay(descriptor("Square", 1024, 1024));
+    auto square = madeHandle(m_service->createDisplay(descriptor("Square", 1024, 1024)));
     ASSERT_TRUE(square);
     EXPECT_NE(wide->displayID(), 0u);
     EXPECT_NE(square->displayID(), 0u);
@@ -123,7 +124,7 @@ TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSi
 
 TEST_F(GnomeVirtualDisplayServiceTest, AnEditGivesTheMonitorTheNewModeUnderTheSameNumber)
 {
-    auto display = m_service->createDisplay(descriptor("Edited", 1280, 720));
+    auto display = madeHandle(m_service->createDisplay(descriptor("Edited", 1280, 720)));
     ASSERT_TRUE(display);
     const std::uint32_t id = display->displayID();
     ASSERT_EQ(addedMonitors(1).size(), 1u);
@@ -170,8 +171,9 @@ TEST_F(GnomeVirtualDisplayServiceTest, ARefusalHasAReasonAndLeavesNothingBehind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.descriptor.name.toStdString());
-        EXPECT_FALSE(m_service->createDisplay(c.descriptor));
-        EXPECT_EQ(m_service->lastRefusal(), c.expected);
+        const VirtualDisplayService::Created refused = m_service->createDisplay(c.descriptor);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refusalOf(refused), c.expected);
     }
     expectCompositorAsAtStart();
 
@@ -181,7 +183,7 @@ TEST_F(GnomeVirtualDisplayServiceTest, ARefusalHasAReasonAndLeavesNothingBehind)
 
 TEST_F(GnomeVirtualDisplayServiceTest, AServiceThatGoesEndsItsDisplaysAndLeavesItsHandlesHarmless)
 {
-    auto display = m_service->createDisplay(descriptor("Orphan", 800, 600));
+    auto display = madeHandle(m_service->createDisplay(descriptor("Orphan", 800, 600)));
     ASSERT_TRUE(display);
     const std::uint32_t id = display->displayID();
     ASSERT_EQ(addedMonitors(1).size(), 1u);

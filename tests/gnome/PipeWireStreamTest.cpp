@@ -53,18 +53,19 @@ protected:
     {
         LUMBRA_REQUIRE_GNOME_SESSION();
         m_cast = std::make_unique<VirtualScreenCast>();
-        const QString why = m_cast->start();
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        const Result<Done> started = m_cast->start();
+        ASSERT_TRUE(started) << started.reason().toStdString();
     }
 
     std::unique_ptr<PipeWireStream> connect(const Format& format)
     {
-        QString why;
-        std::unique_ptr<PipeWireStream> stream =
-            PipeWireStream::connect(m_cast->nodeID(), format, negotiationWait, &why);
-        EXPECT_TRUE(stream) << why.toStdString();
-        if (stream)
-            stream->setSink(m_sink);
+        Result<std::unique_ptr<PipeWireStream>> connected =
+            PipeWireStream::connect(m_cast->nodeID(), format, negotiationWait);
+        EXPECT_TRUE(connected) << connected.reason().toStdString();
+        if (!connected)
+            return nullptr;
+        std::unique_ptr<PipeWireStream> stream = std::move(connected.value());
+        stream->setSink(m_sink);
         return stream;
     }
 
@@ -117,8 +118,9 @@ TEST_P(PipeWireRenegotiationTest, LeavesTheMonitorInTheModeItReports)
     ASSERT_TRUE(stream);
     ASSERT_TRUE(pollUntil([&] { return isMode(monitorMode(), first) && m_sink->frameCount() > 0; }));
 
-    QString why;
-    const bool taken = stream->renegotiate(wanted, negotiationWait, &why);
+    const Result<Done> renegotiated = stream->renegotiate(wanted, negotiationWait);
+    const bool taken = bool(renegotiated);
+    const QString why = taken ? QString() : renegotiated.reason();
 
     const Format expected = taken ? wanted : first;
     EXPECT_EQ(taken, why.isEmpty()) << why.toStdString();
@@ -142,9 +144,9 @@ TEST_F(PipeWireStreamTest, ANewRateAloneLeavesTheMonitorsModeAsItWas)
     ASSERT_TRUE(stream);
     ASSERT_TRUE(pollUntil([&] { return isMode(monitorMode(), first); }));
 
-    QString why;
     const Format slower{first.size, 30};
-    ASSERT_TRUE(stream->renegotiate(slower, negotiationWait, &why)) << why.toStdString();
+    const Result<Done> taken = stream->renegotiate(slower, negotiationWait);
+    ASSERT_TRUE(taken) << taken.reason().toStdString();
     EXPECT_EQ(stream->format(), slower);
     runFor(300ms);
     EXPECT_TRUE(isMode(monitorMode(), first))
@@ -176,7 +178,7 @@ TEST_F(PipeWireStreamTest, StoppingTheCastFailsTheStreamOnce)
     std::atomic<int> watched{0};
     stream->setOnFailure([&](const QString&) { ++watched; });
 
-    ASSERT_TRUE(m_cast->stop().isEmpty());
+    ASSERT_TRUE(m_cast->stop());
     ASSERT_TRUE(pollUntil([&] { return !m_sink->failures().empty(); }));
     // Whatever else goes wrong afterwards (the link, the stream's state) is not told again.
     runFor(500ms);
@@ -225,10 +227,10 @@ TEST_P(PipeWireRefusalTest, FailsWithTheReason)
     const Refusal refusal = GetParam();
     if (refusal.remote != nullptr)
         qputenv("PIPEWIRE_REMOTE", refusal.remote);
-    QString why;
-    const std::unique_ptr<PipeWireStream> stream = PipeWireStream::connect(
-        refusal.nodeID != 0 ? refusal.nodeID : m_cast->nodeID(), refusal.format, negotiationWait, &why);
+    const Result<std::unique_ptr<PipeWireStream>> stream = PipeWireStream::connect(
+        refusal.nodeID != 0 ? refusal.nodeID : m_cast->nodeID(), refusal.format, negotiationWait);
     EXPECT_FALSE(stream);
+    const QString why = stream ? QString() : stream.reason();
     EXPECT_TRUE(why.contains(QLatin1String(refusal.reason))) << why.toStdString();
     EXPECT_FALSE(m_cast->monitor());
 }

@@ -42,55 +42,63 @@ VirtualScreenCast::VirtualScreenCast()
 VirtualScreenCast::~VirtualScreenCast()
 {
     // The next cast's monitor can only be told apart once this one has gone.
-    if (m_started && stop().isEmpty())
+    if (m_started && stop())
         pollUntil([this] { return !monitor(); }, monitorGoneWait);
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-QString VirtualScreenCast::call(const QString& path, const QString& interface, const QString& method,
-                                const QVariantList& arguments, QString* objectPath)
+Result<QDBusMessage> VirtualScreenCast::call(const QString& path, const QString& interface,
+                                             const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = m_bus.call(message, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return QStringLiteral("%1 failed: %2").arg(method, reply.errorMessage());
-    if (objectPath != nullptr) {
-        if (reply.arguments().isEmpty())
-            return QStringLiteral("%1 gave no object").arg(method);
-        *objectPath = reply.arguments().constFirst().value<QDBusObjectPath>().path();
-    }
-    return {};
+        return Result<QDBusMessage>::failed(
+            QStringLiteral("%1 failed: %2").arg(method, reply.errorMessage()));
+    return Result<QDBusMessage>::done(reply);
 }
 
-QString VirtualScreenCast::start(std::chrono::milliseconds wait)
+Result<QString> VirtualScreenCast::callForObject(const QString& path, const QString& interface,
+                                                 const QString& method, const QVariantList& arguments)
+{
+    const Result<QDBusMessage> reply = call(path, interface, method, arguments);
+    if (!reply)
+        return Result<QString>::failed(reply.reason());
+    if (reply.value().arguments().isEmpty())
+        return Result<QString>::failed(QStringLiteral("%1 gave no object").arg(method));
+    return Result<QString>::done(reply.value().arguments().constFirst().value<QDBusObjectPath>().path());
+}
+
+Result<Done> VirtualScreenCast::start(std::chrono::milliseconds wait)
 {
     if (!m_bus.isConnected())
-        return QStringLiteral("no session bus: %1").arg(m_bus.lastError().message());
-    QString why;
-    const std::optional<std::vector<CompositorMonitor>> before = CompositorMonitors::read(m_bus, &why);
+        return Result<Done>::failed(QStringLiteral("no session bus: %1").arg(m_bus.lastError().message()));
+    const Result<std::vector<CompositorMonitor>> before = CompositorMonitors::read(m_bus);
     if (!before)
-        return QStringLiteral("no monitors from mutter: %1").arg(why);
-    for (const CompositorMonitor& monitor : *before)
+        return Result<Done>::failed(QStringLiteral("no monitors from mutter: %1").arg(before.reason()));
+    for (const CompositorMonitor& monitor : before.value())
         m_connectorsBefore.insert(monitor.connector);
 
-    if (QString failure = call(QStringLiteral("/org/gnome/Mutter/ScreenCast"), service,
-                               QStringLiteral("CreateSession"), {QVariantMap{}}, &m_sessionPath);
-        !failure.isEmpty())
-        return failure;
-    QString streamPath;
+    const Result<QString> session = callForObject(QStringLiteral("/org/gnome/Mutter/ScreenCast"), service,
+                                                  QStringLiteral("CreateSession"), {QVariantMap{}});
+    if (!session)
+        return Result<Done>::failed(session.reason());
+    m_sessionPath = session.value();
     const QVariantMap options{{QStringLiteral("cursor-mode"), QVariant::fromValue(1u)}};
-    if (QString failure =
-            call(m_sessionPath, sessionInterface, QStringLiteral("RecordVirtual"), {options}, &streamPath);
-        !failure.isEmpty())
-        return failure;
+    const Result<QString> streamPath =
+        callForObject(m_sessionPath, sessionInterface, QStringLiteral("RecordVirtual"), {options});
+    if (!streamPath)
+        return Result<Done>::failed(streamPath.reason());
     // Listened for before Start, which makes mutter send it.
-    if (!m_bus.connect(service, streamPath, streamInterface, QStringLiteral("PipeWireStreamAdded"), this,
-                       SLOT(streamAdded(uint))))
-        return QStringLiteral("cannot listen to the stream: %1").arg(m_bus.lastError().message());
-    if (QString failure = call(m_sessionPath, sessionInterface, QStringLiteral("Start"), {});
-        !failure.isEmpty())
-        return failure;
+    if (!m_bus.connect(service, streamPath.value(), streamInterface, QStringLiteral("PipeWireStreamAdded"),
+                       this, SLOT(streamAdded(uint))))
+        return Result<Done>::failed(
+            QStringLiteral("cannot listen to the stream: %1").arg(m_bus.lastError().message()));
+    if (const Result<QDBusMessage> started =
+            call(m_sessionPath, sessionInterface, QStringLiteral("Start"), {});
+        !started)
+        return Result<Done>::failed(started.reason());
     m_started = true;
     m_running = true;
 
@@ -100,9 +108,9 @@ QString VirtualScreenCast::start(std::chrono::milliseconds wait)
     if (!m_streamNode)
         loop.exec();
     if (!m_streamNode)
-        return QStringLiteral("no PipeWire node within %1 ms").arg(wait.count());
+        return Result<Done>::failed(QStringLiteral("no PipeWire node within %1 ms").arg(wait.count()));
     m_nodeID = *m_streamNode;
-    return {};
+    return Result<Done>::done({});
 }
 
 void VirtualScreenCast::streamAdded(uint nodeID)
@@ -111,20 +119,21 @@ void VirtualScreenCast::streamAdded(uint nodeID)
     emit nodeAdded();
 }
 
-QString VirtualScreenCast::stop()
+Result<Done> VirtualScreenCast::stop()
 {
     if (!m_running)
-        return {};
+        return Result<Done>::done({});
     m_running = false;
-    return call(m_sessionPath, sessionInterface, QStringLiteral("Stop"), {});
+    const Result<QDBusMessage> stopped = call(m_sessionPath, sessionInterface, QStringLiteral("Stop"), {});
+    return stopped ? Result<Done>::done({}) : Result<Done>::failed(stopped.reason());
 }
 
 std::optional<CompositorMonitor> VirtualScreenCast::monitor() const
 {
-    const std::optional<std::vector<CompositorMonitor>> monitors = CompositorMonitors::read(m_bus);
+    const Result<std::vector<CompositorMonitor>> monitors = CompositorMonitors::read(m_bus);
     if (!monitors)
         return std::nullopt;
-    for (const CompositorMonitor& monitor : *monitors) {
+    for (const CompositorMonitor& monitor : monitors.value()) {
         if (!m_connectorsBefore.contains(monitor.connector))
             return monitor;
     }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -25,14 +26,14 @@ public:
     /// Stops the session and waits, briefly, until its monitor is gone.
     ~VirtualScreenCast() override;
 
-    /// Makes and starts the session and waits up to \a wait for the stream's PipeWire node;
-    /// empty on success, else why not.
-    QString start(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    /// Makes and starts the session and waits up to \a wait for the stream's PipeWire node, or
+    /// says why not.
+    Result<Done> start(std::chrono::milliseconds wait = std::chrono::seconds(5));
     /// Valid after a successful start.
     std::uint32_t nodeID() const { return m_nodeID; }
 
-    /// Stops the session, as its owner would; empty on success, else why not.
-    QString stop();
+    /// Stops the session, as its owner would, or says why not.
+    Result<Done> stop();
 
     /// The monitor this cast made: one that was not there before start. Nothing before a
     /// consumer agreed a format, after the cast stopped, or when mutter does not answer.
@@ -45,8 +46,12 @@ private slots:
     void streamAdded(uint nodeID);
 
 private:
-    QString call(const QString& path, const QString& interface, const QString& method,
-                 const QVariantList& arguments, QString* objectPath = nullptr);
+    /// Calls \a method; its reply, or why there is none.
+    Result<QDBusMessage> call(const QString& path, const QString& interface, const QString& method,
+                              const QVariantList& arguments);
+    /// Calls \a method; the object path it answers with, or why there is none.
+    Result<QString> callForObject(const QString& path, const QString& interface, const QString& method,
+                                  const QVariantList& arguments);
 
     const QString m_connectionName;
     QDBusConnection m_bus;

@@ -45,17 +45,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<VirtualDisplayHandle>
-FakeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
+VirtualDisplayService::Created FakeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
 {
     if (m_state->whileCreating)
         m_state->whileCreating();
     if (m_state->refuse && m_state->refuse(descriptor))
-        return nullptr;
+        return Created::failed(m_state->refusal);
     m_state->created.push_back(descriptor);
     const std::uint32_t id = m_state->nextID++;
     m_state->live.push_back(id);
-    return std::make_unique<FakeHandle>(m_state, id);
+    return Created::done(std::make_unique<FakeHandle>(m_state, id));
 }
 
 } // namespace lumbra::test

@@ -34,8 +34,7 @@ public:
 
     FakeVirtualDisplayService() : m_state(std::make_shared<State>()) {}
 
-    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
-    DisplayRefusal lastRefusal() const override { return m_state->refusal; }
+    Created createDisplay(const DisplayDescriptor& descriptor) override;
     QSize largestScreen() const override { return m_state->largestScreen; }
     bool offersSpareOutputs() const override { return m_state->offersSpareOutputs; }
     void setUsesSpareOutputs(bool value) override { m_state->spareOutputChoices.push_back(value); }

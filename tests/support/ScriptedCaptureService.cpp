@@ -14,15 +14,15 @@ public:
     {}
     ~ScriptedStream() override { m_state->alive = false; }
 
-    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind) override
+    CaptureResult addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind) override
     {
         if (m_service->addListenerError)
-            return m_service->addListenerError;
+            return CaptureResult::failed(*m_service->addListenerError);
         m_state->listener = std::move(listener);
-        return std::nullopt;
+        return CaptureResult::done({});
     }
 
-    void start(std::function<void(std::optional<CaptureError>)> completion) override
+    void start(std::function<void(CaptureResult)> completion) override
     {
         if (m_service->holdStarts) {
             m_state->pendingStart = std::move(completion);
@@ -30,7 +30,9 @@ public:
         }
         const std::optional<CaptureError> error = m_service->startError;
         m_state->started = !error;
-        m_scheduler.post([completion = std::move(completion), error] { completion(error); });
+        m_scheduler.post([completion = std::move(completion), error] {
+            completion(error ? CaptureResult::failed(*error) : CaptureResult::done({}));
+        });
     }
 
     void stop(std::function<void()> completion) override

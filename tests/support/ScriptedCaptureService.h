@@ -26,7 +26,7 @@ public:
         bool stopped = false;
         bool alive = true; ///< false once the stream object is destroyed
         /// A start completion held back by the test (see State::holdStarts).
-        std::function<void(std::optional<CaptureError>)> pendingStart;
+        std::function<void(CaptureResult)> pendingStart;
 
         void deliver(const CapturedFrame& frame) const;
         void stopWithError(const CaptureError& error) const;

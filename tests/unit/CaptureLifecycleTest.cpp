@@ -36,7 +36,7 @@ protected:
     std::shared_ptr<VirtualDisplay> makeDisplay(double refreshRate)
     {
         DisplayConfig c{QUuid::createUuid(), "Studio", 1920, 1080, refreshRate, 1, {}, {}, {}, {}};
-        return VirtualDisplay::create(c, m_displays);
+        return VirtualDisplay::create(c, m_displays).value();
     }
 
     std::uint32_t id() const { return m_display->displayID(); }
@@ -179,7 +179,7 @@ TEST_F(CaptureLifecycleTest, TheBackendsAdviceIsTheStatusWithoutAccess)
     m_lifecycle.reconnect();
     m_scheduler.runPending();
     m_capture->permitted = false;
-    lastStream().pendingStart(CaptureError{"denied"});
+    lastStream().pendingStart(CaptureResult::failed(CaptureError{"denied"}));
     EXPECT_EQ(m_lifecycle.statusText(), QStringLiteral("Connect with ssh -Y."));
 }
 
@@ -296,7 +296,7 @@ TEST_F(CaptureLifecycleTest, FailuresRestartOnlyWhileCaptureIsPermitted)
     m_lifecycle.start(m_display);
     m_scheduler.runPending();
     m_capture->permitted = false;
-    lastStream().pendingStart(CaptureError{"denied"});
+    lastStream().pendingStart(CaptureResult::failed(CaptureError{"denied"}));
     EXPECT_EQ(
         m_lifecycle.statusText(),
         QStringLiteral("Unable to capture the screen.\nAllow Lumbra to record the screen in your desktop's "
@@ -313,7 +313,7 @@ TEST_F(CaptureLifecycleTest, ClosingDuringTheStartStopsTheNewStream)
     m_scheduler.runPending();
     m_lifecycle.close();
     EXPECT_TRUE(m_lifecycle.isStarting());
-    lastStream().pendingStart(std::nullopt);
+    lastStream().pendingStart(CaptureResult::done({}));
     EXPECT_TRUE(lastStream().stopped);
     m_scheduler.runPending();
     EXPECT_FALSE(m_lifecycle.isStarting());

@@ -81,17 +81,16 @@ TEST(CommandLine, ReadsTheProgramsOwnArgumentsAndNothingElse)
     for (const Case& c : cases) {
         const QStringList arguments = QStringList{QStringLiteral("lumbra")} + c.arguments;
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        QString error;
-        const std::optional<CommandLine> read = CommandLine::read(arguments, &error);
-        ASSERT_EQ(read.has_value(), c.command.has_value());
+        const Result<CommandLine> read = CommandLine::read(arguments);
+        ASSERT_EQ(bool(read), c.command.has_value());
         if (!read) {
-            EXPECT_FALSE(error.isEmpty());
+            EXPECT_FALSE(read.reason().isEmpty());
             continue;
         }
-        EXPECT_EQ(read->command(), *c.command);
-        EXPECT_EQ(read->backend(), c.backend);
-        EXPECT_EQ(read->showsWindows(), c.showsWindows);
-        EXPECT_EQ(read->printsJson(), c.json);
+        EXPECT_EQ(read.value().command(), *c.command);
+        EXPECT_EQ(read.value().backend(), c.backend);
+        EXPECT_EQ(read.value().showsWindows(), c.showsWindows);
+        EXPECT_EQ(read.value().printsJson(), c.json);
     }
 }
 
@@ -122,9 +121,9 @@ TEST(CommandLine, CommandsBecomeTheRequestsTheRunningProgramTakes)
     for (const Case& c : cases) {
         const QStringList arguments = QStringList{QStringLiteral("lumbra")} + c.arguments;
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        const std::optional<CommandLine> read = CommandLine::read(arguments);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(read->request(), c.request);
+        const Result<CommandLine> read = CommandLine::read(arguments);
+        ASSERT_TRUE(read) << read.reason().toStdString();
+        EXPECT_EQ(read.value().request(), c.request);
     }
 }
 
@@ -161,11 +160,12 @@ TEST(CommandLine, RefusesEverySizeThatIsNotWrittenExactly)
     };
     for (const char* size : sizes) {
         SCOPED_TRACE(size);
-        QString error;
-        EXPECT_FALSE(CommandLine::read(
-            {QStringLiteral("lumbra"), QStringLiteral("--add"), QStringLiteral("A"), QString::fromUtf8(size)},
-            &error));
-        EXPECT_FALSE(error.isEmpty());
+        const Result<CommandLine> read = CommandLine::read({QStringLiteral("lumbra"), QStringLiteral("--add"),
+                                                            QStringLiteral("A"), QString::fromUtf8(size)});
+        EXPECT_FALSE(read);
+        if (!read) {
+            EXPECT_FALSE(read.reason().isEmpty());
+        }
     }
     // A leading dash makes it options to the parser, which it does not know.
     EXPECT_FALSE(CommandLine::read(

@@ -107,8 +107,10 @@ class DisplayPreviewViewTest : public ::testing::Test {
 protected:
     DisplayPreviewViewTest()
     {
-        m_display = VirtualDisplay::create(
-            DisplayConfig{QUuid::createUuid(), "Studio", 1920, 1080, 60.0, 1, {}, {}, {}, {}}, m_displays);
+        m_display =
+            VirtualDisplay::create(
+                DisplayConfig{QUuid::createUuid(), "Studio", 1920, 1080, 60.0, 1, {}, {}, {}, {}}, m_displays)
+                .value();
         m_capture.state()->pixelSizes[m_display->displayID()] = QSize(1920, 1080);
         m_capture.state()->content = [id = m_display->displayID()] {
             return test::ScriptedCaptureService::contentWith({id});

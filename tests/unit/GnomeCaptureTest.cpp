@@ -24,7 +24,10 @@ namespace {
 /// A display's stream as the test drives it: each push is one frame from PipeWire's thread.
 class FakePipeWireStream final : public PipeWireStream {
 public:
-    bool renegotiate(const Format&, std::chrono::milliseconds, QString*) override { return false; }
+    Result<Done> renegotiate(const Format&, std::chrono::milliseconds) override
+    {
+        return Result<Done>::failed(QStringLiteral("not taken"));
+    }
     Format format() const override { return {}; }
     void setOnFailure(std::function<void(const QString&)>) override {}
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override
@@ -192,12 +195,12 @@ protected:
         settings.maxFrameRate = {rate, 1};
         std::unique_ptr<CaptureStream> stream = m_service.makeStream({id, {}}, settings, m_output);
         stream->setOutputSize(outputSize);
-        EXPECT_FALSE(stream->addFrameListener(m_output, MediaKind::Video));
+        EXPECT_TRUE(stream->addFrameListener(m_output, MediaKind::Video));
         m_startError.reset();
         bool done = false;
-        stream->start([&](std::optional<CaptureError> error) {
+        stream->start([&](CaptureResult result) {
             done = true;
-            m_startError = std::move(error);
+            m_startError = result ? std::nullopt : std::optional<CaptureError>(result.reason());
         });
         settle();
         EXPECT_TRUE(done);

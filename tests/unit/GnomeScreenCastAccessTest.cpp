@@ -1,3 +1,4 @@
+#include "CreatedDisplay.h"
 #include "platform/PlatformFactory.h"
 
 #include "PrivateBus.h"
@@ -89,7 +90,8 @@ TEST_F(GnomeScreenCastAccessTest, OnlyARefusalByTheBusIsToldAsMissingAccess)
     EXPECT_TRUE(access.restartHelps);
     EXPECT_FALSE(access.grantedInSettings);
     // Nor are displays made without it.
-    EXPECT_EQ(platform.makeVirtualDisplayService()->lastRefusal(), DisplayRefusal::ServiceUnreachable);
+    EXPECT_EQ(refusalOf(platform.makeVirtualDisplayService()->createDisplay(DisplayDescriptor{})),
+              DisplayRefusal::ServiceUnreachable);
 }
 
 } // namespace

@@ -149,10 +149,9 @@ TEST_F(InstanceCommandsTest, ANameThatIsNotValidUnicodeIsRefusedWithTheReason)
          {R"({"v":1,"command":"add","name":"\ud800x","width":1280,"height":720,"rate":60})",
           R"({"v":1,"command":"remove","name":"x\udc00"})"}) {
         SCOPED_TRACE(line);
-        QString error;
-        const std::optional<Request> request = InstanceProtocol::decodeRequest(line, error);
-        ASSERT_TRUE(request) << error.toStdString();
-        const InstanceProtocol::Reply reply = answer(*request);
+        const Result<Request> request = InstanceProtocol::decodeRequest(line);
+        ASSERT_TRUE(request) << request.reason().toStdString();
+        const InstanceProtocol::Reply reply = answer(request.value());
         EXPECT_FALSE(reply.ok);
         EXPECT_TRUE(reply.error.startsWith(u"The name is not valid Unicode")) << reply.error.toStdString();
         // The answer itself is valid text.

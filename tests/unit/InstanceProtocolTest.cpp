@@ -10,6 +10,13 @@ using Reply = InstanceProtocol::Reply;
 using Display = InstanceProtocol::Display;
 using Command = Request::Command;
 
+// The request read from \a line, for comparing; nothing when it is refused.
+std::optional<Request> decoded(const QByteArray& line)
+{
+    const Result<Request> read = InstanceProtocol::decodeRequest(line);
+    return read ? std::optional<Request>(read.value()) : std::nullopt;
+}
+
 Request request(Command command, QString name = {}, std::int64_t width = 0, std::int64_t height = 0,
                 double rate = 0)
 {
@@ -42,21 +49,19 @@ TEST(InstanceProtocol, EveryRequestReadsBackAsItWasWritten)
         EXPECT_TRUE(line.endsWith('\n'));
         EXPECT_EQ(line.count('\n'), 1);
         EXPECT_LE(line.size(), InstanceProtocol::maximumRequestSize);
-        QString error;
-        EXPECT_EQ(InstanceProtocol::decodeRequest(line, error), sent) << error.toStdString();
+        const Result<Request> read = InstanceProtocol::decodeRequest(line);
+        ASSERT_TRUE(read) << read.reason().toStdString();
+        EXPECT_EQ(read.value(), sent);
     }
 }
 
 TEST(InstanceProtocol, ReadsTheWrittenFormAndLeavesUnknownFieldsAlone)
 {
-    QString error;
-    EXPECT_EQ(InstanceProtocol::decodeRequest(
-                  R"({"v":1,"command":"add","name":"Desk","width":1280,"height":720,"rate":60,"later":[1]})",
-                  error),
-              request(Command::Add, QStringLiteral("Desk"), 1280, 720, 60));
-    EXPECT_EQ(InstanceProtocol::decodeRequest(R"({"command":"quit","v":1.0})"
-                                              "\n",
-                                              error),
+    EXPECT_EQ(
+        decoded(R"({"v":1,"command":"add","name":"Desk","width":1280,"height":720,"rate":60,"later":[1]})"),
+        request(Command::Add, QStringLiteral("Desk"), 1280, 720, 60));
+    EXPECT_EQ(decoded(R"({"command":"quit","v":1.0})"
+                      "\n"),
               request(Command::Quit));
 }
 
@@ -100,9 +105,11 @@ TEST(InstanceProtocol, RefusesWhatIsNoRequestOfThisVersionInWords)
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
-        QString error;
-        EXPECT_EQ(InstanceProtocol::decodeRequest(line, error), std::nullopt);
-        EXPECT_FALSE(error.isEmpty());
+        const Result<Request> read = InstanceProtocol::decodeRequest(line);
+        EXPECT_FALSE(read);
+        if (!read) {
+            EXPECT_FALSE(read.reason().isEmpty());
+        }
     }
 }
 

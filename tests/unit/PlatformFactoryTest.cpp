@@ -1,4 +1,5 @@
 #include "platform/PlatformFactory.h"
+#include "CreatedDisplay.h"
 
 #include "manager/DisplayManager.h"
 #include "manager/EmergencyHotKey.h"
@@ -36,8 +37,9 @@ TEST_F(PlatformFactoryTest, AnUnsupportedDesktopRefusesEveryDisplayAndSaysWhy)
 {
     PlatformFactory platform(Backend::Unsupported, QStringLiteral("KDE"));
     const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
-    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
-    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::UnsupportedDesktop);
+    const VirtualDisplayService::Created refused = service->createDisplay(descriptor());
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusalOf(refused), DisplayRefusal::UnsupportedDesktop);
     const BackendDescription description = platform.description();
     EXPECT_TRUE(description.name.isEmpty());
     EXPECT_EQ(description.limits,
@@ -55,8 +57,9 @@ TEST_F(PlatformFactoryTest, WithoutADisplayServerEveryDisplayIsRefusedForThat)
     for (const Backend backend : {Backend::None, Backend::X11}) {
         PlatformFactory platform(backend);
         const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
-        EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
-        EXPECT_EQ(service->lastRefusal(), DisplayRefusal::NoServer);
+        const VirtualDisplayService::Created refused = service->createDisplay(descriptor());
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refusalOf(refused), DisplayRefusal::NoServer);
         EXPECT_EQ(platform.makeDisplayQueryService()->onlineDisplays(), std::nullopt);
     }
 }
@@ -79,10 +82,11 @@ TEST_F(PlatformFactoryTest, WithoutItsModuleGnomeRefusesDisplaysAndSaysWhy)
 {
     PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral("/nonexistent/liblumbra-gnome.so"));
     const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
-    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
+    const VirtualDisplayService::Created refused = service->createDisplay(descriptor());
+    EXPECT_FALSE(refused);
     // Not "no display server": the session is there, the program's part for it is not.
-    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::BackendNotLoaded);
-    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+    EXPECT_EQ(refusalOf(refused), DisplayRefusal::BackendNotLoaded);
+    EXPECT_EQ(DisplayManager::refusalText(refused.reason()),
               QStringLiteral("Lumbra's support for this desktop cannot be loaded (see the log)."));
     EXPECT_EQ(platform.makeDisplayQueryService()->onlineDisplays(), std::nullopt);
     EXPECT_TRUE(platform.description().limits.contains(QStringLiteral("cannot be loaded")))
@@ -102,9 +106,10 @@ TEST_F(PlatformFactoryTest, WithoutTheCompositorsScreenCastGnomeRefusesDisplaysF
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumbra-test-bus");
     PlatformFactory platform(Backend::Gnome, QString(), QStringLiteral(LUMBRA_GNOME_MODULE));
     const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
-    EXPECT_EQ(service->createDisplay(descriptor()), nullptr);
-    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::ServiceUnreachable);
-    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+    const VirtualDisplayService::Created refused = service->createDisplay(descriptor());
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusalOf(refused), DisplayRefusal::ServiceUnreachable);
+    EXPECT_EQ(DisplayManager::refusalText(refused.reason()),
               QStringLiteral("The desktop's service for virtual displays cannot be reached."));
 }
 #endif

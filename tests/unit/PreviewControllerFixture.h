@@ -38,7 +38,7 @@ public:
         DisplayConfig config{QUuid::createUuid(), name, width, height, 60.0, serial, {}, {}, {}, {}};
         if (storedFrame)
             m_store.setText(SettingsKeys::previewFrame(config.id), *storedFrame);
-        auto display = VirtualDisplay::create(config, m_displays);
+        auto display = VirtualDisplay::create(config, m_displays).value();
         m_capture.state()->pixelSizes[display->displayID()] = QSize(int(width), int(height));
         m_capture.state()->content = [id = display->displayID()] {
             return ScriptedCaptureService::contentWith({id});

@@ -19,8 +19,9 @@ DisplayConfig config(std::int64_t w, std::int64_t h, double rate, std::uint32_t 
 TEST(VirtualDisplay, FormConfigGivesTheDefaultIdentityAndOneMode)
 {
     FakeVirtualDisplayService service;
-    const auto display = VirtualDisplay::create(config(3840, 1080, 60, 3), service);
-    ASSERT_TRUE(display);
+    VirtualDisplay::Created created = VirtualDisplay::create(config(3840, 1080, 60, 3), service);
+    ASSERT_TRUE(created);
+    const std::shared_ptr<VirtualDisplay> display = std::move(created.value());
 
     const auto& state = *service.state();
     ASSERT_EQ(state.created.size(), 1u);
@@ -109,7 +110,7 @@ TEST(VirtualDisplay, ValuesThatDoNotFitThirtyTwoBitsAreRefusedBeforeTheServer)
 TEST(VirtualDisplay, ReleasingTheLastHolderEndsTheDisplay)
 {
     FakeVirtualDisplayService service;
-    auto display = VirtualDisplay::create(config(1920, 1080, 60, 1), service);
+    auto display = VirtualDisplay::create(config(1920, 1080, 60, 1), service).value();
     auto preview = display;
     display.reset();
     EXPECT_EQ(service.state()->live.size(), 1u);

@@ -42,9 +42,10 @@ TEST(CaptureLifecycleX11, ShowsTheLiveMonitorAndReconnectsWhenItIsLost)
 
     auto displays = X11VirtualDisplayService::connect();
     ASSERT_TRUE(displays);
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
+    VirtualDisplay::Created created = VirtualDisplay::create(
         DisplayConfig{QUuid::createUuid(), "Captured", 1280, 720, 59.94, 1, {}, {}, {}, {}}, *displays);
-    ASSERT_TRUE(display);
+    ASSERT_TRUE(created);
+    std::shared_ptr<VirtualDisplay> display = std::move(created.value());
     const auto probe = XcbConnection::open(nullptr);
     ASSERT_TRUE(probe);
     const std::optional<QRect> monitor = ActiveMonitors::query(*probe)->geometryOf(display->displayID());

@@ -30,12 +30,12 @@ int main(int argc, char** argv)
         d.widthMM = 211;
         d.heightMM = 158;
         d.serialNum = static_cast<std::uint32_t>(i);
-        auto display = service->createDisplay(d);
-        if (!display || !display->applySettings({0, {{800, 600, 60}}})) {
+        auto created = service->createDisplay(d);
+        if (!created || !created.value()->applySettings({0, {{800, 600, 60}}})) {
             std::fprintf(stderr, "display %d refused\n", i);
             return 1;
         }
-        displays.push_back(std::move(display));
+        displays.push_back(std::move(created.value()));
     }
     std::printf("ready");
     for (const auto& display : displays)

@@ -39,9 +39,10 @@ TEST(MonitorPoll, EverySubscriberHearsEachLookUntilItLeaves)
     // A display made by another connection than the poll's.
     auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
-    std::shared_ptr<VirtualDisplay> display = VirtualDisplay::create(
+    VirtualDisplay::Created created = VirtualDisplay::create(
         DisplayConfig{QUuid::createUuid(), "Polled", 1280, 720, 60, 1, {}, {}, {}, {}}, *service);
-    ASSERT_TRUE(display);
+    ASSERT_TRUE(created);
+    std::shared_ptr<VirtualDisplay> display = std::move(created.value());
     const std::uint32_t atom = display->displayID();
     const auto probe = XcbConnection::open(nullptr);
     ASSERT_TRUE(probe);

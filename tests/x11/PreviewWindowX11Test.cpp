@@ -159,8 +159,10 @@ class LivePreview {
 public:
     explicit LivePreview(const DisplayConfig& config)
     {
-        if (m_displays)
-            m_display = VirtualDisplay::create(config, *m_displays);
+        if (m_displays) {
+            if (VirtualDisplay::Created created = VirtualDisplay::create(config, *m_displays))
+                m_display = std::move(created.value());
+        }
         if (!m_display || !m_capture || !m_pointer)
             return;
         m_context = std::make_unique<CaptureContext>(CaptureContext{m_scheduler, *m_capture, m_wake});

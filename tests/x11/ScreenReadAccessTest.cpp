@@ -1,4 +1,5 @@
 #include "platform/x11/ScreenReadAccess.h"
+#include "CreatedDisplay.h"
 #include "manager/DisplayManager.h"
 #include "platform/PlatformFactory.h"
 #include "platform/x11/X11Services.h"
@@ -73,9 +74,10 @@ TEST_F(ScreenReadAccessTest, AnUntrustedClientsDisplaysAreRefusedForThat)
     descriptor.name = QStringLiteral("Studio");
     descriptor.maxPixelsWide = 1920;
     descriptor.maxPixelsHigh = 1080;
-    EXPECT_EQ(service->createDisplay(descriptor), nullptr);
-    EXPECT_EQ(service->lastRefusal(), DisplayRefusal::Untrusted);
-    EXPECT_EQ(DisplayManager::refusalText(service->lastRefusal()),
+    const VirtualDisplayService::Created refused = service->createDisplay(descriptor);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refusalOf(refused), DisplayRefusal::Untrusted);
+    EXPECT_EQ(DisplayManager::refusalText(refused.reason()),
               QStringLiteral(
                   "The X server does not trust Lumbra, as with “ssh -X”. Connect with “ssh -Y” instead."));
 }

@@ -1,4 +1,5 @@
 #include "ColourWindow.h"
+#include "CreatedDisplay.h"
 #include "EventLoop.h"
 #include "X11Session.h"
 
@@ -143,7 +144,7 @@ protected:
         descriptor.vendorID = 0xA5C1;
         descriptor.productID = 0xCA1;
         descriptor.serialNum = 7;
-        m_display = m_displays->createDisplay(descriptor);
+        m_display = madeHandle(m_displays->createDisplay(descriptor));
         ASSERT_TRUE(m_display);
         ASSERT_TRUE(m_display->applySettings(DisplaySettings{0, {DisplayMode{1280, 720, 60}}}));
         m_probe = XcbConnection::open(nullptr);
@@ -181,7 +182,7 @@ protected:
         settings.maxFrameRate = options.rate;
         settings.showsCursor = options.showsCursor;
         auto stream = m_service->makeStream(target, settings, m_log);
-        EXPECT_FALSE(stream->addFrameListener(m_log, MediaKind::Video));
+        EXPECT_TRUE(stream->addFrameListener(m_log, MediaKind::Video));
         stream->setOutputSize(options.outputSize);
         return stream;
     }
@@ -190,7 +191,9 @@ protected:
     std::optional<CaptureError> startOf(CaptureStream& stream)
     {
         auto result = std::make_shared<std::optional<std::optional<CaptureError>>>();
-        stream.start([result](std::optional<CaptureError> error) { *result = std::move(error); });
+        stream.start([result](CaptureResult started) {
+            *result = started ? std::nullopt : std::optional<CaptureError>(started.reason());
+        });
         EXPECT_FALSE(*result) << "the start completed inside the call";
         EXPECT_TRUE(pollUntil([&] { return result->has_value(); }));
         return result->value_or(CaptureError{QStringLiteral("no completion")});

@@ -1,3 +1,4 @@
+#include "CreatedDisplay.h"
 #include "DisplayLister.h"
 #include "OutputEdid.h"
 #include "SamplePanel.h"
@@ -202,7 +203,7 @@ TEST_F(X11DisplayQueryServiceTest, ListsAVirtualDisplayAsItsDescriptorSaysToEver
     d.vendorID = 0xA5C1;
     d.productID = 0x0D07;
     d.serialNum = 7;
-    auto display = creator->createDisplay(d);
+    auto display = madeHandle(creator->createDisplay(d));
     ASSERT_TRUE(display);
     ASSERT_TRUE(display->applySettings({0, {{2560, 1440, 144}}}));
 

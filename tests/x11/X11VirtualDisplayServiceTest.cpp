@@ -1,3 +1,4 @@
+#include "CreatedDisplay.h"
 #include "ServerProbe.h"
 #include "X11Session.h"
 #include "XrandrProbe.h"
@@ -118,7 +119,7 @@ protected:
 
     std::unique_ptr<VirtualDisplayHandle> create(const DisplayDescriptor& d, const DisplaySettings& s)
     {
-        auto display = m_service->createDisplay(d);
+        auto display = madeHandle(m_service->createDisplay(d));
         EXPECT_TRUE(display) << d.name.toStdString();
         if (display) {
             EXPECT_TRUE(display->applySettings(s)) << d.name.toStdString();
@@ -250,7 +251,7 @@ TEST_F(X11VirtualDisplayServiceTest, PublishesEachDisplaysEdidAndRate)
 
 TEST_F(X11VirtualDisplayServiceTest, ApplyingSettingsResizesTheMonitorAndRepublishes)
 {
-    auto display = m_service->createDisplay(descriptor("Resized", 3840, 2160, 600, 340, 9));
+    auto display = madeHandle(m_service->createDisplay(descriptor("Resized", 3840, 2160, 600, 340, 9)));
     ASSERT_TRUE(display);
     const std::optional<ListedMonitor> created = XrandrProbe::monitor("Resized");
     ASSERT_TRUE(created);
@@ -319,10 +320,14 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesASizeTheServerCannotHoldAndLeavesNot
     const std::vector<MonitorRecord> records = m_probe->records();
 
     // Larger than the server's largest screen, and too large for what is left beside the monitors.
-    EXPECT_FALSE(m_service->createDisplay(descriptor("Huge", 8192, 8192, 2000, 2000, 2)));
-    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::UnsupportedSize);
-    EXPECT_FALSE(m_service->createDisplay(descriptor("Wide", 8192, 4320, 2000, 1000, 3)));
-    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::NoRoom);
+    const VirtualDisplayService::Created huge =
+        m_service->createDisplay(descriptor("Huge", 8192, 8192, 2000, 2000, 2));
+    EXPECT_FALSE(huge);
+    EXPECT_EQ(refusalOf(huge), DisplayRefusal::UnsupportedSize);
+    const VirtualDisplayService::Created wide =
+        m_service->createDisplay(descriptor("Wide", 8192, 4320, 2000, 1000, 3));
+    EXPECT_FALSE(wide);
+    EXPECT_EQ(refusalOf(wide), DisplayRefusal::NoRoom);
     EXPECT_EQ(m_service->largestScreen(), QSize(8192, 4320)) << "Xvfb's framebuffer, which cannot grow";
     EXPECT_EQ(XrandrProbe::monitors(), monitors);
     EXPECT_EQ(XrandrProbe::screenSize(), size);
@@ -342,8 +347,10 @@ TEST_F(X11VirtualDisplayServiceTest, RefusesADisplayBeyondWhatTheListCanRecord)
                               settings(320, 240, 60)));
         ASSERT_TRUE(held.back()) << "display " << i;
     }
-    EXPECT_FALSE(m_service->createDisplay(descriptor("One more", 320, 240, 85, 64, 99)));
-    EXPECT_EQ(m_service->lastRefusal(), DisplayRefusal::TooMany);
+    const VirtualDisplayService::Created oneMore =
+        m_service->createDisplay(descriptor("One more", 320, 240, 85, 64, 99));
+    EXPECT_FALSE(oneMore);
+    EXPECT_EQ(refusalOf(oneMore), DisplayRefusal::TooMany);
     EXPECT_EQ(m_probe->records().size(), MonitorRecordCodec::maxRecords);
     held.clear();
     expectServerAsAtStart();
@@ -517,7 +524,7 @@ TEST_F(X11VirtualDisplayServiceTest, AValueLongerThanAListOfOursIsReplacedByTheN
         auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        auto display = service->createDisplay(descriptor("Own", 1280, 720, 300, 170, 1));
+        auto display = madeHandle(service->createDisplay(descriptor("Own", 1280, 720, 300, 170, 1)));
         ASSERT_TRUE(display);
         restore.dismiss();
         qInstallMessageHandler(previous);

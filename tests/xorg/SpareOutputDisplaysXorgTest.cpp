@@ -1,4 +1,5 @@
 #include "ColourWindow.h"
+#include "CreatedDisplay.h"
 #include "EdidTiming.h"
 #include "EventLoop.h"
 #include "XorgSession.h"
@@ -196,7 +197,7 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
         EXPECT_TRUE(service->offersSpareOutputs());
-        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(display);
         EXPECT_EQ(display->kind(), DisplayKind::Output);
 
@@ -261,7 +262,7 @@ TEST_F(SpareOutputDisplaysXorg, TheEdidOnTheOutputDescribesTheModeItRuns)
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        const auto display = service->createDisplay(descriptor(3840, 2160, 600, 340));
+        const auto display = madeHandle(service->createDisplay(descriptor(3840, 2160, 600, 340)));
         ASSERT_TRUE(display);
         ASSERT_EQ(display->kind(), DisplayKind::Output);
         for (const DisplayMode& mode : modes) {
@@ -286,7 +287,7 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(display);
         ASSERT_EQ(display->kind(), DisplayKind::Output);
         bool lost = false;
@@ -304,7 +305,7 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputSwitchedOffByAnotherProgramIsSwitchedOnA
         ASSERT_EQ(switchOff(), 0);
         EXPECT_TRUE(test::pollUntil([&] { return lost; }, std::chrono::seconds(3))) << "the second time";
         EXPECT_FALSE(m_server->view(m_spare).on) << "and it stays off";
-        const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto again = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(again);
         EXPECT_EQ(again->kind(), DisplayKind::Monitor) << "a desktop that takes outputs away gets monitors";
     }
@@ -321,7 +322,7 @@ TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutpu
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(display);
         ASSERT_EQ(display->kind(), DisplayKind::Output);
         bool lost = false;
@@ -353,7 +354,7 @@ TEST_F(SpareOutputDisplaysXorg, AModeSetByAnotherProgramIsUndoneOnceThenTheOutpu
         EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
         EXPECT_EQ(after.edid, m_before.edid);
 
-        const auto again = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto again = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(again);
         EXPECT_EQ(again->kind(), DisplayKind::Monitor);
     }
@@ -368,11 +369,11 @@ TEST_F(SpareOutputDisplaysXorg, WithEverySpareOutputTakenTheNextDisplayIsAMonito
     ASSERT_TRUE(service);
     std::vector<std::unique_ptr<VirtualDisplayHandle>> held;
     for (std::size_t spare = m_server->spare().size(); spare > 0; --spare) {
-        held.push_back(service->createDisplay(descriptor(320, 240, 85, 64)));
+        held.push_back(madeHandle(service->createDisplay(descriptor(320, 240, 85, 64))));
         ASSERT_TRUE(held.back());
         ASSERT_EQ(held.back()->kind(), DisplayKind::Output);
     }
-    const auto next = service->createDisplay(descriptor(320, 240, 85, 64));
+    const auto next = madeHandle(service->createDisplay(descriptor(320, 240, 85, 64)));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->kind(), DisplayKind::Monitor);
 }
@@ -385,7 +386,7 @@ TEST_F(SpareOutputDisplaysXorg, RunAfterRunADisplayTakesTheOutputItDroveBefore)
         const auto service = X11VirtualDisplayService::connect();
         if (!service)
             return QStringLiteral("(no service)");
-        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         if (!display || display->kind() != DisplayKind::Output)
             return QStringLiteral("(no display on an output)");
         return display->serverName();
@@ -413,7 +414,8 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputDrivenBeforeThatGotAnotherEdidIsLeftAlon
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        ASSERT_EQ(service->createDisplay(descriptor(1280, 720, 600, 340))->serverName(), m_spare.name);
+        ASSERT_EQ(madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)))->serverName(),
+                  m_spare.name);
     }
     ASSERT_TRUE(test::XrandrProbe::run({}));
     const QByteArray plugged = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
@@ -421,7 +423,7 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputDrivenBeforeThatGotAnotherEdidIsLeftAlon
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+        const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(display);
         EXPECT_NE(display->serverName(), m_spare.name);
         EXPECT_EQ(m_server->view(m_spare).edid, plugged);
@@ -437,7 +439,7 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
     QCoreApplication app(argc, nullptr); // the capture delivers on the main loop
     const auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
-    const auto display = service->createDisplay(descriptor(1280, 720, 600, 340));
+    const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
     ASSERT_TRUE(display);
     ASSERT_EQ(display->kind(), DisplayKind::Output);
     const auto window = test::ColourWindow::show(QRect(1920, 0, 1280, 720), 0xFF0000);
@@ -463,7 +465,7 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayOnAnOutputIsCaptured)
     const auto stream = capture->makeStream({display->displayID(), {}}, settings, {});
     stream->addFrameListener(centre, MediaKind::Video);
     stream->setOutputSize(QSize(320, 180));
-    stream->start([](std::optional<CaptureError>) {});
+    stream->start([](CaptureResult) {});
     EXPECT_TRUE(test::pollUntil([&] { return centre->seen == 0xFF0000u; }, std::chrono::seconds(2)))
         << std::hex << centre->seen;
     bool stopped = false;
@@ -476,7 +478,7 @@ TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
     const auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
     service->setUsesSpareOutputs(false);
-    const auto display = service->createDisplay(descriptor(800, 600, 200, 150));
+    const auto display = madeHandle(service->createDisplay(descriptor(800, 600, 200, 150)));
     ASSERT_TRUE(display);
     EXPECT_EQ(display->kind(), DisplayKind::Monitor);
     EXPECT_NE(display->displayID(), m_server->atom(m_spare.name));
@@ -507,7 +509,7 @@ TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
 {
     auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
-    const auto display = service->createDisplay(descriptor(1024, 768, 300, 225));
+    const auto display = madeHandle(service->createDisplay(descriptor(1024, 768, 300, 225)));
     ASSERT_TRUE(display);
     ASSERT_EQ(display->kind(), DisplayKind::Output);
     service.reset(); // as on quit
@@ -546,8 +548,8 @@ TEST_F(SpareOutputDisplaysXorg, TwoDisplaysOfOneSizeShareTheModeAndTakeItAlongWh
 {
     const auto service = X11VirtualDisplayService::connect();
     ASSERT_TRUE(service);
-    auto first = service->createDisplay(descriptor(1280, 720, 600, 340));
-    auto second = service->createDisplay(descriptor(1280, 720, 600, 340));
+    auto first = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
+    auto second = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->kind(), DisplayKind::Output);
     EXPECT_EQ(second->kind(), DisplayKind::Output);
@@ -569,7 +571,7 @@ TEST_F(SpareOutputDisplaysXorg, AnEdidOnTheOutputIsReplacedAndGivenBack)
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        const auto display = service->createDisplay(descriptor(800, 600, 200, 150));
+        const auto display = madeHandle(service->createDisplay(descriptor(800, 600, 200, 150)));
         ASSERT_TRUE(display);
         ASSERT_EQ(display->kind(), DisplayKind::Output);
         const OutputView on = m_server->view(m_spare);

@@ -68,26 +68,25 @@ GnomeCaptureStream::~GnomeCaptureStream()
     detach();
 }
 
-std::optional<CaptureError> GnomeCaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener,
-                                                                 MediaKind kind)
+CaptureResult GnomeCaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind kind)
 {
     // There is no sound to capture; such a listener is accepted and gets nothing.
     m_outlet->listeners.add(std::move(listener), kind);
-    return std::nullopt;
+    return CaptureResult::done({});
 }
 
-void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> completion)
+void GnomeCaptureStream::start(std::function<void(CaptureResult)> completion)
 {
     if (m_sink) {
         MainLoop::later([completion = std::move(completion)] {
-            completion(CaptureError{QStringLiteral("Already capturing")});
+            completion(CaptureResult::failed(CaptureError{QStringLiteral("Already capturing")}));
         });
         return;
     }
     const std::shared_ptr<PipeWireStream> source = m_directory->streamOf(m_displayID).lock();
     if (!source) {
         MainLoop::later([completion = std::move(completion), id = m_displayID] {
-            completion(CaptureError{QStringLiteral("Display %1 is gone").arg(id)});
+            completion(CaptureResult::failed(CaptureError{QStringLiteral("Display %1 is gone").arg(id)}));
         });
         return;
     }
@@ -99,7 +98,7 @@ void GnomeCaptureStream::start(std::function<void(std::optional<CaptureError>)> 
     m_outlet->sink = m_sink;
     m_source = source;
     // Posted before the first frame, so the caller hears of the start first.
-    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(CaptureResult::done({})); });
     m_claims->attach(*source, m_sink);
     m_idleTimer = m_scheduler->repeat(std::chrono::duration_cast<Scheduler::Duration>(idleInterval),
                                       // The timer is this stream's own and stops with it.

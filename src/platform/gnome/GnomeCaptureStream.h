@@ -33,9 +33,8 @@ public:
     GnomeCaptureStream(const GnomeCaptureStream&) = delete;
     GnomeCaptureStream& operator=(const GnomeCaptureStream&) = delete;
 
-    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
-                                                 MediaKind kind) override;
-    void start(std::function<void(std::optional<CaptureError>)> completion) override;
+    CaptureResult addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind kind) override;
+    void start(std::function<void(CaptureResult)> completion) override;
     void stop(std::function<void()> completion) override;
     void setOutputSize(QSize size) override;
 

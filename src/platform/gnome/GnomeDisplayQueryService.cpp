@@ -44,14 +44,19 @@ bool sameSize(QSize a, QSize b)
 std::unique_ptr<GnomeDisplayQueryService>
 GnomeDisplayQueryService::connect(std::shared_ptr<GnomeDisplayRegistry> registry)
 {
-    QString why;
-    std::shared_ptr<MutterBus> bus = MutterBus::open(&why);
-    if (!bus || !registry || !MutterDisplayConfig(bus).currentState(&why)) {
-        qCInfo(lcGnome).noquote() << "No GNOME display configuration:" << why;
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    if (!bus) {
+        qCInfo(lcGnome).noquote() << "No GNOME display configuration:" << bus.reason();
+        return nullptr;
+    }
+    if (!registry)
+        return nullptr;
+    if (const Result<MutterDisplayState> state = MutterDisplayConfig(bus.value()).readState(); !state) {
+        qCInfo(lcGnome).noquote() << "No GNOME display configuration:" << state.reason();
         return nullptr;
     }
     return std::unique_ptr<GnomeDisplayQueryService>(
-        new GnomeDisplayQueryService(std::move(bus), std::move(registry)));
+        new GnomeDisplayQueryService(std::move(bus.value()), std::move(registry)));
 }
 
 GnomeDisplayQueryService::GnomeDisplayQueryService(std::shared_ptr<MutterBus> bus,

@@ -43,29 +43,25 @@ GnomeMonitorBackend::~GnomeMonitorBackend()
     releaseAll();
 }
 
-std::optional<std::uint32_t> GnomeMonitorBackend::create(const DisplayDescriptor& descriptor)
+Result<std::uint32_t, DisplayRefusal> GnomeMonitorBackend::create(const DisplayDescriptor& descriptor)
 {
-    if (m_closed) {
-        m_lastRefusal = DisplayRefusal::NoServer;
-        return std::nullopt;
-    }
-    if (!fits(descriptor.maxPixelsWide, descriptor.maxPixelsHigh)) {
-        m_lastRefusal = DisplayRefusal::UnsupportedSize;
-        return std::nullopt;
-    }
-    std::unique_ptr<VirtualMonitor> monitor = m_maker->make(
-        formatOf(descriptor.maxPixelsWide, descriptor.maxPixelsHigh, defaultRate), &m_lastRefusal);
-    if (!monitor)
-        return std::nullopt;
+    using Created = Result<std::uint32_t, DisplayRefusal>;
+    if (m_closed)
+        return Created::failed(DisplayRefusal::NoServer);
+    if (!fits(descriptor.maxPixelsWide, descriptor.maxPixelsHigh))
+        return Created::failed(DisplayRefusal::UnsupportedSize);
+    VirtualMonitorMaker::Made made =
+        m_maker->make(formatOf(descriptor.maxPixelsWide, descriptor.maxPixelsHigh, defaultRate));
+    if (!made)
+        return Created::failed(made.reason());
+    std::unique_ptr<VirtualMonitor> monitor = std::move(made.value());
     const std::optional<std::uint32_t> id = m_registry->add(
         {descriptor.name, monitor->monitor(), monitor->stream(), monitor->stream()->format().size});
-    if (!id) {
-        m_lastRefusal = DisplayRefusal::TooMany;
-        return std::nullopt;
-    }
+    if (!id)
+        return Created::failed(DisplayRefusal::TooMany);
     m_monitors.emplace(*id, std::move(monitor));
     watch(*id);
-    return id;
+    return Created::done(*id);
 }
 
 bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)
@@ -84,8 +80,7 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
         publish(id, *it->second);
         return true;
     }
-    DisplayRefusal refusal = DisplayRefusal::Refused;
-    std::unique_ptr<VirtualMonitor> replacement = m_maker->make(format, &refusal);
+    VirtualMonitorMaker::Made replacement = m_maker->make(format);
     if (!replacement) {
         // A stream that took the format its monitor did not goes back to the monitor's.
         if (it->second->stream()->format() != previous)
@@ -93,7 +88,7 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
         return false;
     }
     // The old monitor goes only once the new one is listed, so the display never vanishes.
-    std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement));
+    std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement.value()));
     publish(id, *it->second);
     watch(id);
     old.reset();

@@ -33,9 +33,8 @@ public:
     GnomeMonitorBackend(const GnomeMonitorBackend&) = delete;
     GnomeMonitorBackend& operator=(const GnomeMonitorBackend&) = delete;
 
-    /// The number of a new display of the descriptor's size at 60 Hz; nothing, with
-    /// lastRefusal() set, when it cannot be made.
-    std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
+    /// The number of a new display of the descriptor's size at 60 Hz, or why it cannot be made.
+    Result<std::uint32_t, DisplayRefusal> create(const DisplayDescriptor& descriptor);
     /// Gives display \a id the size and rate of the first mode: the stream asks for the new
     /// format, or, where the compositor does not resize the monitor that way, a new monitor
     /// takes the old one's place under the same number. False when neither works; the display
@@ -48,7 +47,6 @@ public:
     /// Ends every display and the connection; later calls refuse.
     void releaseAll();
 
-    DisplayRefusal lastRefusal() const { return m_lastRefusal; }
     /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held or
     /// the compositor does not list it. One round trip.
     QString connector(std::uint32_t id) const;
@@ -71,7 +69,6 @@ private:
     /// Each display's current watch, so that the end of a stream already replaced is not heard.
     std::map<std::uint32_t, std::uint64_t> m_watches;
     std::uint64_t m_lastWatch = 0;
-    DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     bool m_closed = false;
 };
 

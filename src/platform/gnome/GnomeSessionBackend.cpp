@@ -15,13 +15,15 @@ namespace lumbra {
 
 GnomeSessionBackend::GnomeSessionBackend()
 {
-    QString why;
-    bool denied = false;
-    const std::shared_ptr<MutterBus> bus = MutterBus::open(&why);
-    if (!bus || !MutterScreenCast::version(*bus, &why, &denied)) {
-        qCWarning(lcGnome).noquote() << "GNOME's screen cast cannot be reached:" << why;
+    const Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    if (!bus) {
+        qCWarning(lcGnome).noquote() << "GNOME's screen cast cannot be reached:" << bus.reason();
+        return;
+    }
+    if (const Result<int, MutterBus::Failure> version = MutterScreenCast::version(*bus.value()); !version) {
+        qCWarning(lcGnome).noquote() << "GNOME's screen cast cannot be reached:" << version.reason().words;
         // A new start may have what this one lacks, once the user allowed it.
-        if (denied)
+        if (version.reason().denied)
             m_captureAccess = CaptureAccess::refused(deniedAdvice(), true);
         return;
     }

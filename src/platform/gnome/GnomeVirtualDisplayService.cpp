@@ -13,13 +13,14 @@ namespace lumbra {
 std::unique_ptr<GnomeVirtualDisplayService>
 GnomeVirtualDisplayService::connect(std::shared_ptr<GnomeDisplayRegistry> registry)
 {
-    QString why;
-    std::unique_ptr<VirtualMonitorMaker> maker = VirtualMonitorMaker::connect(&why);
-    if (!maker || !registry) {
-        qCInfo(lcGnome).noquote() << "No GNOME virtual displays:" << why;
+    Result<std::unique_ptr<VirtualMonitorMaker>> maker = VirtualMonitorMaker::connect();
+    if (!maker) {
+        qCInfo(lcGnome).noquote() << "No GNOME virtual displays:" << maker.reason();
         return nullptr;
     }
-    auto backend = std::make_shared<GnomeMonitorBackend>(std::move(maker), registry);
+    if (!registry)
+        return nullptr;
+    auto backend = std::make_shared<GnomeMonitorBackend>(std::move(maker.value()), registry);
     return std::unique_ptr<GnomeVirtualDisplayService>(
         new GnomeVirtualDisplayService(std::move(backend), std::move(registry)));
 }
@@ -34,18 +35,12 @@ GnomeVirtualDisplayService::~GnomeVirtualDisplayService()
     m_backend->releaseAll();
 }
 
-std::unique_ptr<VirtualDisplayHandle>
-GnomeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
+VirtualDisplayService::Created GnomeVirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
 {
-    const std::optional<std::uint32_t> id = m_backend->create(descriptor);
+    const Result<std::uint32_t, DisplayRefusal> id = m_backend->create(descriptor);
     if (!id)
-        return nullptr;
-    return std::make_unique<GnomeVirtualDisplayHandle>(m_backend, *id);
-}
-
-DisplayRefusal GnomeVirtualDisplayService::lastRefusal() const
-{
-    return m_backend->lastRefusal();
+        return Created::failed(id.reason());
+    return Created::done(std::make_unique<GnomeVirtualDisplayHandle>(m_backend, id.value()));
 }
 
 std::vector<std::uint32_t> GnomeVirtualDisplayService::liveDisplays()

@@ -29,8 +29,7 @@ public:
     GnomeVirtualDisplayService(const GnomeVirtualDisplayService&) = delete;
     GnomeVirtualDisplayService& operator=(const GnomeVirtualDisplayService&) = delete;
 
-    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
-    DisplayRefusal lastRefusal() const override;
+    Created createDisplay(const DisplayDescriptor& descriptor) override;
 
     std::vector<std::uint32_t> liveDisplays() override;
     std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) override;

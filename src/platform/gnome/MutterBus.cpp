@@ -29,16 +29,14 @@ void GObjectUnref::operator()(void* object) const
     g_object_unref(object);
 }
 
-std::shared_ptr<MutterBus> MutterBus::open(QString* why)
+Result<std::shared_ptr<MutterBus>> MutterBus::open()
 {
+    using Opened = Result<std::shared_ptr<MutterBus>>;
     GError* raw = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
     GErrorPtr error(raw);
-    if (!address) {
-        if (why)
-            *why = messageOf(error);
-        return nullptr;
-    }
+    if (!address)
+        return Opened::failed(messageOf(error));
     // A connection of our own: the shared one of g_bus_get() would keep the sessions alive for as
     // long as anyone in the process uses it, and would end the process when the bus goes.
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
@@ -48,14 +46,11 @@ std::shared_ptr<MutterBus> MutterBus::open(QString* why)
         nullptr, nullptr, &raw);
     g_free(address);
     error.reset(raw);
-    if (!connection) {
-        if (why)
-            *why = messageOf(error);
-        return nullptr;
-    }
+    if (!connection)
+        return Opened::failed(messageOf(error));
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    return std::shared_ptr<MutterBus>(
-        new MutterBus(GObjectPtr<GDBusConnection>(connection), GMainContextPtr(g_main_context_new())));
+    return Opened::done(std::shared_ptr<MutterBus>(
+        new MutterBus(GObjectPtr<GDBusConnection>(connection), GMainContextPtr(g_main_context_new()))));
 }
 
 MutterBus::MutterBus(GObjectPtr<GDBusConnection> connection, GMainContextPtr context)
@@ -67,8 +62,9 @@ MutterBus::~MutterBus()
     close();
 }
 
-GVariantPtr MutterBus::call(const char* service, const char* path, const char* interface, const char* method,
-                            GVariant* parameters, const char* replyType, QString* why, bool* denied)
+Result<GVariantPtr, MutterBus::Failure> MutterBus::call(const char* service, const char* path,
+                                                        const char* interface, const char* method,
+                                                        GVariant* parameters, const char* replyType)
 {
     GError* raw = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
@@ -77,11 +73,12 @@ GVariantPtr MutterBus::call(const char* service, const char* path, const char* i
         // A compositor that is not running must not be started by asking it something.
         G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr, &raw);
     GErrorPtr error(raw);
-    if (denied)
-        *denied = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED);
-    if (!reply && why)
-        *why = messageOf(error);
-    return GVariantPtr(reply);
+    using Answer = Result<GVariantPtr, Failure>;
+    if (!reply)
+        return Answer::failed(
+            Failure{messageOf(error),
+                    g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED) != FALSE});
+    return Answer::done(GVariantPtr(reply));
 }
 
 std::unique_ptr<GioSignalSubscription> MutterBus::subscribe(const char* sender, const char* path,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/gnome/GioPointers.h"
 
 #include <chrono>
@@ -23,9 +24,16 @@ public:
     using Clock = std::chrono::steady_clock;
     using SignalHandler = std::function<void(GVariant* parameters)>;
 
-    /// Connects to the session bus named by $DBUS_SESSION_BUS_ADDRESS. Null, with the reason in
-    /// \a why, when there is none.
-    static std::shared_ptr<MutterBus> open(QString* why = nullptr);
+    /// Why a call was not answered: the bus's or the callee's words, and whether it was refused as
+    /// not allowed (the bus's policy or a sandbox's proxy said AccessDenied).
+    struct Failure {
+        QString words;
+        bool denied = false;
+    };
+
+    /// Connects to the session bus named by $DBUS_SESSION_BUS_ADDRESS; fails, saying why, when
+    /// there is none.
+    static Result<std::shared_ptr<MutterBus>> open();
     /// Closes the connection.
     ~MutterBus();
 
@@ -33,12 +41,9 @@ public:
     MutterBus& operator=(const MutterBus&) = delete;
 
     /// Calls \a method and returns the reply's arguments, which have the type \a replyType.
-    /// \a parameters (a tuple, may be floating, may be null) is consumed. Null on an error,
-    /// with the bus's or the callee's words in \a why, and \a denied (may be null) set when the
-    /// call was refused as not allowed: the bus's policy or a sandbox's proxy said AccessDenied.
-    GVariantPtr call(const char* service, const char* path, const char* interface, const char* method,
-                     GVariant* parameters, const char* replyType, QString* why = nullptr,
-                     bool* denied = nullptr);
+    /// \a parameters (a tuple, may be floating, may be null) is consumed.
+    Result<GVariantPtr, Failure> call(const char* service, const char* path, const char* interface,
+                                      const char* method, GVariant* parameters, const char* replyType);
 
     /// Calls \a handler with the arguments of every matching signal that arrives while the
     /// returned subscription lives and waitUntil() runs. Null arguments match anything.

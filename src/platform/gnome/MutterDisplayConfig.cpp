@@ -16,13 +16,25 @@ constexpr char interfaceName[] = "org.gnome.Mutter.DisplayConfig";
 
 MutterDisplayConfig::MutterDisplayConfig(std::shared_ptr<MutterBus> bus) : m_bus(std::move(bus)) {}
 
-std::optional<MutterDisplayState> MutterDisplayConfig::currentState(QString* why) const
+Result<MutterDisplayState> MutterDisplayConfig::readState() const
 {
-    const GVariantPtr reply = m_bus->call(service, objectPath, interfaceName, "GetCurrentState", nullptr,
-                                          MutterStateDecoder::replyType, why);
+    const Result<GVariantPtr, MutterBus::Failure> reply = m_bus->call(
+        service, objectPath, interfaceName, "GetCurrentState", nullptr, MutterStateDecoder::replyType);
     if (!reply)
+        return Result<MutterDisplayState>::failed(reply.reason().words);
+    std::optional<MutterDisplayState> state = MutterStateDecoder::decode(reply.value().get());
+    if (!state)
+        return Result<MutterDisplayState>::failed(
+            QStringLiteral("the compositor's display state is not in a known form"));
+    return Result<MutterDisplayState>::done(std::move(*state));
+}
+
+std::optional<MutterDisplayState> MutterDisplayConfig::currentState() const
+{
+    Result<MutterDisplayState> state = readState();
+    if (!state)
         return std::nullopt;
-    return MutterStateDecoder::decode(reply.get());
+    return std::move(state.value());
 }
 
 std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test, Clock::time_point deadline,

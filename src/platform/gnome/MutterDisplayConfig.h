@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/gnome/MutterDisplayState.h"
 
 #include <chrono>
@@ -21,9 +22,10 @@ public:
 
     explicit MutterDisplayConfig(std::shared_ptr<MutterBus> bus);
 
-    /// The monitors and their arrangement right now; nothing, with the reason in \a why, when
-    /// the compositor cannot be asked.
-    std::optional<MutterDisplayState> currentState(QString* why = nullptr) const;
+    /// The monitors and their arrangement right now, or why the compositor cannot be asked.
+    Result<MutterDisplayState> readState() const;
+    /// As readState(), for callers to whom a state that cannot be read is simply absent.
+    std::optional<MutterDisplayState> currentState() const;
 
     /// Reads the state until \a test accepts it or \a deadline passes: again at every
     /// MonitorsChanged signal and at least every \a poll. The accepted state, or nothing.

@@ -40,43 +40,43 @@ GVariant* recordProperties(int version)
 
 } // namespace
 
-std::optional<int> MutterScreenCast::version(MutterBus& bus, QString* why, bool* denied)
+Result<int, MutterBus::Failure> MutterScreenCast::version(MutterBus& bus)
 {
-    const GVariantPtr reply =
+    using Version = Result<int, MutterBus::Failure>;
+    const Result<GVariantPtr, MutterBus::Failure> reply =
         bus.call(service, objectPath, "org.freedesktop.DBus.Properties", "Get",
-                 g_variant_new("(ss)", screenCastInterface, "Version"), "(v)", why, denied);
+                 g_variant_new("(ss)", screenCastInterface, "Version"), "(v)");
     if (!reply)
-        return std::nullopt;
+        return Version::failed(reply.reason());
     GVariant* value = nullptr;
-    g_variant_get(reply.get(), "(v)", &value);
+    g_variant_get(reply.value().get(), "(v)", &value);
     const GVariantPtr held(value);
-    if (!g_variant_is_of_type(value, G_VARIANT_TYPE_INT32)) {
-        if (why)
-            *why = QStringLiteral("the screen cast's version is not a number");
-        return std::nullopt;
-    }
-    return g_variant_get_int32(value);
+    if (!g_variant_is_of_type(value, G_VARIANT_TYPE_INT32))
+        return Version::failed({QStringLiteral("the screen cast's version is not a number")});
+    return Version::done(g_variant_get_int32(value));
 }
 
-std::unique_ptr<MutterScreenCast> MutterScreenCast::start(std::shared_ptr<MutterBus> bus,
-                                                          Clock::time_point deadline, QString* why)
+Result<std::unique_ptr<MutterScreenCast>> MutterScreenCast::start(std::shared_ptr<MutterBus> bus,
+                                                                  Clock::time_point deadline)
 {
-    const std::optional<int> interfaceVersion = version(*bus, why);
+    using Started = Result<std::unique_ptr<MutterScreenCast>>;
+    const Result<int, MutterBus::Failure> interfaceVersion = version(*bus);
     if (!interfaceVersion)
-        return nullptr;
+        return Started::failed(interfaceVersion.reason().words);
     std::unique_ptr<MutterScreenCast> cast(new MutterScreenCast(bus));
-    const GVariantPtr session = bus->call(service, objectPath, screenCastInterface, "CreateSession",
-                                          g_variant_new("(a{sv})", nullptr), "(o)", why);
+    const Result<GVariantPtr, MutterBus::Failure> session = bus->call(
+        service, objectPath, screenCastInterface, "CreateSession", g_variant_new("(a{sv})", nullptr), "(o)");
     if (!session)
-        return nullptr;
-    cast->m_session = objectPathOf(session);
+        return Started::failed(session.reason().words);
+    cast->m_session = objectPathOf(session.value());
     const QByteArray sessionPath = cast->m_session.toUtf8();
 
-    const GVariantPtr stream = bus->call(service, sessionPath.constData(), sessionInterface, "RecordVirtual",
-                                         recordProperties(*interfaceVersion), "(o)", why);
+    const Result<GVariantPtr, MutterBus::Failure> stream =
+        bus->call(service, sessionPath.constData(), sessionInterface, "RecordVirtual",
+                  recordProperties(interfaceVersion.value()), "(o)");
     if (!stream)
-        return nullptr;
-    const QByteArray streamPath = objectPathOf(stream).toUtf8();
+        return Started::failed(stream.reason().words);
+    const QByteArray streamPath = objectPathOf(stream.value()).toUtf8();
 
     // Subscribed before Start, which is what makes the node.
     std::optional<std::uint32_t> node;
@@ -88,15 +88,15 @@ std::unique_ptr<MutterScreenCast> MutterScreenCast::start(std::shared_ptr<Mutter
                                               node = id;
                                           }
                                       });
-    if (!bus->call(service, sessionPath.constData(), sessionInterface, "Start", nullptr, "()", why))
-        return nullptr;
-    if (!bus->waitUntil([&node] { return node.has_value(); }, deadline)) {
-        if (why)
-            *why = QStringLiteral("the compositor gave the virtual stream no PipeWire node in time");
-        return nullptr;
-    }
+    if (const auto started =
+            bus->call(service, sessionPath.constData(), sessionInterface, "Start", nullptr, "()");
+        !started)
+        return Started::failed(started.reason().words);
+    if (!bus->waitUntil([&node] { return node.has_value(); }, deadline))
+        return Started::failed(
+            QStringLiteral("the compositor gave the virtual stream no PipeWire node in time"));
     cast->m_nodeID = *node;
-    return cast;
+    return Started::done(std::move(cast));
 }
 
 MutterScreenCast::MutterScreenCast(std::shared_ptr<MutterBus> bus) : m_bus(std::move(bus)) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Result.h"
+#include "platform/gnome/MutterBus.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -9,8 +12,6 @@
 
 namespace lumbra {
 
-class MutterBus;
-
 /// One screen-cast session of org.gnome.Mutter.ScreenCast recording a virtual monitor: the
 /// compositor adds the monitor once a consumer of the session's PipeWire node has agreed on a
 /// format, and removes it when the session stops, which this object's destruction does.
@@ -18,15 +19,15 @@ class MutterScreenCast final {
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// The version of the compositor's screen-cast interface; nothing when there is none, or
-    /// when this process may not ask it (\a denied, see MutterBus::call).
-    static std::optional<int> version(MutterBus& bus, QString* why = nullptr, bool* denied = nullptr);
+    /// The version of the compositor's screen-cast interface; fails when there is none, or when
+    /// this process may not ask it (see MutterBus::Failure).
+    static Result<int, MutterBus::Failure> version(MutterBus& bus);
 
     /// Creates a session with one virtual stream, starts it and waits until \a deadline for
-    /// the stream's PipeWire node. Null, with the compositor's words in \a why, when any step
-    /// fails; a session already made is stopped again.
-    static std::unique_ptr<MutterScreenCast> start(std::shared_ptr<MutterBus> bus, Clock::time_point deadline,
-                                                   QString* why = nullptr);
+    /// the stream's PipeWire node. Fails, in the compositor's words, when any step fails; a
+    /// session already made is stopped again.
+    static Result<std::unique_ptr<MutterScreenCast>> start(std::shared_ptr<MutterBus> bus,
+                                                           Clock::time_point deadline);
     ~MutterScreenCast();
 
     MutterScreenCast(const MutterScreenCast&) = delete;

@@ -51,12 +51,18 @@ const MutterMonitor* newMonitor(const MutterDisplayState& before, const MutterDi
 
 } // namespace
 
-std::unique_ptr<VirtualMonitorMaker> VirtualMonitorMaker::connect(QString* why)
+Result<std::unique_ptr<VirtualMonitorMaker>> VirtualMonitorMaker::connect()
 {
-    std::shared_ptr<MutterBus> bus = MutterBus::open(why);
-    if (!bus || !MutterScreenCast::version(*bus, why) || !MutterDisplayConfig(bus).currentState(why))
-        return nullptr;
-    return std::unique_ptr<VirtualMonitorMaker>(new VirtualMonitorMaker(std::move(bus)));
+    using Connected = Result<std::unique_ptr<VirtualMonitorMaker>>;
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    if (!bus)
+        return Connected::failed(bus.reason());
+    if (const auto version = MutterScreenCast::version(*bus.value()); !version)
+        return Connected::failed(version.reason().words);
+    if (const auto state = MutterDisplayConfig(bus.value()).readState(); !state)
+        return Connected::failed(state.reason());
+    return Connected::done(
+        std::unique_ptr<VirtualMonitorMaker>(new VirtualMonitorMaker(std::move(bus.value()))));
 }
 
 VirtualMonitorMaker::VirtualMonitorMaker(std::shared_ptr<MutterBus> bus)
@@ -68,50 +74,45 @@ VirtualMonitorMaker::~VirtualMonitorMaker()
     close();
 }
 
-std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::make(const Format& format, DisplayRefusal* refusal)
+auto VirtualMonitorMaker::make(const Format& format) -> Made
 {
     if (m_making) {
         qCWarning(lcGnome) << "GNOME virtual display refused: another one is being made";
-        if (refusal)
-            *refusal = DisplayRefusal::Refused;
-        return nullptr;
+        return Made::failed(DisplayRefusal::Refused);
     }
     m_making = true;
-    std::unique_ptr<VirtualMonitor> monitor;
-    DisplayRefusal why = DisplayRefusal::Refused;
-    LoopServedWait::run([&] { monitor = makeNow(format, &why); });
+    std::optional<Made> made;
+    LoopServedWait::run([&] { made.emplace(makeNow(format)); });
     m_making = false;
-    if (!monitor && refusal)
-        *refusal = why;
-    return monitor;
+    return std::move(*made);
 }
 
-std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& format,
-                                                             DisplayRefusal* refusal) const
+auto VirtualMonitorMaker::makeNow(const Format& format) const -> Made
 {
-    const auto refuse = [refusal](DisplayRefusal why, const QString& words) {
+    const auto refuse = [](DisplayRefusal why, const QString& words) {
         qCWarning(lcGnome).noquote() << "GNOME virtual display refused:" << words;
-        if (refusal)
-            *refusal = why;
-        return nullptr;
+        return Made::failed(why);
     };
-    QString why;
     if (m_bus->isClosed())
         return refuse(DisplayRefusal::NoServer, QStringLiteral("the session bus connection is closed"));
-    const std::optional<MutterDisplayState> before = m_config.currentState(&why);
-    if (!before)
-        return refuse(DisplayRefusal::NoServer, why);
+    const Result<MutterDisplayState> read = m_config.readState();
+    if (!read)
+        return refuse(DisplayRefusal::NoServer, read.reason());
+    const std::optional<MutterDisplayState> before = read.value();
 
     // The compositor would refuse in words of its own; this way the reason is the stream's.
-    if (const std::optional<QString> unreachable = PipeWireStream::daemonUnreachable())
-        return refuse(DisplayRefusal::NoStream, *unreachable);
-    std::unique_ptr<MutterScreenCast> cast = MutterScreenCast::start(m_bus, Clock::now() + nodeWait, &why);
-    if (!cast)
-        return refuse(DisplayRefusal::CompositorRefused, why);
-    std::shared_ptr<PipeWireStream> stream =
-        PipeWireStream::connect(cast->nodeID(), format, formatWait, &why);
-    if (!stream)
-        return refuse(DisplayRefusal::NoStream, why);
+    if (const Result<Done> reached = PipeWireStream::reachDaemon(); !reached)
+        return refuse(DisplayRefusal::NoStream, reached.reason());
+    Result<std::unique_ptr<MutterScreenCast>> started =
+        MutterScreenCast::start(m_bus, Clock::now() + nodeWait);
+    if (!started)
+        return refuse(DisplayRefusal::CompositorRefused, started.reason());
+    std::unique_ptr<MutterScreenCast> cast = std::move(started.value());
+    Result<std::unique_ptr<PipeWireStream>> connected =
+        PipeWireStream::connect(cast->nodeID(), format, formatWait);
+    if (!connected)
+        return refuse(DisplayRefusal::NoStream, connected.reason());
+    std::shared_ptr<PipeWireStream> stream = std::move(connected.value());
 
     // The compositor adds the monitor once the stream has its format.
     const std::optional<MutterDisplayState> after = m_config.waitFor(
@@ -123,8 +124,8 @@ std::unique_ptr<VirtualMonitor> VirtualMonitorMaker::makeNow(const Format& forma
                           .arg(format.size.width())
                           .arg(format.size.height()));
     }
-    return std::make_unique<VirtualMonitor>(std::move(cast), std::move(stream),
-                                            newMonitor(*before, *after, format)->key);
+    return Made::done(std::make_unique<VirtualMonitor>(std::move(cast), std::move(stream),
+                                                       newMonitor(*before, *after, format)->key));
 }
 
 bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
@@ -138,9 +139,8 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
     // rate alone would reach the stream but never the monitor.
     if (monitor.stream()->format().size == format.size)
         return false;
-    QString why;
-    if (!monitor.stream()->renegotiate(format, resizeWait, &why)) {
-        qCInfo(lcGnome).noquote() << "GNOME virtual display: the stream kept its format:" << why;
+    if (const Result<Done> taken = monitor.stream()->renegotiate(format, resizeWait); !taken) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: the stream kept its format:" << taken.reason();
         return false;
     }
     // The compositor may give the resized monitor new names; then the old ones are gone.
@@ -167,15 +167,16 @@ VirtualMonitorMaker::newStream(std::uint32_t nodeID, const MutterMonitorKey& mon
     const std::optional<MutterDisplayState> before = m_config.currentState();
     if (!before || !listed(*before, monitor))
         return nullptr;
-    QString why;
-    std::shared_ptr<PipeWireStream> stream;
+    std::optional<Result<std::unique_ptr<PipeWireStream>>> connected;
     m_making = true;
-    LoopServedWait::run([&] { stream = PipeWireStream::connect(nodeID, format, formatWait, &why); });
+    LoopServedWait::run([&] { connected.emplace(PipeWireStream::connect(nodeID, format, formatWait)); });
     m_making = false;
-    if (!stream) {
-        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:" << why;
+    if (!*connected) {
+        qCInfo(lcGnome).noquote() << "GNOME virtual display: no new stream of its node:"
+                                  << connected->reason();
         return nullptr;
     }
+    std::shared_ptr<PipeWireStream> stream = std::move(connected->value());
     // A daemon started anew may have given the old node's number to another node; only the
     // compositor's monitor, still there and in its mode, tells that the stream is the right one.
     const std::optional<MutterDisplayState> after = m_config.currentState();

@@ -21,21 +21,23 @@ class VirtualMonitorMaker final {
 public:
     using Format = PipeWireStream::Format;
 
-    /// Connects to the session bus; null, with the reason in \a why, when the compositor
-    /// offers no screen cast there.
-    static std::unique_ptr<VirtualMonitorMaker> connect(QString* why = nullptr);
+    /// Connects to the session bus; fails, saying why, when the compositor offers no screen cast
+    /// there.
+    static Result<std::unique_ptr<VirtualMonitorMaker>> connect();
     /// Closes the connection, which ends every session made on it.
     ~VirtualMonitorMaker();
 
     VirtualMonitorMaker(const VirtualMonitorMaker&) = delete;
     VirtualMonitorMaker& operator=(const VirtualMonitorMaker&) = delete;
 
-    /// A new virtual monitor showing \a format, once the compositor lists it; null with the
-    /// reason in \a refusal (the compositor's words go to the log). A refusal leaves no
+    using Made = Result<std::unique_ptr<VirtualMonitor>, DisplayRefusal>;
+
+    /// A new virtual monitor showing \a format, once the compositor lists it, or why it was
+    /// refused (the compositor's words go to the log). A refusal leaves no
     /// session behind. The waits run off the event loop (LoopServedWait), which meanwhile serves
     /// everything but user input; one monitor is made at a time, and a make(), resize() or
     /// newStream() asked for meanwhile is refused.
-    std::unique_ptr<VirtualMonitor> make(const Format& format, DisplayRefusal* refusal);
+    Made make(const Format& format);
     /// Whether a make() or newStream() is under way.
     bool busy() const { return m_making; }
     /// Asks \a monitor's stream for \a format and waits for the compositor to give the monitor
@@ -61,7 +63,7 @@ private:
     explicit VirtualMonitorMaker(std::shared_ptr<MutterBus> bus);
     /// make()'s steps, on the thread that waits; they touch only the bus and the configuration,
     /// whose calls are safe beside the main thread's.
-    std::unique_ptr<VirtualMonitor> makeNow(const Format& format, DisplayRefusal* refusal) const;
+    Made makeNow(const Format& format) const;
 
     const std::shared_ptr<MutterBus> m_bus;
     MutterDisplayConfig m_config;

@@ -4,15 +4,18 @@
 
 namespace lumbra {
 
-std::unique_ptr<PipeWireStream> PipeWireStream::connect(std::uint32_t nodeID, const Format& format,
-                                                        std::chrono::milliseconds wait, QString* why)
+Result<std::unique_ptr<PipeWireStream>> PipeWireStream::connect(std::uint32_t nodeID, const Format& format,
+                                                                std::chrono::milliseconds wait)
 {
-    return PipeWireVideoStream::connect(nodeID, format, wait, why);
+    Result<std::unique_ptr<PipeWireVideoStream>> stream = PipeWireVideoStream::connect(nodeID, format, wait);
+    if (!stream)
+        return Result<std::unique_ptr<PipeWireStream>>::failed(stream.reason());
+    return Result<std::unique_ptr<PipeWireStream>>::done(std::move(stream.value()));
 }
 
-std::optional<QString> PipeWireStream::daemonUnreachable()
+Result<Done> PipeWireStream::reachDaemon()
 {
-    return PipeWireVideoStream::daemonUnreachable();
+    return PipeWireVideoStream::reachDaemon();
 }
 
 } // namespace lumbra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/pipewire/PipeWireFrame.h"
 
 #include <chrono>
@@ -25,21 +26,20 @@ public:
         friend bool operator==(const Format&, const Format&) = default;
     };
 
-    /// Connects to node \a nodeID and waits up to \a wait for the producer to accept \a format.
-    /// Null on failure, with the reason in \a why (when given).
-    static std::unique_ptr<PipeWireStream> connect(std::uint32_t nodeID, const Format& format,
-                                                   std::chrono::milliseconds wait, QString* why = nullptr);
+    /// Connects to node \a nodeID and waits up to \a wait for the producer to accept \a format;
+    /// fails, saying why, when it cannot.
+    static Result<std::unique_ptr<PipeWireStream>> connect(std::uint32_t nodeID, const Format& format,
+                                                           std::chrono::milliseconds wait);
 
-    /// Why the session's PipeWire daemon cannot be reached now; nothing when it answers a
-    /// connection. Quick: it only tries the daemon's socket.
-    static std::optional<QString> daemonUnreachable();
+    /// Whether the session's PipeWire daemon answers a connection now, or why it cannot be
+    /// reached. Quick: it only tries the daemon's socket.
+    static Result<Done> reachDaemon();
 
     virtual ~PipeWireStream() = default;
 
-    /// Asks the producer for \a format and waits up to \a wait for it; false (the old format
-    /// stays) when it is not accepted in time.
-    virtual bool renegotiate(const Format& format, std::chrono::milliseconds wait,
-                             QString* why = nullptr) = 0;
+    /// Asks the producer for \a format and waits up to \a wait for it; fails, saying why (the old
+    /// format stays), when it is not accepted in time.
+    virtual Result<Done> renegotiate(const Format& format, std::chrono::milliseconds wait) = 0;
     virtual Format format() const = 0;
 
     /// Where pictures go from now on; a sink that is gone or null gets nothing. May be called on

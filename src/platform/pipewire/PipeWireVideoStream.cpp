@@ -28,22 +28,22 @@ QString errorText(int error)
 constexpr int largestSide = 16384;
 constexpr double largestRate = 1000;
 
-// Why \a format cannot be asked for; nothing when it can.
-std::optional<QString> unaskable(const PipeWireStream::Format& format)
+// Whether \a format can be asked for, or why not.
+Result<Done> askable(const PipeWireStream::Format& format)
 {
     if (format.size.isEmpty())
-        return QStringLiteral("no picture size asked for");
+        return Result<Done>::failed(QStringLiteral("no picture size asked for"));
     if (format.size.width() > largestSide || format.size.height() > largestSide)
-        return QStringLiteral("%1x%2 is larger than %3 pixels a side")
-            .arg(format.size.width())
-            .arg(format.size.height())
-            .arg(largestSide);
+        return Result<Done>::failed(QStringLiteral("%1x%2 is larger than %3 pixels a side")
+                                        .arg(format.size.width())
+                                        .arg(format.size.height())
+                                        .arg(largestSide));
     // mutter takes at most 1000 frames a second; beyond that the fraction would also overflow.
     if (!(format.maximumRate > 0 && format.maximumRate <= largestRate))
-        return QStringLiteral("a frame rate of %1 is not above 0 and at most %2")
-            .arg(format.maximumRate)
-            .arg(largestRate);
-    return std::nullopt;
+        return Result<Done>::failed(QStringLiteral("a frame rate of %1 is not above 0 and at most %2")
+                                        .arg(format.maximumRate)
+                                        .arg(largestRate));
+    return Result<Done>::done({});
 }
 
 QString describe(const PipeWireStream::Format& format)
@@ -92,18 +92,14 @@ const pw_stream_events PipeWireVideoStream::streamEvents = [] {
 
 PipeWireVideoStream::PipeWireVideoStream(std::uint32_t nodeID) : m_nodeID(nodeID) {}
 
-std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t nodeID, const Format& format,
-                                                                  std::chrono::milliseconds wait,
-                                                                  QString* why)
+Result<std::unique_ptr<PipeWireVideoStream>>
+PipeWireVideoStream::connect(std::uint32_t nodeID, const Format& format, std::chrono::milliseconds wait)
 {
+    using Connected = Result<std::unique_ptr<PipeWireVideoStream>>;
     const Clock::time_point deadline = Clock::now() + wait;
-    const auto fail = [why](const QString& reason) {
-        if (why != nullptr)
-            *why = reason;
-        return nullptr;
-    };
-    if (const std::optional<QString> failure = unaskable(format))
-        return fail(*failure);
+    const auto fail = [](const QString& reason) { return Connected::failed(reason); };
+    if (const Result<Done> fits = askable(format); !fits)
+        return fail(fits.reason());
 
     // Idempotent; it only loads the support libraries once per process.
     pw_init(nullptr, nullptr);
@@ -118,20 +114,20 @@ std::unique_ptr<PipeWireVideoStream> PipeWireVideoStream::connect(std::uint32_t 
         return fail(QStringLiteral("cannot start the PipeWire thread: %1").arg(errorText(-res)));
 
     pw_thread_loop_lock(stream->m_loop);
-    const std::optional<QString> failure = stream->open(format, deadline);
+    const Result<Done> opened = stream->open(format, deadline);
     pw_thread_loop_unlock(stream->m_loop);
-    if (failure)
-        return fail(*failure);
-    return stream;
+    if (!opened)
+        return fail(opened.reason());
+    return Connected::done(std::move(stream));
 }
 
-std::optional<QString> PipeWireVideoStream::daemonUnreachable()
+Result<Done> PipeWireVideoStream::reachDaemon()
 {
     pw_init(nullptr, nullptr);
     // Connecting is done on the spot, so a loop that never runs is enough.
     pw_main_loop* loop = pw_main_loop_new(nullptr);
     if (loop == nullptr)
-        return QStringLiteral("cannot make a PipeWire loop: %1").arg(errorText(errno));
+        return Result<Done>::failed(QStringLiteral("cannot make a PipeWire loop: %1").arg(errorText(errno)));
     std::optional<QString> why;
     if (pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0)) {
         if (pw_core* core = pw_context_connect(context, nullptr, 0))
@@ -143,7 +139,7 @@ std::optional<QString> PipeWireVideoStream::daemonUnreachable()
         why = QStringLiteral("cannot make a PipeWire context: %1").arg(errorText(errno));
     }
     pw_main_loop_destroy(loop);
-    return why;
+    return why ? Result<Done>::failed(*why) : Result<Done>::done({});
 }
 
 PipeWireVideoStream::~PipeWireVideoStream()
@@ -176,43 +172,47 @@ PipeWireVideoStream::~PipeWireVideoStream()
         pw_thread_loop_destroy(m_loop);
 }
 
-std::optional<QString> PipeWireVideoStream::open(const Format& format, Clock::time_point deadline)
+Result<Done> PipeWireVideoStream::open(const Format& format, Clock::time_point deadline)
 {
     // No remote name: libpipewire takes PIPEWIRE_REMOTE, else pipewire-0 in XDG_RUNTIME_DIR.
     m_core = pw_context_connect(m_context, nullptr, 0);
     if (m_core == nullptr)
-        return QStringLiteral("no PipeWire daemon to connect to: %1").arg(errorText(errno));
+        return Result<Done>::failed(
+            QStringLiteral("no PipeWire daemon to connect to: %1").arg(errorText(errno)));
     pw_core_add_listener(m_core, &m_coreListener, &coreEvents, this);
-    if (std::optional<QString> failure = findNode(deadline))
-        return failure;
+    if (Result<Done> found = findNode(deadline); !found)
+        return found;
     return connectStream(format, deadline);
 }
 
-std::optional<QString> PipeWireVideoStream::findNode(Clock::time_point deadline)
+Result<Done> PipeWireVideoStream::findNode(Clock::time_point deadline)
 {
     // Linking to a node that does not exist is not an error in PipeWire, it just never happens;
     // asking the registry first turns that into a quick answer. The registry then also tells
     // when the producer's node goes.
     m_registry = pw_core_get_registry(m_core, PW_VERSION_REGISTRY, 0);
     if (m_registry == nullptr)
-        return QStringLiteral("cannot read PipeWire's registry: %1").arg(errorText(errno));
+        return Result<Done>::failed(
+            QStringLiteral("cannot read PipeWire's registry: %1").arg(errorText(errno)));
     pw_registry_add_listener(m_registry, &m_registryListener, &registryEvents, this);
     m_registrySync = pw_core_sync(m_core, PW_ID_CORE, 0);
     if (!waitFor([this] { return m_registryDone; }, deadline))
-        return m_failure.value_or(QStringLiteral("timed out reading PipeWire's registry"));
+        return Result<Done>::failed(
+            m_failure.value_or(QStringLiteral("timed out reading PipeWire's registry")));
     if (!m_nodeSeen)
-        return QStringLiteral("PipeWire has no node %1").arg(m_nodeID);
-    return std::nullopt;
+        return Result<Done>::failed(QStringLiteral("PipeWire has no node %1").arg(m_nodeID));
+    return Result<Done>::done({});
 }
 
-std::optional<QString> PipeWireVideoStream::connectStream(const Format& format, Clock::time_point deadline)
+Result<Done> PipeWireVideoStream::connectStream(const Format& format, Clock::time_point deadline)
 {
     pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                                   "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr);
     // The stream takes the properties, also when it fails.
     m_stream = pw_stream_new(m_core, "lumbra-display", properties);
     if (m_stream == nullptr)
-        return QStringLiteral("cannot make a PipeWire stream: %1").arg(errorText(errno));
+        return Result<Done>::failed(
+            QStringLiteral("cannot make a PipeWire stream: %1").arg(errorText(errno)));
     pw_stream_add_listener(m_stream, &m_streamListener, &streamEvents, this);
 
     VideoStreamParams offer = VideoStreamParams::offer(format);
@@ -223,19 +223,21 @@ std::optional<QString> PipeWireVideoStream::connectStream(const Format& format, 
     if (const int res =
             pw_stream_connect(m_stream, PW_DIRECTION_INPUT, m_nodeID, flags, offer.pods(), offer.count());
         res < 0)
-        return QStringLiteral("cannot connect to PipeWire node %1: %2").arg(m_nodeID).arg(errorText(-res));
+        return Result<Done>::failed(
+            QStringLiteral("cannot connect to PipeWire node %1: %2").arg(m_nodeID).arg(errorText(-res)));
     m_offered = format;
     if (waitFor([this] { return m_format && streaming(); }, deadline))
-        return std::nullopt;
+        return Result<Done>::done({});
     if (m_failure && !m_format)
-        return QStringLiteral("PipeWire node %1 refused %2: %3")
-            .arg(m_nodeID)
-            .arg(describe(format), *m_failure);
+        return Result<Done>::failed(QStringLiteral("PipeWire node %1 refused %2: %3")
+                                        .arg(m_nodeID)
+                                        .arg(describe(format), *m_failure));
     if (m_failure)
-        return *m_failure;
-    return QStringLiteral("timed out waiting for PipeWire node %1 to take %2 (the stream is %3)")
-        .arg(m_nodeID)
-        .arg(describe(format), QString::fromLatin1(pw_stream_state_as_string(m_state)));
+        return Result<Done>::failed(*m_failure);
+    return Result<Done>::failed(
+        QStringLiteral("timed out waiting for PipeWire node %1 to take %2 (the stream is %3)")
+            .arg(m_nodeID)
+            .arg(describe(format), QString::fromLatin1(pw_stream_state_as_string(m_state))));
 }
 
 bool PipeWireVideoStream::waitFor(const std::function<bool()>& done, Clock::time_point deadline)
@@ -260,15 +262,15 @@ bool PipeWireVideoStream::streaming() const
     return m_state == PW_STREAM_STATE_STREAMING;
 }
 
-bool PipeWireVideoStream::renegotiate(const Format& format, std::chrono::milliseconds wait, QString* why)
+Result<Done> PipeWireVideoStream::renegotiate(const Format& format, std::chrono::milliseconds wait)
 {
     const Clock::time_point deadline = Clock::now() + wait;
     std::optional<QString> failure;
     pw_thread_loop_lock(m_loop);
     if (m_failure) {
         failure = *m_failure;
-    } else if (std::optional<QString> unfit = unaskable(format)) {
-        failure = std::move(unfit);
+    } else if (const Result<Done> fits = askable(format); !fits) {
+        failure = fits.reason();
     } else if (m_format != format) {
         const std::uint64_t agreedBefore = m_formatsAgreed;
         VideoStreamParams offer = VideoStreamParams::offer(format);
@@ -289,9 +291,7 @@ bool PipeWireVideoStream::renegotiate(const Format& format, std::chrono::millise
         }
     }
     pw_thread_loop_unlock(m_loop);
-    if (failure && why != nullptr)
-        *why = *failure;
-    return !failure;
+    return failure ? Result<Done>::failed(*failure) : Result<Done>::done({});
 }
 
 PipeWireStream::Format PipeWireVideoStream::format() const

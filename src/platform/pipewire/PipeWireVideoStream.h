@@ -20,17 +20,17 @@ namespace lumbra {
 class PipeWireVideoStream final : public PipeWireStream {
 public:
     /// See PipeWireStream::connect.
-    static std::unique_ptr<PipeWireVideoStream> connect(std::uint32_t nodeID, const Format& format,
-                                                        std::chrono::milliseconds wait, QString* why);
-    /// See PipeWireStream::daemonUnreachable.
-    static std::optional<QString> daemonUnreachable();
+    static Result<std::unique_ptr<PipeWireVideoStream>> connect(std::uint32_t nodeID, const Format& format,
+                                                                std::chrono::milliseconds wait);
+    /// See PipeWireStream::reachDaemon.
+    static Result<Done> reachDaemon();
     /// Must not run on the stream's own thread (that is, not from a sink call).
     ~PipeWireVideoStream() override;
 
     PipeWireVideoStream(const PipeWireVideoStream&) = delete;
     PipeWireVideoStream& operator=(const PipeWireVideoStream&) = delete;
 
-    bool renegotiate(const Format& format, std::chrono::milliseconds wait, QString* why = nullptr) override;
+    Result<Done> renegotiate(const Format& format, std::chrono::milliseconds wait) override;
     Format format() const override;
     void setSink(std::weak_ptr<PipeWireFrameSink> sink) override;
     void setOnFailure(std::function<void(const QString& why)> onFailure) override;
@@ -41,9 +41,9 @@ private:
     explicit PipeWireVideoStream(std::uint32_t nodeID);
 
     /// The steps of connect, with the loop locked; the reason on failure.
-    std::optional<QString> open(const Format& format, Clock::time_point deadline);
-    std::optional<QString> findNode(Clock::time_point deadline);
-    std::optional<QString> connectStream(const Format& format, Clock::time_point deadline);
+    Result<Done> open(const Format& format, Clock::time_point deadline);
+    Result<Done> findNode(Clock::time_point deadline);
+    Result<Done> connectStream(const Format& format, Clock::time_point deadline);
     /// Waits with the loop locked until \a done, a failure, or \a deadline; true when done.
     bool waitFor(const std::function<bool()>& done, Clock::time_point deadline);
     bool streaming() const;

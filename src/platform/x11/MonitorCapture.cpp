@@ -82,35 +82,28 @@ struct MonitorCapture::PendingFrame {
     std::optional<XcbReply<void>> cursorReply;
 };
 
-std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
-                                                     std::shared_ptr<DamageFeed> damage,
-                                                     std::shared_ptr<MonitorPoll> poll,
-                                                     const Settings& settings, FrameHandler onFrame,
-                                                     StopHandler onStop, QString& error)
+auto MonitorCapture::open(const char* displayName, std::shared_ptr<DamageFeed> damage,
+                          std::shared_ptr<MonitorPoll> poll, const Settings& settings, FrameHandler onFrame,
+                          StopHandler onStop) -> Opened
 {
     std::unique_ptr<XcbConnection> connection = XcbConnection::open(displayName);
     if (!connection) {
-        error = QStringLiteral("No X server answers");
-        return nullptr;
+        return Opened::failed(QStringLiteral("No X server answers"));
     }
     if (!ActiveMonitors::supported(*connection)) {
-        error = QStringLiteral("The X server lacks RandR 1.5");
-        return nullptr;
+        return Opened::failed(QStringLiteral("The X server lacks RandR 1.5"));
     }
     const std::optional<ActiveMonitors> monitors = ActiveMonitors::query(*connection);
     const std::optional<QRect> geometry = monitors ? monitors->geometryOf(settings.monitor) : std::nullopt;
     if (!geometry || geometry->isEmpty()) {
-        error = QStringLiteral("Display %1 is not on screen").arg(settings.monitor);
-        return nullptr;
+        return Opened::failed(QStringLiteral("Display %1 is not on screen").arg(settings.monitor));
     }
     if (!hasFixes(*connection)) {
-        error = QStringLiteral("The X server lacks XFIXES 2");
-        return nullptr;
+        return Opened::failed(QStringLiteral("The X server lacks XFIXES 2"));
     }
     std::unique_ptr<RootScaler> scaler = RootScaler::create(*connection);
     if (!scaler) {
-        error = QStringLiteral("The X server lacks RENDER 0.6");
-        return nullptr;
+        return Opened::failed(QStringLiteral("The X server lacks RENDER 0.6"));
     }
     const bool sharedMemory = hasSharedMemory(*connection);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection->get(), &xcb_randr_id);
@@ -128,8 +121,7 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
                 target->damaged(area);
         });
     if (!capture->m_damageSubscription) {
-        error = QStringLiteral("The X server lacks DAMAGE 1.1 or XFIXES 2");
-        return nullptr;
+        return Opened::failed(QStringLiteral("The X server lacks DAMAGE 1.1 or XFIXES 2"));
     }
     if (capture->m_monitors) {
         capture->m_monitorSubscription =
@@ -138,7 +130,7 @@ std::unique_ptr<MonitorCapture> MonitorCapture::open(const char* displayName,
                     target->monitorsPolled(monitors);
             });
     }
-    return capture;
+    return Opened::done(std::move(capture));
 }
 
 MonitorCapture::MonitorCapture(std::unique_ptr<XcbConnection> connection, std::shared_ptr<DamageFeed> damage,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "platform/CaptureService.h"
 #include "platform/FramePacer.h"
 
@@ -52,12 +53,13 @@ public:
     using FrameHandler = std::function<void(FrameStatus, const FrameSurfacePtr&)>;
     using StopHandler = std::function<void(const QString&)>;
 
-    /// Connects to \a displayName (nullptr: $DISPLAY) and prepares the capture; nothing, with the
-    /// reason in \a error, when the server or the monitor is missing or lacks what is needed.
-    static std::unique_ptr<MonitorCapture> open(const char* displayName, std::shared_ptr<DamageFeed> damage,
-                                                std::shared_ptr<MonitorPoll> monitors,
-                                                const Settings& settings, FrameHandler onFrame,
-                                                StopHandler onStop, QString& error);
+    using Opened = Result<std::unique_ptr<MonitorCapture>>;
+
+    /// Connects to \a displayName (nullptr: $DISPLAY) and prepares the capture; fails, saying why,
+    /// when the server or the monitor is missing or lacks what is needed.
+    static Opened open(const char* displayName, std::shared_ptr<DamageFeed> damage,
+                       std::shared_ptr<MonitorPoll> monitors, const Settings& settings, FrameHandler onFrame,
+                       StopHandler onStop);
     ~MonitorCapture() override;
 
     /// Starts producing frames, from the next turn of the event loop on.

@@ -19,19 +19,18 @@ X11CaptureStream::X11CaptureStream(std::optional<std::string> displayName, std::
 
 X11CaptureStream::~X11CaptureStream() = default;
 
-std::optional<CaptureError> X11CaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener,
-                                                               MediaKind kind)
+CaptureResult X11CaptureStream::addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind kind)
 {
     // There is no sound to capture; such a listener is accepted and gets nothing.
     m_listeners.add(std::move(listener), kind);
-    return std::nullopt;
+    return CaptureResult::done({});
 }
 
-void X11CaptureStream::start(std::function<void(std::optional<CaptureError>)> completion)
+void X11CaptureStream::start(std::function<void(CaptureResult)> completion)
 {
     if (m_capture) {
         MainLoop::later([completion = std::move(completion)] {
-            completion(CaptureError{QStringLiteral("Already capturing")});
+            completion(CaptureResult::failed(CaptureError{QStringLiteral("Already capturing")}));
         });
         return;
     }
@@ -45,18 +44,20 @@ void X11CaptureStream::start(std::function<void(std::optional<CaptureError>)> co
                                          self) != m_target.hiddenProcessIDs.end();
     settings.outputSize = m_outputSize;
 
-    QString error;
     // The handlers run from the capture, which this stream owns, so they never outlive it.
-    m_capture = MonitorCapture::open(
+    MonitorCapture::Opened opened = MonitorCapture::open(
         m_displayName ? m_displayName->c_str() : nullptr, m_damage, m_monitors, settings,
         [this](FrameStatus status, const FrameSurfacePtr& surface) { m_listeners.tell(status, surface); },
-        [this](const QString& why) { stopped(why); }, error);
-    if (!m_capture) {
-        MainLoop::later([completion = std::move(completion), error] { completion(CaptureError{error}); });
+        [this](const QString& why) { stopped(why); });
+    if (!opened) {
+        MainLoop::later([completion = std::move(completion), error = opened.reason()] {
+            completion(CaptureResult::failed(CaptureError{error}));
+        });
         return;
     }
+    m_capture = std::move(opened.value());
     // Posted before the first frame, so the caller hears of the start first.
-    MainLoop::later([completion = std::move(completion)] { completion(std::nullopt); });
+    MainLoop::later([completion = std::move(completion)] { completion(CaptureResult::done({})); });
     m_capture->begin();
 }
 

@@ -28,9 +28,8 @@ public:
     X11CaptureStream(const X11CaptureStream&) = delete;
     X11CaptureStream& operator=(const X11CaptureStream&) = delete;
 
-    std::optional<CaptureError> addFrameListener(std::weak_ptr<FrameListener> listener,
-                                                 MediaKind kind) override;
-    void start(std::function<void(std::optional<CaptureError>)> completion) override;
+    CaptureResult addFrameListener(std::weak_ptr<FrameListener> listener, MediaKind kind) override;
+    void start(std::function<void(CaptureResult)> completion) override;
     void stop(std::function<void()> completion) override;
     void setOutputSize(QSize size) override;
 

@@ -96,12 +96,10 @@ X11MonitorBackend::~X11MonitorBackend()
     releaseAll();
 }
 
-std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& descriptor)
+Result<std::uint32_t, DisplayRefusal> X11MonitorBackend::create(const DisplayDescriptor& descriptor)
 {
-    const auto refuse = [this](DisplayRefusal why) -> std::optional<std::uint32_t> {
-        m_lastRefusal = why;
-        return std::nullopt;
-    };
+    using Created = Result<std::uint32_t, DisplayRefusal>;
+    const auto refuse = [](DisplayRefusal why) { return Created::failed(why); };
     m_largestScreen = QSize();
     if (!m_connection->isAlive())
         return refuse(DisplayRefusal::NoServer);
@@ -147,7 +145,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         if (!spare.empty()) {
             if (const std::optional<std::uint32_t> id =
                     createOnOutput(state, records, spare.front(), monitor))
-                return id;
+                return Created::done(*id);
             qCInfo(lcOutputs) << "output" << spare.front().name << "refused; the display is a monitor";
         }
     }
@@ -169,7 +167,7 @@ std::optional<std::uint32_t> X11MonitorBackend::create(const DisplayDescriptor& 
         return refuse(noRoom ? DisplayRefusal::NoRoom : DisplayRefusal::Refused);
     }
     m_monitors.push_back(std::move(monitor));
-    return atom;
+    return Created::done(atom);
 }
 
 bool X11MonitorBackend::apply(std::uint32_t id, const DisplaySettings& settings)

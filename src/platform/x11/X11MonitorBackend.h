@@ -43,12 +43,10 @@ public:
     X11MonitorBackend(const X11MonitorBackend&) = delete;
     X11MonitorBackend& operator=(const X11MonitorBackend&) = delete;
 
-    /// The new display's ID, or nothing when it was refused. On a spare output the ID is the atom
-    /// of the output's name (which Qt and RRGetMonitors give the output's screen), else the atom of
-    /// the monitor's X name.
-    std::optional<std::uint32_t> create(const DisplayDescriptor& descriptor);
-    /// Why the last create() that gave nothing did.
-    DisplayRefusal lastRefusal() const { return m_lastRefusal; }
+    /// The new display's ID, or why it was refused. On a spare output the ID is the atom of the
+    /// output's name (which Qt and RRGetMonitors give the output's screen), else the atom of the
+    /// monitor's X name.
+    Result<std::uint32_t, DisplayRefusal> create(const DisplayDescriptor& descriptor);
     QSize largestScreen() const { return m_largestScreen; }
     bool apply(std::uint32_t id, const DisplaySettings& settings);
     /// Ends the monitor; nothing happens for one that is not held (any more).
@@ -94,7 +92,6 @@ private:
     FramebufferExtent m_framebuffer;
     SpareOutputUse m_outputs;
     bool m_usesSpareOutputs = true;
-    DisplayRefusal m_lastRefusal = DisplayRefusal::Refused;
     QSize m_largestScreen; ///< as the server gave it at the last refusal for room
     // Last, so that it is gone before the monitors it follows and the connection whose socket it watches.
     OutputChangeWatch m_watch;

@@ -22,23 +22,18 @@ X11VirtualDisplayService::~X11VirtualDisplayService()
     m_backend->releaseAll();
 }
 
-std::unique_ptr<VirtualDisplayHandle>
-X11VirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
+VirtualDisplayService::Created X11VirtualDisplayService::createDisplay(const DisplayDescriptor& descriptor)
 {
-    const std::optional<std::uint32_t> id = m_backend->create(descriptor);
+    const Result<std::uint32_t, DisplayRefusal> id = m_backend->create(descriptor);
     if (!id)
-        return nullptr;
-    return std::make_unique<X11VirtualDisplayHandle>(m_backend, *id, m_backend->kind(*id));
+        return Created::failed(id.reason());
+    return Created::done(
+        std::make_unique<X11VirtualDisplayHandle>(m_backend, id.value(), m_backend->kind(id.value())));
 }
 
 void X11VirtualDisplayService::setUsesSpareOutputs(bool uses)
 {
     m_backend->setUsesSpareOutputs(uses);
-}
-
-DisplayRefusal X11VirtualDisplayService::lastRefusal() const
-{
-    return m_backend->lastRefusal();
 }
 
 QSize X11VirtualDisplayService::largestScreen() const

@@ -23,8 +23,7 @@ public:
     X11VirtualDisplayService(const X11VirtualDisplayService&) = delete;
     X11VirtualDisplayService& operator=(const X11VirtualDisplayService&) = delete;
 
-    std::unique_ptr<VirtualDisplayHandle> createDisplay(const DisplayDescriptor& descriptor) override;
-    DisplayRefusal lastRefusal() const override;
+    Created createDisplay(const DisplayDescriptor& descriptor) override;
     bool offersSpareOutputs() const override { return true; }
     void setUsesSpareOutputs(bool uses) override;
     QSize largestScreen() const override;
