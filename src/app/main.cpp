@@ -74,21 +74,18 @@ std::unique_ptr<lumbra::SingleInstance> makeSingleInstance()
                                                     std::make_unique<lumbra::InstanceHandOver>());
 }
 
-void printNotAnswered()
+// Why a running program could not be asked: it did not answer, or it runs for another user.
+void printUnreachable(lumbra::SingleInstance::Outcome outcome, const lumbra::SingleInstance& instance)
 {
-    std::fprintf(stderr, "%s\n",
-                 qPrintable(QCoreApplication::translate(
-                     "main", "Lumbra is already running on this display, but it did not answer.")));
-}
-
-void printOtherUser(std::optional<unsigned> user)
-{
-    std::fprintf(
-        stderr, "%s\n",
-        qPrintable(QCoreApplication::translate(
-                       "main", "Lumbra is already running on this display for another user (uid %1), "
-                               "so it cannot be asked from here.")
-                       .arg(user.value_or(0))));
+    const QString text =
+        outcome == lumbra::SingleInstance::Outcome::OtherUser
+            ? QCoreApplication::translate("main",
+                                          "Lumbra is already running on this display for another user "
+                                          "(uid %1), so it cannot be asked from here.")
+                  .arg(instance.otherUser().value_or(0))
+            : QCoreApplication::translate(
+                  "main", "Lumbra is already running on this display, but it did not answer.");
+    std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 // The answer as the command line asked for it; the status to end with.
@@ -126,7 +123,8 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
 {
     lumbra::InstanceProtocol::Reply reply;
     const std::unique_ptr<lumbra::SingleInstance> instance = makeSingleInstance();
-    switch (instance->pass(commandLine.request(), &reply)) {
+    const lumbra::SingleInstance::Outcome outcome = instance->pass(commandLine.request(), &reply);
+    switch (outcome) {
     case lumbra::SingleInstance::Outcome::HandedOver:
         // So that whatever runs next finds the program and its displays gone.
         if (reply.ok && reply.pid &&
@@ -135,10 +133,8 @@ int passToRunningInstance(const lumbra::CommandLine& commandLine)
                 QCoreApplication::translate("main", "Lumbra was asked to end, but it still runs."));
         return printAnswer(commandLine, reply);
     case lumbra::SingleInstance::Outcome::NotAnswered:
-        printNotAnswered();
-        return 1;
     case lumbra::SingleInstance::Outcome::OtherUser:
-        printOtherUser(instance->otherUser());
+        printUnreachable(outcome, *instance);
         return 1;
     case lumbra::SingleInstance::Outcome::Run:
     case lumbra::SingleInstance::Outcome::NotRunning:
@@ -210,14 +206,13 @@ int main(int argc, char* argv[])
         return remote->answer(request);
     };
     lumbra::InstanceProtocol::Reply reply;
-    switch (instance->start(commandLine->request(), answer, &reply)) {
+    const lumbra::SingleInstance::Outcome outcome = instance->start(commandLine->request(), answer, &reply);
+    switch (outcome) {
     case lumbra::SingleInstance::Outcome::HandedOver:
         return commandLine->command() == Command::Add ? printAnswer(*commandLine, reply) : 0;
     case lumbra::SingleInstance::Outcome::NotAnswered:
-        printNotAnswered();
-        return 1;
     case lumbra::SingleInstance::Outcome::OtherUser:
-        printOtherUser(instance->otherUser());
+        printUnreachable(outcome, *instance);
         return 1;
     case lumbra::SingleInstance::Outcome::Run:
     case lumbra::SingleInstance::Outcome::NotRunning:
