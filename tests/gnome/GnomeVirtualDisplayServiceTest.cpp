@@ -3,6 +3,8 @@
 
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeVirtualDisplayService.h"
+#include "platform/gnome/MutterBus.h"
+#include "platform/gnome/MutterDisplayConfig.h"
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,60 @@ TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSi
     EXPECT_EQ(m_service->pixelSize(wideID), QSize());
 
     square.reset();
+    expectCompositorAsAtStart();
+}
+
+// The compositor puts a new virtual monitor at the right of the others, and a monitor made again
+// has a new serial, so its saved layout never matches: the place is ours to give back.
+TEST_F(GnomeVirtualDisplayServiceTest, AMonitorMovedToTheLeftKeepsTheOthersInTheirOrder)
+{
+    ASSERT_FALSE(m_initial.logicalMonitors.empty());
+    auto display = m_service->createDisplay(descriptor("Placed", 640, 480));
+    ASSERT_TRUE(display);
+    const std::vector<MutterMonitor> added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    const MutterMonitorKey ours = added[0].key;
+    const std::optional<MutterDisplayState> before = m_probe->state();
+    ASSERT_TRUE(before);
+
+    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    ASSERT_TRUE(bus);
+    const MutterDisplayConfig config(bus);
+    QString why;
+    // Left of everything: the layout shifts right by our width, as its corner stays at 0,0.
+    ASSERT_TRUE(config.moveMonitor(ours, QPoint(-640, 0), &why)) << why.toStdString();
+    const std::optional<MutterDisplayState> after = m_probe->waitFor([&](const MutterDisplayState& s) {
+        const MutterLogicalMonitor* logical = s.logicalMonitorOf(ours);
+        return logical && logical->x == 0 && logical->y == 0;
+    });
+    ASSERT_TRUE(after);
+    const MutterLogicalMonitor* moved = after->logicalMonitorOf(ours);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(QPoint(moved->x, moved->y), QPoint(0, 0));
+    for (const MutterLogicalMonitor& was : before->logicalMonitors) {
+        if (was.monitors == std::vector<MutterMonitorKey>{ours})
+            continue;
+        const MutterLogicalMonitor* now = after->logicalMonitorOf(was.monitors.at(0));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(QPoint(now->x, now->y), QPoint(was.x + 640, was.y))
+            << was.monitors.at(0).connector.toStdString();
+        EXPECT_EQ(now->scale, was.scale);
+        EXPECT_EQ(now->primary, was.primary);
+        EXPECT_EQ(now->transform, was.transform);
+    }
+
+    EXPECT_FALSE(config.moveMonitor({QStringLiteral("Meta-99"), {}, {}, {}}, QPoint(0, 0), &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    // The serial a made-again monitor gets: why the compositor's own memory does not bring it back.
+    display.reset();
+    expectCompositorAsAtStart();
+    auto again = m_service->createDisplay(descriptor("Placed", 640, 480));
+    ASSERT_TRUE(again);
+    const std::vector<MutterMonitor> remade = addedMonitors(1);
+    ASSERT_EQ(remade.size(), 1u);
+    EXPECT_NE(remade[0].key.serial, ours.serial);
+    again.reset();
     expectCompositorAsAtStart();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gnome/MutterDisplayConfig.h"
 
 #include "platform/gnome/GioSignalSubscription.h"
+#include "platform/gnome/MonitorsConfigRequest.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterStateDecoder.h"
 
@@ -23,6 +24,21 @@ std::optional<MutterDisplayState> MutterDisplayConfig::currentState(QString* why
     if (!reply)
         return std::nullopt;
     return MutterStateDecoder::decode(reply.get());
+}
+
+bool MutterDisplayConfig::moveMonitor(const MutterMonitorKey& key, QPoint to, QString* why) const
+{
+    const std::optional<MutterDisplayState> state = currentState(why);
+    if (!state)
+        return false;
+    GVariant* arguments = MonitorsConfigRequest::moving(*state, key, to);
+    if (!arguments) {
+        if (why)
+            *why = QStringLiteral("the compositor does not lay out monitor %1").arg(key.connector);
+        return false;
+    }
+    return m_bus->call(service, objectPath, interfaceName, "ApplyMonitorsConfig", arguments, "()", why) !=
+           nullptr;
 }
 
 std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test, Clock::time_point deadline,

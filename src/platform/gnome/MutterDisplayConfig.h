@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include <QPoint>
 #include <QString>
 
 namespace lumbra {
@@ -24,6 +25,11 @@ public:
     /// The monitors and their arrangement right now; nothing, with the reason in \a why, when
     /// the compositor cannot be asked.
     std::optional<MutterDisplayState> currentState(QString* why = nullptr) const;
+
+    /// Puts the monitor \a key at \a to in the compositor's layout until the next change of
+    /// monitors, the others kept as they are (see MonitorsConfigRequest); false, with the reason in
+    /// \a why, when the monitor is not laid out or the compositor refuses the layout.
+    bool moveMonitor(const MutterMonitorKey& key, QPoint to, QString* why = nullptr) const;
 
     /// Reads the state until \a test accepts it or \a deadline passes: again at every
     /// MonitorsChanged signal and at least every \a poll. The accepted state, or nothing.
