@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace lumbra {
 namespace {
@@ -174,6 +175,58 @@ TEST_F(GnomeVirtualDisplayServiceTest, AMonitorMovedToTheLeftKeepsTheOthersInThe
     ASSERT_EQ(remade.size(), 1u);
     EXPECT_NE(remade[0].key.serial, ours.serial);
     again.reset();
+    expectCompositorAsAtStart();
+}
+
+// A restart as the user sees it: the display put left of the others comes back there.
+TEST_F(GnomeVirtualDisplayServiceTest, ADisplayMadeAgainGoesBackToWhereTheUserPutIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString placesFile = folder.filePath(QStringLiteral("places.json"));
+    DisplayDescriptor kept = descriptor("Kept", 640, 480);
+    kept.serialNum = 5;
+    std::shared_ptr<MutterBus> bus = MutterBus::open();
+    ASSERT_TRUE(bus);
+    const MutterDisplayConfig config(bus);
+
+    m_service = GnomeVirtualDisplayService::connect(m_registry, placesFile);
+    ASSERT_TRUE(m_service);
+    auto display = m_service->createDisplay(kept);
+    ASSERT_TRUE(display);
+    std::vector<MutterMonitor> added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    QString why;
+    // As the user would in the desktop's settings.
+    ASSERT_TRUE(config.moveMonitor(added[0].key, QPoint(-640, 0), &why)) << why.toStdString();
+    ASSERT_TRUE(m_probe->waitFor([&](const MutterDisplayState& s) {
+        const MutterLogicalMonitor* logical = s.logicalMonitorOf(added[0].key);
+        return logical && logical->x == 0;
+    }));
+    display.reset();
+    m_service.reset();
+    expectCompositorAsAtStart();
+
+    // The next start: a service of its own, reading the same file.
+    m_registry = std::make_shared<GnomeDisplayRegistry>();
+    m_service = GnomeVirtualDisplayService::connect(m_registry, placesFile);
+    ASSERT_TRUE(m_service);
+    display = m_service->createDisplay(kept);
+    ASSERT_TRUE(display);
+    added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    const std::optional<MutterDisplayState> state = m_probe->state();
+    ASSERT_TRUE(state);
+    const MutterLogicalMonitor* ours = state->logicalMonitorOf(added[0].key);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(QPoint(ours->x, ours->y), QPoint(0, 0));
+    for (const MutterLogicalMonitor& was : m_initial.logicalMonitors) {
+        const MutterLogicalMonitor* now = state->logicalMonitorOf(was.monitors.at(0));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(QPoint(now->x, now->y), QPoint(was.x + 640, was.y));
+    }
+    EXPECT_EQ(display->geometry(), QRect(0, 0, 640, 480));
+    display.reset();
     expectCompositorAsAtStart();
 }
 
