@@ -696,6 +696,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>&amp;Retry</source>
         <translation>&amp;Erneut versuchen</translation>
     </message>
+    <message>
+        <source>Its physical size, %1 × %2 mm, is in its EDID, which display settings read. The X server&apos;s own lists may give another: the output&apos;s size is its driver&apos;s, and its monitor&apos;s comes from the screen&apos;s density.</source>
+        <translation>Die gewählte physische Größe, %1 × %2 mm, steht in ihrer EDID, die Anzeigeeinstellungen lesen. Die eigenen Listen des X-Servers können eine andere nennen: Die Größe des Ausgangs stammt von seinem Treiber, die seines Monitors aus der Pixeldichte des Bildschirms.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplaySettingsFields</name>

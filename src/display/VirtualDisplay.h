@@ -17,7 +17,10 @@ class VirtualDisplay final {
 public:
     /// The reported size of a panel of 100 pixels per inch, used when the config names none.
     static constexpr double millimetresPerPixel = 0.254;
-    static constexpr std::uint32_t defaultVendorID = 0xA5C1;
+    /// The manufacturer code "LMB", which the PNP registry lists for no company: a display made
+    /// here must not claim a real maker in the desktop's display settings. A vendor the user saved
+    /// or copied from a monitor is kept as it is.
+    static constexpr std::uint32_t defaultVendorID = ('L' - '@') << 10 | ('M' - '@') << 5 | ('B' - '@');
     static constexpr std::uint32_t defaultProductBase = 0xD00;
 
     using Created = Result<std::shared_ptr<VirtualDisplay>, DisplayRefusal>;
@@ -41,6 +44,7 @@ public:
     VirtualDisplayHandle& display() const { return *m_display; }
     std::uint32_t displayID() const { return m_display->displayID(); }
     DisplayKind kind() const { return m_display->kind(); }
+    bool sizeOnlyInEdid() const { return m_display->sizeOnlyInEdid(); }
     QString serverName() const { return m_display->serverName(); }
     std::optional<QRect> geometry() const { return m_display->geometry(); }
     void setOnLost(std::function<void()> onLost) { m_display->setOnLost(std::move(onLost)); }

@@ -64,6 +64,9 @@ public:
     /// Where the display lies on the desktop now, in the server's pixels; asked of the server
     /// at each call. Nothing when it cannot be told.
     virtual std::optional<QRect> geometry() const { return std::nullopt; }
+    /// True when the server's own lists do not give the physical size the display was made
+    /// with (an X output's driver sets its size): only its EDID carries that size.
+    virtual bool sizeOnlyInEdid() const { return false; }
 };
 
 /// Why a display could not be made.

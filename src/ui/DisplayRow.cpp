@@ -77,7 +77,10 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
         auto* kindLine = new CaptionLabel(kindText(m_display->kind()), this);
         kindLine->setObjectName(QStringLiteral("kind"));
         kindLine->setWordWrap(false);
-        kindLine->setToolTip(kindExplanation(m_display->kind()));
+        const std::optional<DisplayDescriptor> reported =
+            m_display->sizeOnlyInEdid() ? VirtualDisplay::descriptorFor(m_display->config()) : std::nullopt;
+        kindLine->setToolTip(kindExplanation(
+            m_display->kind(), reported ? QSizeF(reported->widthMM, reported->heightMM) : QSizeF()));
         text->addWidget(kindLine);
     }
     if (m_display == nullptr && !m_applying) {
@@ -195,12 +198,25 @@ QString DisplayRow::kindText(DisplayKind kind)
     return kind == DisplayKind::Output ? tr("For every program") : tr("Only for programs that read monitors");
 }
 
-QString DisplayRow::kindExplanation(DisplayKind kind)
+QString DisplayRow::kindExplanation(DisplayKind kind, QSizeF sizeMM)
 {
-    return kind == DisplayKind::Output
-               ? tr("Every program can use this display, and the pointer can enter it.")
-               : tr("Only programs that read the X server's monitor list use this display, and the pointer "
-                    "stays out of it: no spare output was free for it, or File > Use Spare Outputs is off.");
+    if (kind == DisplayKind::Output) {
+        const QString use = tr("Every program can use this display, and the pointer can enter it.");
+        if (sizeMM.isEmpty())
+            return use;
+        // The driver sets an output's size, and the server gives the output's automatic monitor one
+        // from the screen's density; Lumbra leaves both as the server made them.
+        return use + QLatin1Char('\n') +
+               tr("Its physical size, %1 × %2 mm, is in its EDID, which display settings read. The X "
+                  "server's "
+                  "own lists may give another: the output's size is its driver's, and its monitor's comes "
+                  "from "
+                  "the screen's density.")
+                   .arg(qRound(sizeMM.width()))
+                   .arg(qRound(sizeMM.height()));
+    }
+    return tr("Only programs that read the X server's monitor list use this display, and the pointer "
+              "stays out of it: no spare output was free for it, or File > Use Spare Outputs is off.");
 }
 
 QString DisplayRow::unavailableDetails(const DisplayConfig& config)

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSizeF>
 #include <QUuid>
 #include <QWidget>
 
@@ -33,7 +34,9 @@ public:
     static DisplayRow* applying(const DisplayConfig& config, QWidget* parent = nullptr);
 
     /// What the kind of a display means to the user, as its details' tooltip says it.
-    static QString kindExplanation(DisplayKind kind);
+    /// What \a kind means to the user; with \a sizeMM (the size the display was made with, given
+    /// where the server's own lists do not carry it) also where that size is found.
+    static QString kindExplanation(DisplayKind kind, QSizeF sizeMM = {});
     /// details() of the display's config, name and place as the server tells them now.
     static QString details(const VirtualDisplay& display);
     /// "<w> × <h> @ <rate> · <server name> at <x>, <y>", leaving out what is not known.

@@ -4,6 +4,8 @@
 
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeVirtualDisplayService.h"
+#include "platform/gnome/MutterBus.h"
+#include "platform/gnome/MutterDisplayConfig.h"
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace lumbra {
 namespace {
@@ -119,6 +122,113 @@ TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSi
     EXPECT_EQ(m_service->pixelSize(wideID), QSize());
 
     square.reset();
+    expectCompositorAsAtStart();
+}
+
+// The compositor puts a new virtual monitor at the right of the others, and a monitor made again
+// has a new serial, so its saved layout never matches: the place is ours to give back.
+TEST_F(GnomeVirtualDisplayServiceTest, AMonitorMovedToTheLeftKeepsTheOthersInTheirOrder)
+{
+    ASSERT_FALSE(m_initial.logicalMonitors.empty());
+    auto display = madeHandle(m_service->createDisplay(descriptor("Placed", 640, 480)));
+    ASSERT_TRUE(display);
+    const std::vector<MutterMonitor> added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    const MutterMonitorKey ours = added[0].key;
+    const std::optional<MutterDisplayState> before = m_probe->state();
+    ASSERT_TRUE(before);
+
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    ASSERT_TRUE(bus) << bus.reason().toStdString();
+    const MutterDisplayConfig config(bus.value());
+    // Left of everything: the layout shifts right by our width, as its corner stays at 0,0.
+    const Result<Done> asked = config.moveMonitor(ours, QPoint(-640, 0));
+    ASSERT_TRUE(asked) << asked.reason().toStdString();
+    const std::optional<MutterDisplayState> after = m_probe->waitFor([&](const MutterDisplayState& s) {
+        const MutterLogicalMonitor* logical = s.logicalMonitorOf(ours);
+        return logical && logical->x == 0 && logical->y == 0;
+    });
+    ASSERT_TRUE(after);
+    const MutterLogicalMonitor* moved = after->logicalMonitorOf(ours);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(QPoint(moved->x, moved->y), QPoint(0, 0));
+    for (const MutterLogicalMonitor& was : before->logicalMonitors) {
+        if (was.monitors == std::vector<MutterMonitorKey>{ours})
+            continue;
+        const MutterLogicalMonitor* now = after->logicalMonitorOf(was.monitors.at(0));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(QPoint(now->x, now->y), QPoint(was.x + 640, was.y))
+            << was.monitors.at(0).connector.toStdString();
+        EXPECT_EQ(now->scale, was.scale);
+        EXPECT_EQ(now->primary, was.primary);
+        EXPECT_EQ(now->transform, was.transform);
+    }
+
+    const Result<Done> unknown = config.moveMonitor({QStringLiteral("Meta-99"), {}, {}, {}}, QPoint(0, 0));
+    EXPECT_FALSE(unknown);
+    EXPECT_FALSE(unknown.reason().isEmpty());
+
+    // The serial a made-again monitor gets: why the compositor's own memory does not bring it back.
+    display.reset();
+    expectCompositorAsAtStart();
+    auto again = madeHandle(m_service->createDisplay(descriptor("Placed", 640, 480)));
+    ASSERT_TRUE(again);
+    const std::vector<MutterMonitor> remade = addedMonitors(1);
+    ASSERT_EQ(remade.size(), 1u);
+    EXPECT_NE(remade[0].key.serial, ours.serial);
+    again.reset();
+    expectCompositorAsAtStart();
+}
+
+// A restart as the user sees it: the display put left of the others comes back there.
+TEST_F(GnomeVirtualDisplayServiceTest, ADisplayMadeAgainGoesBackToWhereTheUserPutIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString placesFile = folder.filePath(QStringLiteral("places.json"));
+    DisplayDescriptor kept = descriptor("Kept", 640, 480);
+    kept.serialNum = 5;
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    ASSERT_TRUE(bus) << bus.reason().toStdString();
+    const MutterDisplayConfig config(bus.value());
+
+    m_service = GnomeVirtualDisplayService::connect(m_registry, placesFile);
+    ASSERT_TRUE(m_service);
+    auto display = madeHandle(m_service->createDisplay(kept));
+    ASSERT_TRUE(display);
+    std::vector<MutterMonitor> added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    // As the user would in the desktop's settings.
+    const Result<Done> moved = config.moveMonitor(added[0].key, QPoint(-640, 0));
+    ASSERT_TRUE(moved) << moved.reason().toStdString();
+    ASSERT_TRUE(m_probe->waitFor([&](const MutterDisplayState& s) {
+        const MutterLogicalMonitor* logical = s.logicalMonitorOf(added[0].key);
+        return logical && logical->x == 0;
+    }));
+    display.reset();
+    m_service.reset();
+    expectCompositorAsAtStart();
+
+    // The next start: a service of its own, reading the same file.
+    m_registry = std::make_shared<GnomeDisplayRegistry>();
+    m_service = GnomeVirtualDisplayService::connect(m_registry, placesFile);
+    ASSERT_TRUE(m_service);
+    display = madeHandle(m_service->createDisplay(kept));
+    ASSERT_TRUE(display);
+    added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    const std::optional<MutterDisplayState> state = m_probe->state();
+    ASSERT_TRUE(state);
+    const MutterLogicalMonitor* ours = state->logicalMonitorOf(added[0].key);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(QPoint(ours->x, ours->y), QPoint(0, 0));
+    for (const MutterLogicalMonitor& was : m_initial.logicalMonitors) {
+        const MutterLogicalMonitor* now = state->logicalMonitorOf(was.monitors.at(0));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(QPoint(now->x, now->y), QPoint(was.x + 640, was.y));
+    }
+    EXPECT_EQ(display->geometry(), QRect(0, 0, 640, 480));
+    display.reset();
     expectCompositorAsAtStart();
 }
 

@@ -1,8 +1,12 @@
 #include "display/VirtualDisplay.h"
 
 #include "FakeVirtualDisplayService.h"
+#include "platform/Edid.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
 
 using namespace lumbra;
 using lumbra::test::FakeVirtualDisplayService;
@@ -31,7 +35,7 @@ TEST(VirtualDisplay, FormConfigGivesTheDefaultIdentityAndOneMode)
     EXPECT_EQ(d.maxPixelsHigh, 1080u);
     EXPECT_DOUBLE_EQ(d.widthMM, 975.36);
     EXPECT_DOUBLE_EQ(d.heightMM, 274.32);
-    EXPECT_EQ(d.vendorID, 42433u);
+    EXPECT_EQ(d.vendorID, VirtualDisplay::defaultVendorID);
     EXPECT_EQ(d.productID, 0xD03u);
     EXPECT_EQ(d.serialNum, 3u);
     EXPECT_EQ(d.whitePoint, (Chromaticity{0.3125, 0.3291}));
@@ -58,7 +62,9 @@ TEST(VirtualDisplay, CopiedIdentityAndPhysicalSize)
         {0x10AC, 0x40F4, 600.0, 340.0, 0x10AC, 0x40F4, 600.0, 340.0},
         {0x10AC, 0x40F4, 600.0, 0.0, 0x10AC, 0x40F4, 1920 * 0.254, 1080 * 0.254}, // size not reported
         {0x10AC, {}, {}, {}, 0x10AC, 0xD00 + 7, 1920 * 0.254, 1080 * 0.254},
-        {{}, {}, 600.0, {}, 0xA5C1, 0xD00 + 7, 1920 * 0.254, 1080 * 0.254}, // only one of the two sizes
+        {{}, {}, 600.0, {}, VirtualDisplay::defaultVendorID, 0xD00 + 7, 1920 * 0.254, 1080 * 0.254}, // one
+                                                                                                     // size
+        {0xA5C1, {}, {}, {}, 0xA5C1, 0xD00 + 7, 1920 * 0.254, 1080 * 0.254}, // an older saved vendor stays
     };
     for (const Case& c : cases) {
         DisplayConfig cfg = config(1920, 1080, 59.94, 7);
@@ -74,6 +80,30 @@ TEST(VirtualDisplay, CopiedIdentityAndPhysicalSize)
         EXPECT_DOUBLE_EQ(d->heightMM, c.wantHeightMM);
         EXPECT_EQ(VirtualDisplay::settingsFor(cfg).modes.at(0).refreshRate, 59.94);
     }
+}
+
+// The desktops name a display's maker from hwdata's registry, so the default code must be absent
+// from the installed copy of it (scripts/install-deps installs hwdata).
+TEST(VirtualDisplay, DefaultVendorNamesNoRegisteredMaker)
+{
+    QFile registry(QStringLiteral("/usr/share/hwdata/pnp.ids"));
+    ASSERT_TRUE(registry.open(QIODevice::ReadOnly)) << "hwdata's pnp.ids is not installed";
+    QSet<QString> registered;
+    while (!registry.atEnd()) {
+        const QByteArray line = registry.readLine();
+        if (line.size() > 3 && line[3] == '\t')
+            registered.insert(QString::fromLatin1(line.left(3)));
+    }
+    ASSERT_TRUE(registered.contains(QStringLiteral("INA"))) << "the registry was not read";
+
+    const auto descriptor = VirtualDisplay::descriptorFor(config(1920, 1080, 60, 1));
+    ASSERT_TRUE(descriptor);
+    const DisplayMode mode{1920, 1080, 60};
+    const auto edid = Edid::parse(Edid::build(*descriptor, &mode));
+    ASSERT_TRUE(edid);
+    const QString letters = Edid::manufacturerLetters(edid->manufacturer);
+    ASSERT_EQ(letters.size(), 3);
+    EXPECT_FALSE(registered.contains(letters)) << letters.toStdString() << " is a registered manufacturer";
 }
 
 TEST(VirtualDisplay, RefusalsLeaveNothingBehind)

@@ -2,6 +2,7 @@
 
 #include "model/LogCategories.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
+#include "platform/gnome/MonitorPlaces.h"
 #include "platform/gnome/VirtualMonitor.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 
@@ -31,11 +32,35 @@ PipeWireStream::Format formatOf(std::uint32_t width, std::uint32_t height, doubl
     return {QSize(static_cast<int>(width), static_cast<int>(height)), rate > 0 ? rate : defaultRate};
 }
 
+QString placeKey(const DisplayDescriptor& descriptor)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(descriptor.vendorID, 4, 16, QLatin1Char('0'))
+        .arg(descriptor.productID, 4, 16, QLatin1Char('0'))
+        .arg(descriptor.serialNum, 8, 16, QLatin1Char('0'));
+}
+
+// The monitor the others' places are measured from: the primary one, else the first, never ours.
+const MutterLogicalMonitor* anchorBesides(const MutterDisplayState& state, const MutterLogicalMonitor* ours)
+{
+    const MutterLogicalMonitor* anchor = nullptr;
+    for (const MutterLogicalMonitor& logical : state.logicalMonitors) {
+        if (&logical == ours)
+            continue;
+        if (logical.primary)
+            return &logical;
+        if (!anchor)
+            anchor = &logical;
+    }
+    return anchor;
+}
+
 } // namespace
 
 GnomeMonitorBackend::GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
-                                         std::shared_ptr<GnomeDisplayRegistry> registry)
-    : m_maker(std::move(maker)), m_registry(std::move(registry))
+                                         std::shared_ptr<GnomeDisplayRegistry> registry,
+                                         std::unique_ptr<MonitorPlaces> places)
+    : m_maker(std::move(maker)), m_registry(std::move(registry)), m_places(std::move(places))
 {}
 
 GnomeMonitorBackend::~GnomeMonitorBackend()
@@ -60,7 +85,9 @@ Result<std::uint32_t, DisplayRefusal> GnomeMonitorBackend::create(const DisplayD
     if (!id)
         return Created::failed(DisplayRefusal::TooMany);
     m_monitors.emplace(*id, std::move(monitor));
+    m_placeKeys[*id] = placeKey(descriptor);
     watch(*id);
+    restorePlace(*id);
     return Created::done(*id);
 }
 
@@ -92,6 +119,7 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     publish(id, *it->second);
     watch(id);
     old.reset();
+    restorePlace(id);
     return true;
 }
 
@@ -100,7 +128,10 @@ void GnomeMonitorBackend::release(std::uint32_t id)
     const auto it = m_monitors.find(id);
     if (it == m_monitors.end())
         return;
+    if (const std::optional<MutterDisplayState> state = m_maker->currentState())
+        rememberPlace(id, *state);
     m_registry->remove(id);
+    m_placeKeys.erase(id);
     m_onLost.erase(id);
     m_watches.erase(id);
     m_monitors.erase(it);
@@ -114,8 +145,14 @@ void GnomeMonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLo
 
 void GnomeMonitorBackend::releaseAll()
 {
-    for (const auto& [id, monitor] : m_monitors)
+    const std::optional<MutterDisplayState> state =
+        m_monitors.empty() || m_closed ? std::nullopt : m_maker->currentState();
+    for (const auto& [id, monitor] : m_monitors) {
+        if (state)
+            rememberPlace(id, *state);
         m_registry->remove(id);
+    }
+    m_placeKeys.clear();
     m_onLost.clear();
     m_watches.clear();
     m_monitors.clear();
@@ -140,7 +177,38 @@ std::optional<QRect> GnomeMonitorBackend::geometry(std::uint32_t id) const
         return std::nullopt;
     const std::optional<MutterDisplayState> state = m_maker->currentState();
     const MutterLogicalMonitor* logical = state ? state->logicalMonitorOf(it->second->monitor()) : nullptr;
-    return logical ? state->geometryOf(*logical) : std::nullopt;
+    if (!logical)
+        return std::nullopt;
+    rememberPlace(id, *state);
+    return state->geometryOf(*logical);
+}
+
+void GnomeMonitorBackend::restorePlace(std::uint32_t id)
+{
+    const auto it = m_monitors.find(id);
+    const auto key = m_placeKeys.find(id);
+    if (!m_places || it == m_monitors.end() || key == m_placeKeys.end())
+        return;
+    const std::optional<QPoint> offset = m_places->offsetOf(key->second);
+    const std::optional<MutterDisplayState> state = offset ? m_maker->currentState() : std::nullopt;
+    if (!state)
+        return;
+    const MutterLogicalMonitor* anchor =
+        anchorBesides(*state, state->logicalMonitorOf(it->second->monitor()));
+    if (anchor)
+        m_maker->place(it->second->monitor(), QPoint(anchor->x, anchor->y) + *offset);
+}
+
+void GnomeMonitorBackend::rememberPlace(std::uint32_t id, const MutterDisplayState& state) const
+{
+    const auto it = m_monitors.find(id);
+    const auto key = m_placeKeys.find(id);
+    if (!m_places || it == m_monitors.end() || key == m_placeKeys.end())
+        return;
+    const MutterLogicalMonitor* ours = state.logicalMonitorOf(it->second->monitor());
+    const MutterLogicalMonitor* anchor = ours ? anchorBesides(state, ours) : nullptr;
+    if (anchor)
+        m_places->remember(key->second, QPoint(ours->x - anchor->x, ours->y - anchor->y));
 }
 
 void GnomeMonitorBackend::publish(std::uint32_t id, const VirtualMonitor& monitor)

@@ -16,6 +16,8 @@
 namespace lumbra {
 
 class GnomeDisplayRegistry;
+class MonitorPlaces;
+struct MutterDisplayState;
 class VirtualMonitor;
 class VirtualMonitorMaker;
 
@@ -26,8 +28,11 @@ class VirtualMonitorMaker;
 /// main thread, whose event loop hears of the streams' ends.
 class GnomeMonitorBackend final {
 public:
+    /// Each display goes back to where \a places (may be null: not kept) has it, and each
+    /// place the compositor's state shows for it is remembered there.
     GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
-                        std::shared_ptr<GnomeDisplayRegistry> registry);
+                        std::shared_ptr<GnomeDisplayRegistry> registry,
+                        std::unique_ptr<MonitorPlaces> places = nullptr);
     ~GnomeMonitorBackend();
 
     GnomeMonitorBackend(const GnomeMonitorBackend&) = delete;
@@ -50,11 +55,16 @@ public:
     /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held or
     /// the compositor does not list it. One round trip.
     QString connector(std::uint32_t id) const;
-    /// Where the compositor's layout has \a id's monitor now; one round trip.
+    /// Where the compositor's layout has \a id's monitor now, which is remembered as its place;
+    /// one round trip.
     std::optional<QRect> geometry(std::uint32_t id) const;
 
 private:
     void publish(std::uint32_t id, const VirtualMonitor& monitor);
+    /// Moves \a id's monitor to its remembered place, when there is one.
+    void restorePlace(std::uint32_t id);
+    /// Remembers where \a state has \a id's monitor, relative to the primary one.
+    void rememberPlace(std::uint32_t id, const MutterDisplayState& state) const;
     /// Hears of the end of \a id's current stream, on the main thread.
     void watch(std::uint32_t id);
     void streamEnded(std::uint32_t id, std::uint64_t watch, const QString& why);
@@ -63,6 +73,9 @@ private:
     const std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     std::unique_ptr<VirtualMonitorMaker> m_maker;
     const std::shared_ptr<GnomeDisplayRegistry> m_registry;
+    const std::unique_ptr<MonitorPlaces> m_places;
+    /// What each display's place is remembered under: its vendor, product and serial.
+    std::map<std::uint32_t, QString> m_placeKeys;
     // Declared after the maker, so that they go first, each stopping its session.
     std::map<std::uint32_t, std::unique_ptr<VirtualMonitor>> m_monitors;
     std::map<std::uint32_t, std::function<void()>> m_onLost;

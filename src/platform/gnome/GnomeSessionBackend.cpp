@@ -6,6 +6,7 @@
 #include "platform/gnome/GnomeDisplayQueryService.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeVirtualDisplayService.h"
+#include "platform/gnome/MonitorPlaces.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
 
@@ -34,7 +35,8 @@ GnomeSessionBackend::~GnomeSessionBackend() = default;
 
 std::unique_ptr<VirtualDisplayService> GnomeSessionBackend::makeVirtualDisplayService()
 {
-    return m_registry ? GnomeVirtualDisplayService::connect(m_registry) : nullptr;
+    return m_registry ? GnomeVirtualDisplayService::connect(m_registry, MonitorPlaces::defaultFilePath())
+                      : nullptr;
 }
 
 std::unique_ptr<DisplayQueryService> GnomeSessionBackend::makeDisplayQueryService()

@@ -4,6 +4,7 @@
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeMonitorBackend.h"
 #include "platform/gnome/GnomeVirtualDisplayHandle.h"
+#include "platform/gnome/MonitorPlaces.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include <QDebug>
@@ -11,7 +12,7 @@
 namespace lumbra {
 
 std::unique_ptr<GnomeVirtualDisplayService>
-GnomeVirtualDisplayService::connect(std::shared_ptr<GnomeDisplayRegistry> registry)
+GnomeVirtualDisplayService::connect(std::shared_ptr<GnomeDisplayRegistry> registry, const QString& placesFile)
 {
     Result<std::unique_ptr<VirtualMonitorMaker>> maker = VirtualMonitorMaker::connect();
     if (!maker) {
@@ -20,7 +21,8 @@ GnomeVirtualDisplayService::connect(std::shared_ptr<GnomeDisplayRegistry> regist
     }
     if (!registry)
         return nullptr;
-    auto backend = std::make_shared<GnomeMonitorBackend>(std::move(maker.value()), registry);
+    auto backend = std::make_shared<GnomeMonitorBackend>(std::move(maker.value()), registry,
+                                                         std::make_unique<MonitorPlaces>(placesFile));
     return std::unique_ptr<GnomeVirtualDisplayService>(
         new GnomeVirtualDisplayService(std::move(backend), std::move(registry)));
 }

@@ -18,9 +18,10 @@ class GnomeVirtualDisplayService final : public VirtualDisplayService, public Gn
 public:
     /// Connects to the session bus with a connection of its own and records its displays in
     /// \a registry. Null when the compositor offers no screen cast or display configuration
-    /// there.
-    static std::unique_ptr<GnomeVirtualDisplayService>
-    connect(std::shared_ptr<GnomeDisplayRegistry> registry);
+    /// there. Each display's place in the compositor's layout is kept in \a placesFile (see
+    /// MonitorPlaces; empty: for as long as the service lives).
+    static std::unique_ptr<GnomeVirtualDisplayService> connect(std::shared_ptr<GnomeDisplayRegistry> registry,
+                                                               const QString& placesFile = {});
 
     /// Ends every display still held, and the connection with them; handles that outlive the
     /// service stay safe to use and release.

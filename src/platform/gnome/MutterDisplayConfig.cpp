@@ -1,6 +1,7 @@
 #include "platform/gnome/MutterDisplayConfig.h"
 
 #include "platform/gnome/GioSignalSubscription.h"
+#include "platform/gnome/MonitorsConfigRequest.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterStateDecoder.h"
 
@@ -35,6 +36,22 @@ std::optional<MutterDisplayState> MutterDisplayConfig::currentState() const
     if (!state)
         return std::nullopt;
     return std::move(state.value());
+}
+
+Result<Done> MutterDisplayConfig::moveMonitor(const MutterMonitorKey& key, QPoint to) const
+{
+    Result<MutterDisplayState> state = readState();
+    if (!state)
+        return Result<Done>::failed(state.reason());
+    GVariant* arguments = MonitorsConfigRequest::moving(state.value(), key, to);
+    if (!arguments)
+        return Result<Done>::failed(
+            QStringLiteral("the compositor does not lay out monitor %1").arg(key.connector));
+    const Result<GVariantPtr, MutterBus::Failure> reply =
+        m_bus->call(service, objectPath, interfaceName, "ApplyMonitorsConfig", arguments, "()");
+    if (!reply)
+        return Result<Done>::failed(reply.reason().words);
+    return Result<Done>::done({});
 }
 
 std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test, Clock::time_point deadline,

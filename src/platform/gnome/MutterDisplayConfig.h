@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include <QPoint>
 #include <QString>
 
 namespace lumbra {
@@ -26,6 +27,11 @@ public:
     Result<MutterDisplayState> readState() const;
     /// As readState(), for callers to whom a state that cannot be read is simply absent.
     std::optional<MutterDisplayState> currentState() const;
+
+    /// Puts the monitor \a key at \a to in the compositor's layout until the next change of
+    /// monitors, the others kept as they are (see MonitorsConfigRequest); why not, when the monitor
+    /// is not laid out or the compositor refuses the layout.
+    Result<Done> moveMonitor(const MutterMonitorKey& key, QPoint to) const;
 
     /// Reads the state until \a test accepts it or \a deadline passes: again at every
     /// MonitorsChanged signal and at least every \a poll. The accepted state, or nothing.

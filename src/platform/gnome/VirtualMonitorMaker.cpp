@@ -193,6 +193,19 @@ std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const
     return m_config.currentState();
 }
 
+bool VirtualMonitorMaker::place(const MutterMonitorKey& monitor, QPoint to) const
+{
+    if (m_bus->isClosed())
+        return false;
+    const Result<Done> moved = m_config.moveMonitor(monitor, to);
+    if (moved)
+        return true;
+    qCWarning(lcGnome).noquote() << QStringLiteral(
+                                        "GNOME virtual monitor %1 cannot be put back at its place: %2")
+                                        .arg(monitor.connector, moved.reason());
+    return false;
+}
+
 void VirtualMonitorMaker::close()
 {
     m_bus->close();

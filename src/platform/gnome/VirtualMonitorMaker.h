@@ -56,6 +56,9 @@ public:
     /// cannot be asked.
     std::optional<MutterDisplayState> currentState() const;
 
+    /// Puts \a monitor at \a to in the compositor's layout for this session; false when refused.
+    bool place(const MutterMonitorKey& monitor, QPoint to) const;
+
     /// Ends every session now; later monitors are refused.
     void close();
 
