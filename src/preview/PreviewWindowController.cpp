@@ -34,8 +34,8 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
 {
     const DisplayConfig& config = m_display->config();
     m_contentSize = QSizeF(contentWidth, DisplayAspect::height(config, contentWidth));
-    m_title = ShownText::safe(config.name) + QStringLiteral(" \u2014 ") + QString::number(config.width) +
-              QChar(0x00D7) + QString::number(config.height);
+    m_title = ShownText::isolatedWhereNeeded(config.name) + QStringLiteral(" \u2014 ") +
+              QString::number(config.width) + QChar(0x00D7) + QString::number(config.height);
 
     // The program runs on while previews are open and closed; only the main window ends it.
     m_window->setAttribute(Qt::WA_QuitOnClose, false);

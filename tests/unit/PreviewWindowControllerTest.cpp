@@ -53,9 +53,11 @@ protected:
 
 TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
 {
-    // The name is isolated, and its control characters left out, so it cannot reorder or cut the
-    // rest of the title.
+    // A plain name stays exactly as typed, so a window rule can match the title; a name whose
+    // direction could reorder the rest (right-to-left letters, direction controls) is isolated, and
+    // control characters are always left out.
     const QString isolatedStudio = QStringLiteral("\u2068Studio\u2069");
+    const QString hebrew = QStringLiteral("\u05E1\u05D8\u05D5\u05D3\u05D9\u05D5");
     const struct {
         std::int64_t width, height;
         QString name;
@@ -64,12 +66,17 @@ TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
         QString title;
     } cases[] = {
         {1920, 1080, QStringLiteral("Studio"), 270, QSize(480, 270),
-         isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
+         QStringLiteral("Studio \u2014 1920\u00D71080")},
         // Not rounded: 853.33…; the window, whole points only, is 853 high.
         {1080, 1920, QStringLiteral("Studio"), 480.0 * 1920 / 1080, QSize(480, 853),
-         isolatedStudio + QStringLiteral(" \u2014 1080\u00D71920")},
+         QStringLiteral("Studio \u2014 1080\u00D71920")},
         {1920, 1080, QStringLiteral("Stu\u202Edio") + QChar(0) + QStringLiteral("\n"), 270, QSize(480, 270),
          isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
+        {1920, 1080, QStringLiteral("Desk") + QChar(0) + QStringLiteral("\t2"), 270, QSize(480, 270),
+         QStringLiteral("Desk2 \u2014 1920\u00D71080")},
+        {1920, 1080, hebrew + QStringLiteral(" 2"), 270, QSize(480, 270),
+         QChar(0x2068) + hebrew + QStringLiteral(" 2") + QChar(0x2069) +
+             QStringLiteral(" \u2014 1920\u00D71080")},
     };
     for (const auto& c : cases) {
         const auto controller = makeController(makeDisplay(c.width, c.height, 1, std::nullopt, c.name));
