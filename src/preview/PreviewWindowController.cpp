@@ -10,6 +10,7 @@
 #include "preview/PreviewShortcuts.h"
 #include "preview/PreviewWindow.h"
 #include "preview/PreviewWindowStates.h"
+#include "preview/ScreenFit.h"
 #include "preview/TitleOverlayView.h"
 
 #include <cmath>
@@ -164,11 +165,11 @@ bool PreviewWindowController::placeAtRememberedFrame()
     if (!stored || stored->width() < minimumRememberedWidth)
         return false;
     // The top-left corner and the width are kept; the height follows the display's proportions.
-    m_window->setFrame(QRect(static_cast<int>(std::lround(stored->x())),
-                             static_cast<int>(std::lround(stored->y())),
-                             static_cast<int>(std::lround(stored->width())),
-                             DisplayAspect::roundedHeight(m_display->config(), stored->width())));
-    ensureOnScreen();
+    // The screens may have changed since: a frame from a larger screen comes wholly inside.
+    const QRect frame(static_cast<int>(std::lround(stored->x())), static_cast<int>(std::lround(stored->y())),
+                      static_cast<int>(std::lround(stored->width())),
+                      DisplayAspect::roundedHeight(m_display->config(), stored->width()));
+    m_window->setFrame(ScreenFit::inside(frame, m_screens.availableGeometries()));
     return true;
 }
 
@@ -191,19 +192,10 @@ QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const
 
 void PreviewWindowController::ensureOnScreen()
 {
-    const std::vector<QRect> screens = m_screens.availableGeometries();
-    if (screens.empty())
-        return;
     const QRect frame = m_window->geometry();
-    const QRectF inner = QRectF(frame).adjusted(screenInset, screenInset, -screenInset, -screenInset);
-    if (inner.width() > 0 && inner.height() > 0) {
-        for (const QRect& area : screens) {
-            if (QRectF(area).intersects(inner))
-                return;
-        }
-    }
-    const QPoint topLeft = screens.front().topLeft() + QPoint(screenInset, screenInset);
-    m_window->setFrame(QRect(topLeft, frame.size()));
+    const QRect placed = ScreenFit::rescued(frame, m_screens.availableGeometries());
+    if (placed != frame)
+        m_window->setFrame(placed);
 }
 
 void PreviewWindowController::saveFrame()

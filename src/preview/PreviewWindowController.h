@@ -52,10 +52,6 @@ public:
     static constexpr int cascadeLength = 6;
     /// Reset steps through this many places by the position in the list.
     static constexpr int resetCascadeLength = 8;
-    /// A frame counts as on screen when it still meets a screen a person sees after shrinking by
-    /// this much on every side; when moved back, it goes this far in from the first such screen's
-    /// top-left.
-    static constexpr int screenInset = 40;
 
     /// Builds the window at its first frame and starts capturing \a display; the window is shown
     /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
@@ -92,7 +88,7 @@ public:
     /// Remembers the window's frame, unless it is in full screen or not visible.
     void saveFrame();
     /// Moves the window back near the top-left of the first screen a person sees (see
-    /// ScreenSource) when too little of it is on any of them; the size stays.
+    /// ScreenSource) when it is mostly off all of them (ScreenFit::rescued); the size stays.
     void ensureOnScreen();
 
     bool isInFullScreen() const { return savedFrame.has_value(); }
