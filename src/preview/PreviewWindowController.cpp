@@ -13,6 +13,7 @@
 #include "preview/ScreenFit.h"
 #include "preview/TitleOverlayView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -181,6 +182,44 @@ void PreviewWindowController::placeByDefault()
     // C++'s remainder takes the sign of the dividend: serial 0 gives -1, one step up and right.
     const auto step = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
     m_window->setFrame(QRect(cascadeCorner(screens.front(), static_cast<int>(step)), m_window->size()));
+    m_atDefaultPlace = true;
+}
+
+void PreviewWindowController::keepClearOf(const QRect& area)
+{
+    const std::vector<QRect> screens = m_screens.availableGeometries();
+    const QRect frame = m_window->geometry();
+    if (!m_atDefaultPlace || screens.empty() || !frame.intersects(area))
+        return;
+    const QRect& screen = screens.front();
+    const auto fits = [&](const QRect& place) { return screen.contains(place) && !place.intersects(area); };
+    const auto first = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
+    for (int k = 1; k < cascadeLength; ++k) {
+        const QRect place(cascadeCorner(screen, static_cast<int>((first + k) % cascadeLength)), frame.size());
+        if (fits(place)) {
+            m_window->setFrame(place);
+            return;
+        }
+    }
+    // Beside the area: right, left, below, above; along it from its top or left edge, kept on
+    // the screen.
+    const auto along = [](int start, int length, int low, int high) {
+        return std::max(low, std::min(start, high - length));
+    };
+    const int y = along(area.y(), frame.height(), screen.y(), screen.y() + screen.height());
+    const int x = along(area.x(), frame.width(), screen.x(), screen.x() + screen.width());
+    const QRect beside[] = {
+        QRect(QPoint(area.x() + area.width() + besideGap, y), frame.size()),
+        QRect(QPoint(area.x() - besideGap - frame.width(), y), frame.size()),
+        QRect(QPoint(x, area.y() + area.height() + besideGap), frame.size()),
+        QRect(QPoint(x, area.y() - besideGap - frame.height()), frame.size()),
+    };
+    for (const QRect& place : beside) {
+        if (fits(place)) {
+            m_window->setFrame(place);
+            return;
+        }
+    }
 }
 
 QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const

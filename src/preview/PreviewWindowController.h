@@ -52,6 +52,8 @@ public:
     static constexpr int cascadeLength = 6;
     /// Reset steps through this many places by the position in the list.
     static constexpr int resetCascadeLength = 8;
+    /// Space between a new preview and the main window it is placed beside.
+    static constexpr int besideGap = 8;
 
     /// Builds the window at its first frame and starts capturing \a display; the window is shown
     /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
@@ -109,6 +111,10 @@ public:
     void reconnect();
     /// Out of full screen, floating, at the place of list position \a index on the primary screen.
     void resetToDefaultPlacement(int index);
+    /// A preview at its default place (not a remembered frame) that overlaps \a area (the main
+    /// window) moves to the first cascade place from its own that does not, else beside \a area
+    /// on the same screen; where neither fits wholly on the screen it stays where it was.
+    void keepClearOf(const QRect& area);
 
     /// The context menu, built afresh: keep on top, leaving or entering full screen, reconnect.
     QMenu* makeContextMenu();
@@ -174,6 +180,7 @@ private:
     bool m_resizeAnchorsRight = false;
     bool m_resizeAnchorsBottom = false;
     bool m_closed = false;
+    bool m_atDefaultPlace = false;
 };
 
 } // namespace lumbra

@@ -280,6 +280,35 @@ TEST_F(PreviewWindowControllerTest, AfterAScreenChangeAPreviewMostlyOffEveryScre
     }
 }
 
+// A preview at its default place that would cover the main window takes the next cascade place
+// clear of it, else a place beside it; a remembered frame is the user's and stays.
+TEST_F(PreviewWindowControllerTest, ANewPreviewKeepsClearOfTheMainWindowWhereTheScreenHasRoom)
+{
+    const test::FakeScreenSource screens({QRect(0, 0, 1280, 720)});
+    const QPoint defaultPlace(1280 - 480 - 40, 80);
+    const struct {
+        QRect main;
+        QString stored;
+        QPoint topLeft;
+    } cases[] = {
+        {QRect(100, 450, 300, 200), QString(), defaultPlace},
+        // Over the first three cascade places: the fourth.
+        {QRect(740, 60, 100, 100), QString(), QPoint(670, 170)},
+        // Over every cascade place, no room on its right: on its left.
+        {QRect(500, 40, 600, 500), QString(), QPoint(12, 40)},
+        // Below it, from its left edge.
+        {QRect(0, 0, 1280, 300), QString(), QPoint(0, 308)},
+        // The whole screen: no room, the default place stays.
+        {QRect(0, 0, 1280, 720), QString(), defaultPlace},
+        {QRect(740, 60, 100, 100), QStringLiteral("{{760, 80}, {480, 270}}"), defaultPlace},
+    };
+    for (const auto& c : cases) {
+        const auto controller = makeController(makeDisplay(1920, 1080, 1, c.stored), screens);
+        controller->keepClearOf(c.main);
+        EXPECT_EQ(controller->window().geometry(), QRect(c.topLeft, QSize(480, 270))) << c.main.x();
+    }
+}
+
 TEST_F(PreviewWindowControllerTest, AResizeByTheUserIsAnchoredToTheEdgesThatMovedLess)
 {
     PreviewWindowController& controller = shownPreview();
