@@ -201,25 +201,49 @@ void PreviewWindowController::keepClearOf(const QRect& area)
             return;
         }
     }
-    // Beside the area: right, left, below, above; along it from its top or left edge, kept on
-    // the screen.
+    // Beside the area, in the largest free strip of the screen (right, left, below, above): as
+    // large as the strip allows up to its own size, next to the area and along it from its top or
+    // left edge.
+    const DisplayConfig& config = m_display->config();
     const auto along = [](int start, int length, int low, int high) {
         return std::max(low, std::min(start, high - length));
     };
-    const int y = along(area.y(), frame.height(), screen.y(), screen.y() + screen.height());
-    const int x = along(area.x(), frame.width(), screen.x(), screen.x() + screen.width());
-    const QRect beside[] = {
-        QRect(QPoint(area.x() + area.width() + besideGap, y), frame.size()),
-        QRect(QPoint(area.x() - besideGap - frame.width(), y), frame.size()),
-        QRect(QPoint(x, area.y() + area.height() + besideGap), frame.size()),
-        QRect(QPoint(x, area.y() - besideGap - frame.height()), frame.size()),
+    const int rightStart = area.x() + area.width() + besideGap;
+    const int belowStart = area.y() + area.height() + besideGap;
+    const int strips[4] = {
+        screen.x() + screen.width() - rightStart,
+        area.x() - besideGap - screen.x(),
+        screen.y() + screen.height() - belowStart,
+        area.y() - besideGap - screen.y(),
     };
-    for (const QRect& place : beside) {
-        if (fits(place)) {
-            m_window->setFrame(place);
-            return;
+    int bestSide = -1;
+    int bestWidth = 0;
+    for (int side = 0; side < 4; ++side) {
+        const bool across = side < 2; // the strip runs the screen's height
+        const int freeWidth = across ? strips[side] : screen.width();
+        const int freeHeight = across ? screen.height() : strips[side];
+        int width = std::min(frame.width(), freeWidth);
+        while (width > 0 && DisplayAspect::roundedHeight(config, width) > freeHeight)
+            --width;
+        if (width > bestWidth) {
+            bestSide = side;
+            bestWidth = width;
         }
     }
+    if (bestSide < 0 || bestWidth < minimumBesideWidth)
+        return;
+    const QSize size(bestWidth, DisplayAspect::roundedHeight(config, bestWidth));
+    // Several new previews in the same strip step along it as the cascade does.
+    const int offset = static_cast<int>((first + cascadeLength) % cascadeLength) * cascadeStep;
+    const int y = along(area.y() + offset, size.height(), screen.y(), screen.y() + screen.height());
+    const int x = along(area.x() + offset, size.width(), screen.x(), screen.x() + screen.width());
+    const QPoint corners[4] = {
+        QPoint(rightStart, y),
+        QPoint(area.x() - besideGap - size.width(), y),
+        QPoint(x, belowStart),
+        QPoint(x, area.y() - besideGap - size.height()),
+    };
+    m_window->setFrame(QRect(corners[bestSide], size));
 }
 
 QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const

@@ -54,6 +54,8 @@ public:
     static constexpr int resetCascadeLength = 8;
     /// Space between a new preview and the main window it is placed beside.
     static constexpr int besideGap = 8;
+    /// The narrowest a new preview is made to fit beside the main window.
+    static constexpr int minimumBesideWidth = 200;
 
     /// Builds the window at its first frame and starts capturing \a display; the window is shown
     /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
@@ -113,7 +115,8 @@ public:
     void resetToDefaultPlacement(int index);
     /// A preview at its default place (not a remembered frame) that overlaps \a area (the main
     /// window) moves to the first cascade place from its own that does not, else beside \a area
-    /// on the same screen; where neither fits wholly on the screen it stays where it was.
+    /// on the same screen, smaller where the free strip is narrower (down to minimumBesideWidth);
+    /// where neither fits wholly on the screen it stays where it was.
     void keepClearOf(const QRect& area);
 
     /// The context menu, built afresh: keep on top, leaving or entering full screen, reconnect.

@@ -289,23 +289,27 @@ TEST_F(PreviewWindowControllerTest, ANewPreviewKeepsClearOfTheMainWindowWhereThe
     const struct {
         QRect main;
         QString stored;
-        QPoint topLeft;
+        QRect frame;
     } cases[] = {
-        {QRect(100, 450, 300, 200), QString(), defaultPlace},
+        {QRect(100, 450, 300, 200), QString(), QRect(defaultPlace, QSize(480, 270))},
         // Over the first three cascade places: the fourth.
-        {QRect(740, 60, 100, 100), QString(), QPoint(670, 170)},
-        // Over every cascade place, no room on its right: on its left.
-        {QRect(500, 40, 600, 500), QString(), QPoint(12, 40)},
+        {QRect(740, 60, 100, 100), QString(), QRect(670, 170, 480, 270)},
+        // Over every cascade place, the widest strip on its left.
+        {QRect(500, 40, 600, 500), QString(), QRect(12, 40, 480, 270)},
         // Below it, from its left edge.
-        {QRect(0, 0, 1280, 300), QString(), QPoint(0, 308)},
-        // The whole screen: no room, the default place stays.
-        {QRect(0, 0, 1280, 720), QString(), defaultPlace},
-        {QRect(740, 60, 100, 100), QStringLiteral("{{760, 80}, {480, 270}}"), defaultPlace},
+        {QRect(0, 0, 1280, 300), QString(), QRect(0, 308, 480, 270)},
+        // In the middle of the screen: as wide as the strip on its right (serial 1: no step along it).
+        {QRect(410, 85, 460, 502), QString(), QRect(878, 85, 402, 226)},
+        // The whole screen, or strips too narrow: no room, the default place stays.
+        {QRect(0, 0, 1280, 720), QString(), QRect(defaultPlace, QSize(480, 270))},
+        {QRect(100, 20, 1080, 680), QString(), QRect(defaultPlace, QSize(480, 270))},
+        {QRect(740, 60, 100, 100), QStringLiteral("{{760, 80}, {480, 270}}"),
+         QRect(defaultPlace, QSize(480, 270))},
     };
     for (const auto& c : cases) {
         const auto controller = makeController(makeDisplay(1920, 1080, 1, c.stored), screens);
         controller->keepClearOf(c.main);
-        EXPECT_EQ(controller->window().geometry(), QRect(c.topLeft, QSize(480, 270))) << c.main.x();
+        EXPECT_EQ(controller->window().geometry(), c.frame) << c.main.x();
     }
 }
 
