@@ -108,7 +108,8 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
     m_maker = std::make_unique<DisplayMaker>(*m_displayService, *m_scheduler);
     m_removals = std::make_unique<RemovalUndo>(*m_scheduler, [this] { emit undoableRemovalChanged(); });
     m_previews = std::make_unique<PreviewRegistry>(PreviewRegistry::Needs{
-        m_captureContext.get(), *m_store, m_pointerButtons.get(), *m_screens, m_windowHints.get(), *lookup});
+        m_captureContext.get(), *m_store, m_pointerButtons.get(), *m_screens, m_windowHints.get(), *lookup,
+        [presence = m_mainWindow.get()] { return presence->shownFrame(); }});
     m_previews->linked().setEnabled(m_linkSizes.value());
     m_previews->setBordersShown(m_showBorders.value());
     m_previews->setOnAllWorkspaces(m_previewsOnAllWorkspaces.value());
@@ -117,7 +118,8 @@ DisplayManager::DisplayManager(Services services, QObject* parent)
             &DisplayManager::fullScreenExitRequested);
     connect(m_previews.get(), &PreviewRegistry::previewCloseRequested, this,
             &DisplayManager::previewCloseRequested);
-    m_tiling = std::make_unique<PreviewTiling>(*m_previews, *m_screens);
+    m_tiling = std::make_unique<PreviewTiling>(
+        *m_previews, *m_screens, [presence = m_mainWindow.get()] { return presence->shownFrame(); });
     m_lifecycle = std::make_unique<DisplayLifecycle>(
         m_list, *m_maker, *m_previews, *m_store, *m_scheduler,
         DisplayLifecycle::Hooks{

@@ -60,6 +60,14 @@ void MainWindowPresence::show()
     });
 }
 
+std::optional<QRect> MainWindowPresence::shownFrame() const
+{
+    const QWidget* main = window();
+    if (!main || !main->isVisible() || main->isMinimized())
+        return std::nullopt;
+    return main->frameGeometry();
+}
+
 void MainWindowPresence::ensureOnScreenLater(Scheduler::Duration delay)
 {
     m_scheduler.postAfter(delay, [self = QPointer<MainWindowPresence>(this)] {

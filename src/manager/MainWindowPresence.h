@@ -3,6 +3,9 @@
 #include "platform/Scheduler.h"
 
 #include <functional>
+#include <optional>
+
+#include <QRect>
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +40,9 @@ public:
     /// When the main window shows less than 120 × 80 points on every screen a person sees, it is
     /// centred on the first of them (the primary when it is one).
     void ensureOnScreen();
+    /// The main window's frame while it is shown and not minimised: the area new previews and
+    /// tiling leave free.
+    std::optional<QRect> shownFrame() const;
     /// ensureOnScreen() \a delay from now.
     void ensureOnScreenLater(Scheduler::Duration delay);
 

@@ -42,6 +42,8 @@ void PreviewRegistry::open(const std::shared_ptr<VirtualDisplay>& display)
     }
     controller->previewView().setBorderVisible(m_bordersShown);
     controller->previewView().updateBorder();
+    if (const std::optional<QRect> keptFree = m_needs.keptFree ? m_needs.keptFree() : std::nullopt)
+        controller->keepClearOf(*keptFree);
     PreviewWindowController& shown = *controller;
     m_previews.emplace(id, std::move(controller));
     shown.show();

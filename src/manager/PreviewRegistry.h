@@ -9,6 +9,7 @@
 #include "preview/PreviewWindowController.h"
 #include "preview/ScreenSource.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ public:
         const ScreenSource& screens;
         WindowHints* hints;
         const ScreenLookup& screenLookup;
+        /// The area a new preview is placed clear of when it can be (the main window); unset or
+        /// nothing: none.
+        std::function<std::optional<QRect>()> keptFree = {};
     };
 
     explicit PreviewRegistry(Needs needs, QObject* parent = nullptr);

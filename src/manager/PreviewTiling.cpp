@@ -9,8 +9,9 @@
 
 namespace lumbra {
 
-PreviewTiling::PreviewTiling(PreviewRegistry& registry, const ScreenSource& screens)
-    : m_registry(registry), m_screens(screens)
+PreviewTiling::PreviewTiling(PreviewRegistry& registry, const ScreenSource& screens,
+                             std::function<std::optional<QRect>()> keptFree)
+    : m_registry(registry), m_screens(screens), m_keptFree(std::move(keptFree))
 {}
 
 void PreviewTiling::tile(const std::vector<std::shared_ptr<VirtualDisplay>>& shown, TileLayout layout,
@@ -40,7 +41,9 @@ void PreviewTiling::tile(const std::vector<std::shared_ptr<VirtualDisplay>>& sho
         tileKeepingSizes(tiled, area, layout);
         return;
     }
-    const std::vector<QRect> frames = TileGeometry::fittedFrames(layout, ratios, area);
+    const std::optional<QRect> keptFree = m_keptFree ? m_keptFree() : std::nullopt;
+    const QRectF freeArea = keptFree ? TileGeometry::areaBeside(layout, ratios, area, *keptFree) : area;
+    const std::vector<QRect> frames = TileGeometry::fittedFrames(layout, ratios, freeArea);
     // The frames set here are nobody's resize: the linked previews must not follow them.
     m_registry.linked().arrange([&] {
         for (std::size_t j = 0; j < tiled.size(); ++j) {

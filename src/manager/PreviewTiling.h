@@ -4,7 +4,9 @@
 #include "model/TileLayout.h"
 #include "preview/ScreenSource.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QRectF>
@@ -18,7 +20,9 @@ class PreviewWindowController;
 /// layout's cells, or at their own sizes in rows anchored on the last active preview.
 class PreviewTiling final {
 public:
-    PreviewTiling(PreviewRegistry& registry, const ScreenSource& screens);
+    /// \a keptFree gives the area tiling leaves free where the screen has room (the main window).
+    PreviewTiling(PreviewRegistry& registry, const ScreenSource& screens,
+                  std::function<std::optional<QRect>()> keptFree = {});
 
     void tile(const std::vector<std::shared_ptr<VirtualDisplay>>& displays, TileLayout layout,
               bool keepSizes);
@@ -30,6 +34,7 @@ public:
 private:
     PreviewRegistry& m_registry;
     const ScreenSource& m_screens;
+    std::function<std::optional<QRect>()> m_keptFree;
 };
 
 } // namespace lumbra

@@ -103,6 +103,37 @@ std::vector<QRect> TileGeometry::fittedFrames(TileLayout layout, const std::vect
     return frames;
 }
 
+QRectF TileGeometry::areaBeside(TileLayout layout, const std::vector<double>& ratios, const QRectF& area,
+                                const QRect& keptFree)
+{
+    const QRectF kept = QRectF(keptFree).adjusted(-areaInset, -areaInset, areaInset, areaInset);
+    if (ratios.empty() || !kept.intersects(area))
+        return area;
+    const QRectF parts[] = {
+        QRectF(QPointF(area.left(), area.top()), QPointF(kept.left(), area.bottom())),
+        QRectF(QPointF(kept.right(), area.top()), QPointF(area.right(), area.bottom())),
+        QRectF(QPointF(area.left(), area.top()), QPointF(area.right(), kept.top())),
+        QRectF(QPointF(area.left(), kept.bottom()), QPointF(area.right(), area.bottom())),
+    };
+    QRectF best = area;
+    double bestCovered = 0;
+    for (const QRectF& part : parts) {
+        if (part.width() <= 0 || part.height() <= 0)
+            continue;
+        double covered = 0;
+        bool wideEnough = true;
+        for (const QRect& frame : fittedFrames(layout, ratios, part)) {
+            covered += double(frame.width()) * frame.height();
+            wideEnough = wideEnough && frame.width() >= minimumBesideWidth;
+        }
+        if (wideEnough && covered > bestCovered) {
+            best = part;
+            bestCovered = covered;
+        }
+    }
+    return best;
+}
+
 int TileGeometry::keptSizeColumns(TileLayout layout, const std::vector<QSize>& sizes, double areaWidth)
 {
     const int count = static_cast<int>(sizes.size());

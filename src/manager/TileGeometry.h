@@ -35,6 +35,15 @@ public:
     static std::vector<QRect> fittedFrames(TileLayout layout, const std::vector<double>& ratios,
                                            const QRectF& area);
 
+    /// The smallest width a fitted preview may have in the part of \a area beside a kept-free area.
+    static constexpr double minimumBesideWidth = 160;
+    /// The part of \a area left, right, above or below \a keptFree (with a gap) in which the fitted
+    /// previews come out largest; all of \a area when \a keptFree does not meet it, or when in
+    /// every part some preview would be narrower than minimumBesideWidth (the screen has no
+    /// room, so the previews may cover it).
+    static QRectF areaBeside(TileLayout layout, const std::vector<double>& ratios, const QRectF& area,
+                             const QRect& keptFree);
+
     /// Columns when sizes are kept: for auto, as many leading previews as fit side by side with
     /// their gaps in \a areaWidth, at least one.
     static int keptSizeColumns(TileLayout layout, const std::vector<QSize>& sizes, double areaWidth);

@@ -15,6 +15,17 @@ bool isDirectionControl(char16_t u)
     return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
+bool needsIsolation(const QString& text)
+{
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN ||
+            isDirectionControl(c.unicode()))
+            return true;
+    }
+    return false;
+}
+
 template <typename Keep> QString filtered(const QString& text, Keep keep)
 {
     QString out;
@@ -51,6 +62,12 @@ QString ShownText::safe(const QString& text, qsizetype maximumLength)
         clean = clean.left(cut) + QStringLiteral("…");
     }
     return isolated(clean);
+}
+
+QString ShownText::isolatedWhereNeeded(const QString& text)
+{
+    const QString clean = visible(text);
+    return needsIsolation(text) ? isolated(clean) : clean;
 }
 
 QString ShownText::withoutControlCharacters(const QString& text)

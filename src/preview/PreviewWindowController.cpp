@@ -10,8 +10,10 @@
 #include "preview/PreviewShortcuts.h"
 #include "preview/PreviewWindow.h"
 #include "preview/PreviewWindowStates.h"
+#include "preview/ScreenFit.h"
 #include "preview/TitleOverlayView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,8 +36,8 @@ PreviewWindowController::PreviewWindowController(std::shared_ptr<VirtualDisplay>
 {
     const DisplayConfig& config = m_display->config();
     m_contentSize = QSizeF(contentWidth, DisplayAspect::height(config, contentWidth));
-    m_title = ShownText::safe(config.name) + QStringLiteral(" \u2014 ") + QString::number(config.width) +
-              QChar(0x00D7) + QString::number(config.height);
+    m_title = ShownText::isolatedWhereNeeded(config.name) + QStringLiteral(" \u2014 ") +
+              QString::number(config.width) + QChar(0x00D7) + QString::number(config.height);
 
     // The program runs on while previews are open and closed; only the main window ends it.
     m_window->setAttribute(Qt::WA_QuitOnClose, false);
@@ -164,11 +166,11 @@ bool PreviewWindowController::placeAtRememberedFrame()
     if (!stored || stored->width() < minimumRememberedWidth)
         return false;
     // The top-left corner and the width are kept; the height follows the display's proportions.
-    m_window->setFrame(QRect(static_cast<int>(std::lround(stored->x())),
-                             static_cast<int>(std::lround(stored->y())),
-                             static_cast<int>(std::lround(stored->width())),
-                             DisplayAspect::roundedHeight(m_display->config(), stored->width())));
-    ensureOnScreen();
+    // The screens may have changed since: a frame from a larger screen comes wholly inside.
+    const QRect frame(static_cast<int>(std::lround(stored->x())), static_cast<int>(std::lround(stored->y())),
+                      static_cast<int>(std::lround(stored->width())),
+                      DisplayAspect::roundedHeight(m_display->config(), stored->width()));
+    m_window->setFrame(ScreenFit::inside(frame, m_screens.availableGeometries()));
     return true;
 }
 
@@ -180,6 +182,68 @@ void PreviewWindowController::placeByDefault()
     // C++'s remainder takes the sign of the dividend: serial 0 gives -1, one step up and right.
     const auto step = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
     m_window->setFrame(QRect(cascadeCorner(screens.front(), static_cast<int>(step)), m_window->size()));
+    m_atDefaultPlace = true;
+}
+
+void PreviewWindowController::keepClearOf(const QRect& area)
+{
+    const std::vector<QRect> screens = m_screens.availableGeometries();
+    const QRect frame = m_window->geometry();
+    if (!m_atDefaultPlace || screens.empty() || !frame.intersects(area))
+        return;
+    const QRect& screen = screens.front();
+    const auto fits = [&](const QRect& place) { return screen.contains(place) && !place.intersects(area); };
+    const auto first = (static_cast<std::int64_t>(m_display->config().serial) - 1) % cascadeLength;
+    for (int k = 1; k < cascadeLength; ++k) {
+        const QRect place(cascadeCorner(screen, static_cast<int>((first + k) % cascadeLength)), frame.size());
+        if (fits(place)) {
+            m_window->setFrame(place);
+            return;
+        }
+    }
+    // Beside the area, in the largest free strip of the screen (right, left, below, above): as
+    // large as the strip allows up to its own size, next to the area and along it from its top or
+    // left edge.
+    const DisplayConfig& config = m_display->config();
+    const auto along = [](int start, int length, int low, int high) {
+        return std::max(low, std::min(start, high - length));
+    };
+    const int rightStart = area.x() + area.width() + besideGap;
+    const int belowStart = area.y() + area.height() + besideGap;
+    const int strips[4] = {
+        screen.x() + screen.width() - rightStart,
+        area.x() - besideGap - screen.x(),
+        screen.y() + screen.height() - belowStart,
+        area.y() - besideGap - screen.y(),
+    };
+    int bestSide = -1;
+    int bestWidth = 0;
+    for (int side = 0; side < 4; ++side) {
+        const bool across = side < 2; // the strip runs the screen's height
+        const int freeWidth = across ? strips[side] : screen.width();
+        const int freeHeight = across ? screen.height() : strips[side];
+        int width = std::min(frame.width(), freeWidth);
+        while (width > 0 && DisplayAspect::roundedHeight(config, width) > freeHeight)
+            --width;
+        if (width > bestWidth) {
+            bestSide = side;
+            bestWidth = width;
+        }
+    }
+    if (bestSide < 0 || bestWidth < minimumBesideWidth)
+        return;
+    const QSize size(bestWidth, DisplayAspect::roundedHeight(config, bestWidth));
+    // Several new previews in the same strip step along it as the cascade does.
+    const int offset = static_cast<int>((first + cascadeLength) % cascadeLength) * cascadeStep;
+    const int y = along(area.y() + offset, size.height(), screen.y(), screen.y() + screen.height());
+    const int x = along(area.x() + offset, size.width(), screen.x(), screen.x() + screen.width());
+    const QPoint corners[4] = {
+        QPoint(rightStart, y),
+        QPoint(area.x() - besideGap - size.width(), y),
+        QPoint(x, belowStart),
+        QPoint(x, area.y() - besideGap - size.height()),
+    };
+    m_window->setFrame(QRect(corners[bestSide], size));
 }
 
 QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const
@@ -191,19 +255,10 @@ QPoint PreviewWindowController::cascadeCorner(const QRect& area, int step) const
 
 void PreviewWindowController::ensureOnScreen()
 {
-    const std::vector<QRect> screens = m_screens.availableGeometries();
-    if (screens.empty())
-        return;
     const QRect frame = m_window->geometry();
-    const QRectF inner = QRectF(frame).adjusted(screenInset, screenInset, -screenInset, -screenInset);
-    if (inner.width() > 0 && inner.height() > 0) {
-        for (const QRect& area : screens) {
-            if (QRectF(area).intersects(inner))
-                return;
-        }
-    }
-    const QPoint topLeft = screens.front().topLeft() + QPoint(screenInset, screenInset);
-    m_window->setFrame(QRect(topLeft, frame.size()));
+    const QRect placed = ScreenFit::rescued(frame, m_screens.availableGeometries());
+    if (placed != frame)
+        m_window->setFrame(placed);
 }
 
 void PreviewWindowController::saveFrame()

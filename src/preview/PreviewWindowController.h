@@ -52,10 +52,10 @@ public:
     static constexpr int cascadeLength = 6;
     /// Reset steps through this many places by the position in the list.
     static constexpr int resetCascadeLength = 8;
-    /// A frame counts as on screen when it still meets a screen a person sees after shrinking by
-    /// this much on every side; when moved back, it goes this far in from the first such screen's
-    /// top-left.
-    static constexpr int screenInset = 40;
+    /// Space between a new preview and the main window it is placed beside.
+    static constexpr int besideGap = 8;
+    /// The narrowest a new preview is made to fit beside the main window.
+    static constexpr int minimumBesideWidth = 200;
 
     /// Builds the window at its first frame and starts capturing \a display; the window is shown
     /// by show(). \a context, \a store, \a pointer and \a screens must outlive the controller.
@@ -92,7 +92,7 @@ public:
     /// Remembers the window's frame, unless it is in full screen or not visible.
     void saveFrame();
     /// Moves the window back near the top-left of the first screen a person sees (see
-    /// ScreenSource) when too little of it is on any of them; the size stays.
+    /// ScreenSource) when it is mostly off all of them (ScreenFit::rescued); the size stays.
     void ensureOnScreen();
 
     bool isInFullScreen() const { return savedFrame.has_value(); }
@@ -113,6 +113,11 @@ public:
     void reconnect();
     /// Out of full screen, floating, at the place of list position \a index on the primary screen.
     void resetToDefaultPlacement(int index);
+    /// A preview at its default place (not a remembered frame) that overlaps \a area (the main
+    /// window) moves to the first cascade place from its own that does not, else beside \a area
+    /// on the same screen, smaller where the free strip is narrower (down to minimumBesideWidth);
+    /// where neither fits wholly on the screen it stays where it was.
+    void keepClearOf(const QRect& area);
 
     /// The context menu, built afresh: keep on top, leaving or entering full screen, reconnect.
     QMenu* makeContextMenu();
@@ -178,6 +183,7 @@ private:
     bool m_resizeAnchorsRight = false;
     bool m_resizeAnchorsBottom = false;
     bool m_closed = false;
+    bool m_atDefaultPlace = false;
 };
 
 } // namespace lumbra

@@ -1,6 +1,7 @@
 #include "ui/NewDisplayForm.h"
 
 #include "manager/DisplayManager.h"
+#include "manager/NewDisplayValues.h"
 #include "ui/SymbolIcons.h"
 
 #include <QHBoxLayout>
@@ -67,9 +68,14 @@ void NewDisplayForm::add()
     const std::optional<DisplaySettingsFields::Request> request = m_fields->submit();
     if (!request)
         return;
-    // The other values stay for the next display.
+    // The other values stay for the next display; a custom size as it was made, so the fields
+    // never show a size that the display does not have.
     DisplaySettingsFields::Values next = m_fields->values();
     next.name.clear();
+    if (next.presetIndex == DisplaySettingsRules::customPresetIndex) {
+        next.customWidth = static_cast<int>(NewDisplayValues::clampedWidth(request->size.width()));
+        next.customHeight = static_cast<int>(NewDisplayValues::clampedHeight(request->size.height()));
+    }
     m_manager->addNewDisplay(request->name, request->size.width(), request->size.height(),
                              request->refreshRate);
     m_fields->setValues(next);

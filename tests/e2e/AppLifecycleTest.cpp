@@ -215,7 +215,7 @@ TEST_F(AppLifecycle, LosingTheXServerEndsTheProgramWithoutACrash)
     ASSERT_TRUE(startApp());
     ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
     // The preview is open too: its window is what a late teardown would trip over.
-    ASSERT_FALSE(DesktopProbe::waitForWindow(QStringLiteral("^\u2068Studio\u2069"), kStartTimeout).isEmpty());
+    ASSERT_FALSE(DesktopProbe::waitForWindow(QStringLiteral("^Studio"), kStartTimeout).isEmpty());
 
     server.stop();
     ASSERT_TRUE(m_app->waitForExit(kQuitTimeout)) << "still running without its X server";

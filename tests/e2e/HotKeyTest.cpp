@@ -36,7 +36,7 @@ TEST(HotKey, BringsUpTheMainWindowFromAnywhere)
     const QString main = D::visibleWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"));
     ASSERT_FALSE(main.isEmpty());
     // The display's preview, moved away from its place.
-    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Studio\u2069 — 1280×720$"), 10s);
+    const QString preview = D::waitForWindow(QStringLiteral("^Studio — 1280×720$"), 10s);
     ASSERT_FALSE(preview.isEmpty());
     D::xdotool({QStringLiteral("windowmove"), preview, QStringLiteral("100"), QStringLiteral("500")});
     ASSERT_TRUE(pollUntil([&] { return D::positionOf(preview) == QPoint(100, 500); }, 5s));
@@ -70,7 +70,7 @@ TEST(HotKey, ResetPreviewsOnTheCommandLineIsHandedToTheRunningProgram)
     ASSERT_TRUE(app.waitForMainWindow(30s)) << app.log().toStdString();
     const QString main = D::visibleWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"));
     ASSERT_FALSE(main.isEmpty());
-    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Studio\u2069 — 1280×720$"), 10s);
+    const QString preview = D::waitForWindow(QStringLiteral("^Studio — 1280×720$"), 10s);
     ASSERT_FALSE(preview.isEmpty());
     D::xdotool({QStringLiteral("windowmove"), preview, QStringLiteral("100"), QStringLiteral("500")});
     ASSERT_TRUE(pollUntil([&] { return D::positionOf(preview) == QPoint(100, 500); }, 5s));

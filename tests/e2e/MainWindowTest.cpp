@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, AddMakesAMonitorWithItsPreviewAndThePencilOpensTheSheet)
         pollUntil([] { return XrandrProbe::monitor(QStringLiteral("Virtual_LCD_(1)")).has_value(); }, 10s))
         << app.log().toStdString();
     const QString preview =
-        D::waitForWindow(QStringLiteral("^\u2068Virtual_LCD_\\(1\\)\u2069 — 1920×1080$"), 10s);
+        D::waitForWindow(QStringLiteral("^Virtual_LCD_\\(1\\) — 1920×1080$"), 10s);
     EXPECT_FALSE(preview.isEmpty());
     EXPECT_TRUE(D::saveShot(preview, artefactPath(QStringLiteral("preview.png"))));
     EXPECT_TRUE(D::saveShot(main, artefactPath(QStringLiteral("main-window.png"))));
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, WindowsCarryTheProgramsClassAndPreviewsTheirRole)
     LumbraApp& app = start({{QStringLiteral("Named"), 1280, 720}});
     const QString main = waitForMain(app);
     ASSERT_FALSE(main.isEmpty());
-    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Named\u2069 — 1280×720$"), 10s);
+    const QString preview = D::waitForWindow(QStringLiteral("^Named — 1280×720$"), 10s);
     ASSERT_FALSE(preview.isEmpty());
     const QString programClass = QStringLiteral("WM_CLASS(STRING) = \"lumbra\", \"Lumbra\"");
     EXPECT_EQ(D::property(main, QStringLiteral("WM_CLASS")), programClass);
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, CtrlZeroBringsBackOneMainWindow)
     LumbraApp& app = start({{QStringLiteral("Stage"), 1280, 720}});
     const QString main = waitForMain(app);
     ASSERT_FALSE(main.isEmpty());
-    const QString preview = D::waitForWindow(QStringLiteral("^\u2068Stage\u2069 — 1280×720$"), 10s);
+    const QString preview = D::waitForWindow(QStringLiteral("^Stage — 1280×720$"), 10s);
     ASSERT_FALSE(preview.isEmpty());
 
     D::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});

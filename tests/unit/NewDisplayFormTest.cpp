@@ -66,19 +66,30 @@ TEST_F(NewDisplayFormTest, ANameThatIsNotValidUnicodeIsNeitherAddedNorSavedAndSt
     sheet->close();
 }
 
-TEST_F(NewDisplayFormTest, ACustomSizeIsClampedWhenAdded)
+// The fields show the size that was made, and keep it for the next display.
+TEST_F(NewDisplayFormTest, ACustomSizeIsClampedWhenAddedAndTheFieldsShowIt)
 {
+    const struct {
+        int width, height, madeWidth, madeHeight;
+    } cases[] = {
+        {100, 100, 320, 240},
+        {9000, -5, 8192, 240},
+        {1000, 700, 1000, 700},
+    };
     ContentView& view = make();
-    view.fields().setValues(
-        {QStringLiteral(" Stage "), DisplaySettingsRules::customPresetIndex, 100, 100, 60});
-    clickAdd();
-    ASSERT_EQ(m_manager->displays().size(), 1u);
-    const DisplayConfig& config = m_manager->displays()[0]->config();
-    EXPECT_EQ(config.name, QStringLiteral("Stage"));
-    EXPECT_EQ(config.width, 320);
-    EXPECT_EQ(config.height, 240);
-    // The custom size stays for the next display.
-    EXPECT_EQ(view.fields().values().customWidth, 100);
+    for (const auto& c : cases) {
+        view.fields().setValues(
+            {QStringLiteral(" Stage "), DisplaySettingsRules::customPresetIndex, c.width, c.height, 60});
+        clickAdd();
+        const DisplayConfig& config = m_manager->displays().back()->config();
+        EXPECT_EQ(config.name, QStringLiteral("Stage"));
+        EXPECT_EQ(config.width, c.madeWidth);
+        EXPECT_EQ(config.height, c.madeHeight);
+        EXPECT_EQ(view.fields().values().customWidth, c.madeWidth);
+        EXPECT_EQ(view.fields().values().customHeight, c.madeHeight);
+        EXPECT_EQ(view.fields().values().presetIndex, DisplaySettingsRules::customPresetIndex);
+    }
+    EXPECT_EQ(m_manager->displays().size(), std::size(cases));
 }
 
 TEST_F(NewDisplayFormTest, CopyMenuListsTheMonitorsOrSaysThereAreNone)

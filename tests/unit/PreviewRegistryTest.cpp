@@ -1,6 +1,8 @@
 #include "capture/DisplayPreviewView.h"
 #include "preview/PreviewWindow.h"
 
+#include <QWidget>
+
 #include "PreviewManagerFixture.h"
 
 using namespace lumbra;
@@ -11,6 +13,23 @@ namespace {
 using PreviewRegistryTest = test::PreviewManagerFixture;
 
 } // namespace
+
+// The default place of the first preview, at the primary screen's top right, would cover the
+// main window there.
+TEST_F(PreviewRegistryTest, ANewPreviewOpensClearOfTheMainWindow)
+{
+    DisplayManager& m = make({});
+    QWidget main;
+    main.setGeometry(800, 60, 500, 400);
+    main.show();
+    m.setMainWindow(&main);
+    m.addNewDisplay(QStringLiteral("Stage"), 1920, 1080, 60);
+    m_scheduler->runPending();
+    ASSERT_EQ(m.previewCount(), 1u);
+    const QRect frame = previewAt(0).window().geometry();
+    EXPECT_FALSE(frame.intersects(main.frameGeometry())) << frame.x() << "," << frame.y();
+    EXPECT_TRUE(QRect(0, 0, 1440, 875).contains(frame));
+}
 
 TEST_F(PreviewRegistryTest, EachDisplayHasOnePreviewAndItsBorderFollowsTheSwitch)
 {

@@ -1,5 +1,6 @@
 #include "manager/PreviewTiling.h"
 #include "capture/DisplayPreviewView.h"
+#include "manager/TileGeometry.h"
 #include "model/SettingsKeys.h"
 #include "preview/PreviewWindow.h"
 
@@ -40,6 +41,28 @@ TEST_F(PreviewTilingTest, FittedTilingRestoresFullScreenAndStoresTheLayout)
     EXPECT_EQ(m.tileLayout(), TileLayout::Horizontal);
     EXPECT_EQ(m.store().text(SettingsKeys::tileLayout), QStringLiteral("horizontal"));
     EXPECT_EQ(previewAt(2).window().geometry().y(), previewAt(0).window().geometry().y());
+}
+
+// Beside a main window on the 1440 × 875 primary screen; over it when the screen has no room.
+TEST_F(PreviewTilingTest, FittedTilingLeavesTheMainWindowFreeWhereTheScreenHasRoom)
+{
+    DisplayManager& m = make({record("A", 1), record("B", 2), record("C", 3)});
+    QWidget main;
+    main.setGeometry(20, 30, 420, 700);
+    main.show();
+    m.setMainWindow(&main);
+    m.tilePreviews();
+    for (std::size_t j = 0; j < 3; ++j) {
+        const QRect frame = previewAt(j).window().geometry();
+        EXPECT_FALSE(frame.intersects(main.frameGeometry())) << j;
+        EXPECT_TRUE(QRect(0, 0, 1440, 875).contains(frame)) << j;
+        EXPECT_GE(frame.width(), TileGeometry::minimumBesideWidth) << j;
+    }
+
+    main.setGeometry(0, 0, 1440, 875);
+    m.tilePreviews();
+    EXPECT_EQ(previewAt(0).window().geometry(), QRect(8, 37, 711, 400));
+    EXPECT_EQ(previewAt(2).window().geometry(), QRect(8, 439, 711, 400));
 }
 
 TEST_F(PreviewTilingTest, TilingOpensClosedPreviewsAndStoresALayoutEvenWithoutDisplays)

@@ -53,9 +53,11 @@ protected:
 
 TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
 {
-    // The name is isolated, and its control characters left out, so it cannot reorder or cut the
-    // rest of the title.
+    // A plain name stays exactly as typed, so a window rule can match the title; a name whose
+    // direction could reorder the rest (right-to-left letters, direction controls) is isolated, and
+    // control characters are always left out.
     const QString isolatedStudio = QStringLiteral("\u2068Studio\u2069");
+    const QString hebrew = QStringLiteral("\u05E1\u05D8\u05D5\u05D3\u05D9\u05D5");
     const struct {
         std::int64_t width, height;
         QString name;
@@ -64,12 +66,17 @@ TEST_F(PreviewWindowControllerTest, SizesTheContentFromTheDisplayAndTitlesIt)
         QString title;
     } cases[] = {
         {1920, 1080, QStringLiteral("Studio"), 270, QSize(480, 270),
-         isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
+         QStringLiteral("Studio \u2014 1920\u00D71080")},
         // Not rounded: 853.33…; the window, whole points only, is 853 high.
         {1080, 1920, QStringLiteral("Studio"), 480.0 * 1920 / 1080, QSize(480, 853),
-         isolatedStudio + QStringLiteral(" \u2014 1080\u00D71920")},
+         QStringLiteral("Studio \u2014 1080\u00D71920")},
         {1920, 1080, QStringLiteral("Stu\u202Edio") + QChar(0) + QStringLiteral("\n"), 270, QSize(480, 270),
          isolatedStudio + QStringLiteral(" \u2014 1920\u00D71080")},
+        {1920, 1080, QStringLiteral("Desk") + QChar(0) + QStringLiteral("\t2"), 270, QSize(480, 270),
+         QStringLiteral("Desk2 \u2014 1920\u00D71080")},
+        {1920, 1080, hebrew + QStringLiteral(" 2"), 270, QSize(480, 270),
+         QChar(0x2068) + hebrew + QStringLiteral(" 2") + QChar(0x2069) +
+             QStringLiteral(" \u2014 1920\u00D71080")},
     };
     for (const auto& c : cases) {
         const auto controller = makeController(makeDisplay(c.width, c.height, 1, std::nullopt, c.name));
@@ -168,8 +175,8 @@ TEST_F(PreviewWindowControllerTest, ARememberedFrameNarrowerThan80PointsOrUnread
         QRect frame;
     } cases[] = {
         {"{{100, 200}, {79.5, 300}}", QRect(defaultPlace, QSize(480, 270))},
-        // Used: 80 wide, 45 high; so narrow a frame never counts as on screen, so it is moved in.
-        {"{{100, 200}, {80, 300}}", QRect(40, 40, 80, 45)},
+        // Used: 80 wide, 45 high, wholly on the screen, so it stays.
+        {"{{100, 200}, {80, 300}}", QRect(100, 200, 80, 45)},
         {"{{100, 200}, {640}}", QRect(defaultPlace, QSize(480, 270))},
         {"not a frame", QRect(defaultPlace, QSize(480, 270))},
     };
@@ -214,28 +221,95 @@ TEST_F(PreviewWindowControllerTest, WithoutScreensTheWindowStaysAtTheOrigin)
     EXPECT_EQ(remembered->window().geometry(), QRect(5000, 5000, 640, 360));
 }
 
-TEST_F(PreviewWindowControllerTest, ARememberedFrameOffEveryScreenComesBackNearThePrimarysCorner)
+// At the start the screens may differ from when the frame was saved: a frame mostly off every
+// screen counts as lost, one partly off the screen it is mostly on comes wholly inside that one.
+TEST_F(PreviewWindowControllerTest, ARememberedFrameComesBackWhollyOnAScreen)
 {
-    const test::FakeScreenSource screens({QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)});
+    const std::vector<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)};
+    const std::vector<QRect> small{QRect(0, 0, 1366, 768)};
     const struct {
+        std::vector<QRect> screens;
         const char* stored;
         QRect frame;
     } cases[] = {
         // Far off: moved to 40 in from the primary's top-left, same size.
-        {"{{5000, 5000}, {640, 360}}", QRect(40, 40, 640, 360)},
-        // Only its outer 40 points on the primary: too little.
-        {"{{-600, -320}, {640, 360}}", QRect(40, 40, 640, 360)},
-        // A little more than 40 points on the primary: visible enough.
-        {"{{-599, -319}, {640, 360}}", QRect(-599, -319, 640, 360)},
+        {two, "{{5000, 5000}, {640, 360}}", QRect(40, 40, 640, 360)},
+        // A 40-point corner on the primary: lost.
+        {two, "{{-600, -320}, {640, 360}}", QRect(40, 40, 640, 360)},
+        // A little less than half on the primary: still lost.
+        {two, "{{-200, -100}, {640, 360}}", QRect(40, 40, 640, 360)},
+        // More than half on the primary: only pushed inside.
+        {two, "{{-100, -100}, {640, 360}}", QRect(0, 0, 640, 360)},
         // On the second screen only, above the primary's top: stays.
-        {"{{2000, -150}, {640, 360}}", QRect(2000, -150, 640, 360)},
-        // 80 wide: nothing is left once inset, so it never counts as visible.
-        {"{{100, 100}, {80, 45}}", QRect(40, 40, 80, 45)},
+        {two, "{{2000, -150}, {640, 360}}", QRect(2000, -150, 640, 360)},
+        // Across both screens, mostly on the second: inside the second.
+        {two, "{{1800, 500}, {640, 360}}", QRect(1920, 464, 640, 360)},
+        // Saved on a 1920 × 1080 screen, shown on 1366 × 768: 150 below the bottom, then past the
+        // right edge.
+        {small, "{{700, 558}, {640, 360}}", QRect(700, 408, 640, 360)},
+        {small, "{{1100, 100}, {480, 270}}", QRect(886, 100, 480, 270)},
     };
     for (const auto& c : cases) {
+        const test::FakeScreenSource screens(c.screens);
         const auto controller =
             makeController(makeDisplay(1920, 1080, 1, QString::fromUtf8(c.stored)), screens);
         EXPECT_EQ(controller->window().geometry(), c.frame) << c.stored;
+    }
+}
+
+// After a screen change, as when the monitor a preview was on is taken away and the window
+// manager leaves the preview hanging at the edge of the one that remains.
+TEST_F(PreviewWindowControllerTest, AfterAScreenChangeAPreviewMostlyOffEveryScreenGoesNearTheFirstsCorner)
+{
+    test::FakeScreenSource screens({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)});
+    const struct {
+        QPoint before;
+        QPoint after;
+    } cases[] = {
+        {{1870, 300}, {40, 40}},    // 50 points left on the remaining screen
+        {{2300, 300}, {40, 40}},    // wholly on the screen that went
+        {{1600, 300}, {1600, 300}}, // two thirds on: left where the user put it
+    };
+    for (const auto& c : cases) {
+        screens.areas = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)};
+        const auto controller = makeController(makeDisplay(1920, 1080, 1), screens);
+        controller->window().setFrame(QRect(c.before, QSize(480, 270)));
+        screens.areas = {QRect(0, 0, 1920, 1080)};
+        controller->ensureOnScreen();
+        EXPECT_EQ(controller->window().geometry(), QRect(c.after, QSize(480, 270))) << c.before.x();
+    }
+}
+
+// A preview at its default place that would cover the main window takes the next cascade place
+// clear of it, else a place beside it; a remembered frame is the user's and stays.
+TEST_F(PreviewWindowControllerTest, ANewPreviewKeepsClearOfTheMainWindowWhereTheScreenHasRoom)
+{
+    const test::FakeScreenSource screens({QRect(0, 0, 1280, 720)});
+    const QPoint defaultPlace(1280 - 480 - 40, 80);
+    const struct {
+        QRect main;
+        QString stored;
+        QRect frame;
+    } cases[] = {
+        {QRect(100, 450, 300, 200), QString(), QRect(defaultPlace, QSize(480, 270))},
+        // Over the first three cascade places: the fourth.
+        {QRect(740, 60, 100, 100), QString(), QRect(670, 170, 480, 270)},
+        // Over every cascade place, the widest strip on its left.
+        {QRect(500, 40, 600, 500), QString(), QRect(12, 40, 480, 270)},
+        // Below it, from its left edge.
+        {QRect(0, 0, 1280, 300), QString(), QRect(0, 308, 480, 270)},
+        // In the middle of the screen: as wide as the strip on its right (serial 1: no step along it).
+        {QRect(410, 85, 460, 502), QString(), QRect(878, 85, 402, 226)},
+        // The whole screen, or strips too narrow: no room, the default place stays.
+        {QRect(0, 0, 1280, 720), QString(), QRect(defaultPlace, QSize(480, 270))},
+        {QRect(100, 20, 1080, 680), QString(), QRect(defaultPlace, QSize(480, 270))},
+        {QRect(740, 60, 100, 100), QStringLiteral("{{760, 80}, {480, 270}}"),
+         QRect(defaultPlace, QSize(480, 270))},
+    };
+    for (const auto& c : cases) {
+        const auto controller = makeController(makeDisplay(1920, 1080, 1, c.stored), screens);
+        controller->keepClearOf(c.main);
+        EXPECT_EQ(controller->window().geometry(), c.frame) << c.main.x();
     }
 }
 

@@ -61,6 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
         FittedCase{"SingleVertical", TileLayout::Vertical, {wide}, {{8, 37, 1424, 801}}}),
     [](const testing::TestParamInfo<FittedCase>& info) { return info.param.name; });
 
+TEST(TileGeometry, TheAreaBesideAKeptFreeAreaIsTheLargestPartWithRoom)
+{
+    const std::vector<double> two{wide, wide};
+    const struct {
+        const char* name;
+        QRect keptFree;
+        QRectF part;
+    } cases[] = {
+        {"elsewhere", QRect(2000, 0, 400, 400), area},
+        {"at the left", QRect(0, 0, 400, 875), QRectF(QPointF(408, 8), QPointF(1432, 867))},
+        {"at the right", QRect(1000, 100, 440, 600), QRectF(QPointF(8, 8), QPointF(992, 867))},
+        {"along the top", QRect(0, 0, 1440, 300), QRectF(QPointF(8, 308), QPointF(1432, 867))},
+        {"everything", QRect(0, 0, 1440, 875), area},
+        // Strips 70 wide and 50 high: previews there would be too small to use.
+        {"all but the edges", QRect(70, 50, 1300, 775), area},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TileGeometry::areaBeside(TileLayout::Auto, two, area, c.keptFree), c.part) << c.name;
+}
+
 TEST(TileGeometry, ColumnCountsFollowTheLayout)
 {
     const std::vector<double> two{wide, wide};

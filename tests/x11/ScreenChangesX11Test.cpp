@@ -92,8 +92,8 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     const std::optional<QSize> framebuffer = XrandrProbe::screenSize();
     ASSERT_TRUE(framebuffer);
     ExtraMonitor extra(*framebuffer);
-    const QRect extraFirst(1920, 0, 1280, 720);
-    ASSERT_TRUE(XrandrProbe::run({QStringLiteral("--fb"), QStringLiteral("3520x1080")}));
+    const QRect extraFirst(1920, 0, 1366, 768);
+    ASSERT_TRUE(XrandrProbe::run({QStringLiteral("--fb"), QStringLiteral("3606x1080")}));
     ASSERT_TRUE(ExtraMonitor::add(extraFirst));
     ASSERT_TRUE(pollUntil([&] { return screenAt(extraFirst) != nullptr; }));
 
@@ -117,7 +117,7 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     const QRect saved = stage.window().geometry();
     stage.enterFullScreen(screenAt(extraFirst));
     ASSERT_TRUE(pollUntil([&] { return stage.window().geometry() == extraFirst; }));
-    const QRect onExtra(2000, 100, 480, 270);
+    const QRect onExtra(2300, 300, 480, 270);
     wings.window().setFrame(onExtra);
     QWidget main;
     manager.setMainWindow(&main);
@@ -133,12 +133,11 @@ TEST(ScreenChangesX11, PreviewsAndTheMainWindowFollowMonitorsThatChangeOrGo)
     EXPECT_TRUE(pollUntil([&] { return !stage.isInFullScreen() && stage.window().geometry() == saved; }))
         << describe(stage.window().geometry()).toStdString();
     EXPECT_EQ(stage.level(), StackingLevel::KeptOnTop);
-    // Who brings the other preview back first, the window manager or the program, is a race; the
-    // outcome a user sees is the same: at least 40 points of it on the remaining monitor.
+    // Whether the window manager first pulls the other preview to the edge of the remaining
+    // monitor (leaving a sliver on it) or not, it ends 40 points inside that monitor's corner.
     const QRect remaining(0, 0, 1920, 1080);
-    EXPECT_TRUE(pollUntil([&] {
-        return wings.window().geometry().adjusted(40, 40, -40, -40).intersects(remaining);
-    })) << describe(wings.window().geometry()).toStdString();
+    EXPECT_TRUE(pollUntil([&] { return wings.window().geometry() == QRect(40, 40, 480, 270); }))
+        << describe(wings.window().geometry()).toStdString();
     // Centred, give or take what the window manager's frame adds.
     EXPECT_TRUE(pollUntil([&] {
         const QPoint offCentre = main.frameGeometry().center() - remaining.center();
