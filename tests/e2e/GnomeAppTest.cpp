@@ -300,8 +300,9 @@ TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnsw
 
 // Keys typed into the program's windows in XWayland, where Qt follows GNOME's theme: Return adds from
 // the form's name field and saves from the edit sheet, also when the focus is on one of its closed
-// lists (the theme would press a group box's check box with it, and open the list).
-TEST_F(GnomeAppHealing, ReturnAddsFromTheFormAndSavesFromTheSheet)
+// lists (the theme would press a group box's check box with it, and open the list); Ctrl+Z undoes a
+// removal while the name field has the focus.
+TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
 {
     using D = DesktopProbe;
     ASSERT_NO_FATAL_FAILURE(startProgram({}));
@@ -331,6 +332,15 @@ TEST_F(GnomeAppHealing, ReturnAddsFromTheFormAndSavesFromTheSheet)
     EXPECT_TRUE(pollUntil(
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 20s));
     EXPECT_TRUE(pollUntil([] { return D::visibleWindows(QStringLiteral("^Edit Display$")).isEmpty(); }, 5s));
+
+    // After the trash, a click into the name field: the field has nothing to undo, so Ctrl+Z there
+    // undoes the removal.
+    D::clickAt(D::clientArea(main).topLeft() + QPoint(410, 323));
+    ASSERT_TRUE(pollUntil([&] { return SavedDisplaysFile::names(settings) == std::vector<QString>{}; }, 10s));
+    D::clickAt(D::clientArea(main).topLeft() + QPoint(270, 77));
+    D::key(QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(pollUntil(
+        [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 10s));
 }
 
 } // namespace

@@ -274,6 +274,39 @@ TEST_F(ContentViewTest, TheUndoBarNamesTheRemovedDisplayAndBringsItsRowBack)
     EXPECT_EQ(rows().size(), 1);
 }
 
+// The name field claims the undo key for itself; while a removal can be undone it keeps the key
+// only for an edit of its own, which it undoes first, and the next press undoes the removal.
+TEST_F(ContentViewTest, TheUndoKeyInTheNameFieldUndoesTheRemovalUnlessTheFieldHasAnEditToUndo)
+{
+    ContentView& view = make({record("Stage", 1920, 1080, 60, 1), record("Desk", 1280, 720, 60, 2)});
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* name = view.findChild<QLineEdit*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+
+    struct Case {
+        const char* typed; // into the field after the removal
+        const char* textAfterFirstUndo;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"Booth", ""}}) {
+        SCOPED_TRACE(c.typed);
+        rows()[0]->buttons()[2]->click();
+        m_scheduler->advance(DisplayManager::recreateDelay);
+        ASSERT_EQ(rows().size(), 1);
+        name->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+
+        QTest::keySequence(name, QKeySequence::Undo);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.textAfterFirstUndo));
+        if (*c.typed != '\0') {
+            EXPECT_EQ(rows().size(), 1) << "the field's own edit goes first";
+            QTest::keySequence(name, QKeySequence::Undo);
+        }
+        EXPECT_EQ(rows().size(), 2);
+        EXPECT_FALSE(view.undoBar().isVisible());
+    }
+}
+
 // Tab reaches the rows' buttons after the controls above them, row after row, and then the bar
 // below them, though the rows are made after the bar.
 TEST_F(ContentViewTest, TabGoesThroughEachRowsButtonsInOrder)
