@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -305,6 +307,18 @@ TEST_F(ContentViewTest, TheUndoKeyInTheNameFieldUndoesTheRemovalUnlessTheFieldHa
         EXPECT_EQ(rows().size(), 2);
         EXPECT_FALSE(view.undoBar().isVisible());
     }
+
+    // A spin box claims the key through the line edit inside it.
+    auto* preset = view.findChild<QComboBox*>(QStringLiteral("resolution"));
+    auto* width = view.findChild<QSpinBox*>(QStringLiteral("width"));
+    ASSERT_TRUE(preset && width);
+    preset->setCurrentIndex(preset->count() - 1); // Custom
+    rows()[0]->buttons()[2]->click();
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    width->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keySequence(width, QKeySequence::Undo);
+    EXPECT_EQ(rows().size(), 2);
 }
 
 // Tab reaches the rows' buttons after the controls above them, row after row, and then the bar
