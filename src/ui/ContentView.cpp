@@ -49,6 +49,7 @@ ContentView::ContentView(DisplayManager& manager, QWidget* parent) : QWidget(par
     });
     stack->addWidget(m_restoreNotices);
     m_form = new NewDisplayForm(manager, this);
+    m_form->installEventFilter(this);
     stack->addWidget(m_form);
     // The list takes what height the window has beyond the rest.
     stack->addWidget(makeDisplaysGroup(), 1);
@@ -282,6 +283,21 @@ void ContentView::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Where the platform theme counts Return among the keys that press buttons (GNOME's does), a
+    // group box keeps the press for its check box, even with none shown, and the form would never
+    // pass Return on to keyPressEvent. Passed on unused, it travels up as on any other desktop.
+    if (watched == m_form && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_form->isCheckable()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::hideEvent(QHideEvent* event)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -76,6 +77,8 @@ DisplaySettingsFields::DisplaySettingsFields(const Values& start, const QString&
     m_form->setRowVisible(m_identityNote, false);
 
     setValues(start);
+    m_preset->installEventFilter(this);
+    m_refreshRate->installEventFilter(this);
     connect(m_preset, &QComboBox::currentIndexChanged, this, &DisplaySettingsFields::showSizeRowIfCustom);
     connect(m_refreshRate, &QComboBox::currentIndexChanged, this,
             [this] { offerRefreshRates(m_refreshRate->currentData().toDouble()); });
@@ -142,6 +145,20 @@ void DisplaySettingsFields::focusName()
 {
     m_name->setFocus(Qt::OtherFocusReason);
     m_name->selectAll();
+}
+
+bool DisplaySettingsFields::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return from a closed list means what it means from the other fields, Add or Save, on every
+    // desktop: GNOME's theme would open the list with it. Space and Alt+Down still open it.
+    if (event->type() == QEvent::KeyPress && (watched == m_preset || watched == m_refreshRate)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DisplaySettingsFields::showNameProblem()

@@ -72,6 +72,9 @@ public:
     /// physical size and colours, which stay with the display all the same.
     void setIdentityUnused(bool unused);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QSpinBox* makeSizeBox(const QString& accessibleName);
     void showSizeRowIfCustom();

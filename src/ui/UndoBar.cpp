@@ -4,8 +4,11 @@
 #include "ui/TintedPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
@@ -24,7 +27,7 @@ UndoBar::UndoBar(QWidget* parent) : QWidget(parent)
     m_undo->setObjectName(QStringLiteral("undo"));
     connect(m_undo, &QPushButton::clicked, this, &UndoBar::undoClicked);
     // The usual key for undo, wherever the focus is in the window, while the bar is shown; a text
-    // field with the focus keeps it for its own undo.
+    // field with the focus keeps it only while it has an edit of its own to undo (see eventFilter).
     auto* key = new QAction(this);
     key->setShortcut(QKeySequence::Undo);
     key->setShortcutContext(Qt::WindowShortcut);
@@ -57,6 +60,49 @@ void UndoBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateText();
+}
+
+void UndoBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only while an undo is offered: the rest of the time the fields keep the key as usual.
+    qApp->installEventFilter(this);
+}
+
+void UndoBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+}
+
+namespace {
+
+// The line edit that takes the key for \a widget: itself, or the one inside a spin box or an
+// editable list.
+QLineEdit* lineEditOf(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit;
+    return widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+bool UndoBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A line edit claims the undo key before the window's shortcut is tried, even with nothing to
+    // undo. Left unclaimed, the key goes to the shortcut and undoes the removal instead.
+    if (event->type() != QEvent::ShortcutOverride ||
+        !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget != QApplication::focusWidget() || widget->window() != window())
+        return false;
+    QLineEdit* edit = lineEditOf(widget);
+    if (!edit || edit->isReadOnly() || edit->isUndoAvailable())
+        return false;
+    event->ignore();
+    return true;
 }
 
 void UndoBar::updateText()

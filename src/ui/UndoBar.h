@@ -12,7 +12,8 @@ namespace lumbra {
 
 /// The bar under the list that says which display was removed last and offers to undo it; hidden
 /// while no removal can be undone. The name is shown as ElidedLabel shows names, cut to the room
-/// the sentence leaves it. Ctrl+Z (the platform's undo key) undoes as well.
+/// the sentence leaves it. Ctrl+Z (the platform's undo key) undoes as well, from anywhere in the
+/// window, unless the focused field has an edit of its own to undo.
 class UndoBar final : public QWidget {
     Q_OBJECT
 
@@ -31,6 +32,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateText();

@@ -1,4 +1,5 @@
 // The real program on a private headless GNOME session: its displays are the compositor's monitors.
+#include "DesktopProbe.h"
 #include "GnomeSession.h"
 #include "LumbraApp.h"
 #include "Poll.h"
@@ -295,6 +296,51 @@ TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnsw
     EXPECT_EQ(logs.count(busy), 1) << logs.toStdString();
     EXPECT_TRUE(listed().isEmpty()) << "a refused display is not listed";
     EXPECT_TRUE(screenCastMonitors().empty());
+}
+
+// Keys typed into the program's windows in XWayland, where Qt follows GNOME's theme: Return adds from
+// the form's name field and saves from the edit sheet, also when the focus is on one of its closed
+// lists (the theme would press a group box's check box with it, and open the list); Ctrl+Z undoes a
+// removal while the name field has the focus.
+TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
+{
+    using D = DesktopProbe;
+    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    const QString settings = LumbraApp::settingsPath(m_workDir.path());
+    const QString main = D::waitForWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"), 30s);
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == main; }, 10s));
+
+    // The name field has the focus when the window opens.
+    D::xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Studio")});
+    D::key(QStringLiteral("Return"));
+    EXPECT_TRUE(pollUntil(
+        [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Studio")}; }, 20s));
+    ASSERT_TRUE(pollUntil([] { return screenCastMonitors().size() == 1; }, 20s));
+
+    // The first row's pencil, in the window's own area (fixed width, the session's fixed fonts).
+    D::clickAt(D::clientArea(main).topLeft() + QPoint(380, 323));
+    const QString sheet = D::waitForWindow(QStringLiteral("^Edit Display$"), 10s);
+    ASSERT_FALSE(sheet.isEmpty());
+    ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == sheet; }, 10s));
+    D::key(QStringLiteral("ctrl+a"));
+    D::xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Booth")});
+    D::key(QStringLiteral("Tab")); // onto the resolution list
+    D::key(QStringLiteral("Return"));
+    EXPECT_TRUE(pollUntil(
+        [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 20s));
+    EXPECT_TRUE(pollUntil([] { return D::visibleWindows(QStringLiteral("^Edit Display$")).isEmpty(); }, 5s));
+
+    // After the trash, a click into the name field: the field has nothing to undo, so Ctrl+Z there
+    // undoes the removal.
+    D::clickAt(D::clientArea(main).topLeft() + QPoint(410, 323));
+    ASSERT_TRUE(pollUntil([&] { return SavedDisplaysFile::names(settings) == std::vector<QString>{}; }, 10s));
+    D::clickAt(D::clientArea(main).topLeft() + QPoint(270, 77));
+    D::key(QStringLiteral("ctrl+z"));
+    EXPECT_TRUE(pollUntil(
+        [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 10s));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -272,6 +274,51 @@ TEST_F(ContentViewTest, TheUndoBarNamesTheRemovedDisplayAndBringsItsRowBack)
     m_scheduler->advance(DisplayManager::undoPeriod);
     EXPECT_FALSE(view.undoBar().isVisible());
     EXPECT_EQ(rows().size(), 1);
+}
+
+// The name field claims the undo key for itself; while a removal can be undone it keeps the key
+// only for an edit of its own, which it undoes first, and the next press undoes the removal.
+TEST_F(ContentViewTest, TheUndoKeyInTheNameFieldUndoesTheRemovalUnlessTheFieldHasAnEditToUndo)
+{
+    ContentView& view = make({record("Stage", 1920, 1080, 60, 1), record("Desk", 1280, 720, 60, 2)});
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* name = view.findChild<QLineEdit*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+
+    struct Case {
+        const char* typed; // into the field after the removal
+        const char* textAfterFirstUndo;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"Booth", ""}}) {
+        SCOPED_TRACE(c.typed);
+        rows()[0]->buttons()[2]->click();
+        m_scheduler->advance(DisplayManager::recreateDelay);
+        ASSERT_EQ(rows().size(), 1);
+        name->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(name, QString::fromLatin1(c.typed));
+
+        QTest::keySequence(name, QKeySequence::Undo);
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.textAfterFirstUndo));
+        if (*c.typed != '\0') {
+            EXPECT_EQ(rows().size(), 1) << "the field's own edit goes first";
+            QTest::keySequence(name, QKeySequence::Undo);
+        }
+        EXPECT_EQ(rows().size(), 2);
+        EXPECT_FALSE(view.undoBar().isVisible());
+    }
+
+    // A spin box claims the key through the line edit inside it.
+    auto* preset = view.findChild<QComboBox*>(QStringLiteral("resolution"));
+    auto* width = view.findChild<QSpinBox*>(QStringLiteral("width"));
+    ASSERT_TRUE(preset && width);
+    preset->setCurrentIndex(preset->count() - 1); // Custom
+    rows()[0]->buttons()[2]->click();
+    m_scheduler->advance(DisplayManager::recreateDelay);
+    width->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keySequence(width, QKeySequence::Undo);
+    EXPECT_EQ(rows().size(), 2);
 }
 
 // Tab reaches the rows' buttons after the controls above them, row after row, and then the bar
