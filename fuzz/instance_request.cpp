@@ -14,18 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > static_cast<std::size_t>(InstanceProtocol::maximumRequestSize))
         return 0;
     const QByteArray line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QString error;
-    const auto request = InstanceProtocol::decodeRequest(line, error);
+    const auto request = InstanceProtocol::decodeRequest(line);
     if (!request) {
-        check(!error.isEmpty(), "a refused request is answered in words");
+        check(!request.reason().isEmpty(), "a refused request is answered in words");
         return 0;
     }
-    const QByteArray encoded = InstanceProtocol::encode(*request);
+    const QByteArray encoded = InstanceProtocol::encode(request.value());
     check(encoded.endsWith('\n') && encoded.count('\n') == 1, "a request is one line");
-    const auto again = InstanceProtocol::decodeRequest(encoded, error);
-    check(again.has_value() && *again == *request, "the request survives encoding and decoding");
+    const auto again = InstanceProtocol::decodeRequest(encoded);
+    check(again && again.value() == request.value(), "the request survives encoding and decoding");
     // Any answer read back is the one written.
-    const InstanceProtocol::Reply reply = InstanceProtocol::Reply::failure(request->name);
+    const InstanceProtocol::Reply reply = InstanceProtocol::Reply::failure(request.value().name);
     check(InstanceProtocol::decodeReply(InstanceProtocol::encode(reply)) == reply, "the answer survives");
     return 0;
 }
