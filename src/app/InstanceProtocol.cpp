@@ -56,27 +56,28 @@ std::optional<QJsonObject> objectIn(QByteArray line)
     return document.object();
 }
 
-// A whole number in [1, largestNumber].
-std::optional<std::int64_t> wholeNumberIn(const QJsonValue& value)
+// A whole number in [lowest, highest].
+std::optional<std::int64_t> wholeNumberBetween(const QJsonValue& value, double lowest, double highest)
 {
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (!(number >= 1 && number <= largestNumber) || std::floor(number) != number)
+    if (!(number >= lowest && number <= highest) || std::floor(number) != number)
         return std::nullopt;
     return static_cast<std::int64_t>(number);
+}
+
+// A whole number in [1, largestNumber].
+std::optional<std::int64_t> wholeNumberIn(const QJsonValue& value)
+{
+    return wholeNumberBetween(value, 1, largestNumber);
 }
 
 // A whole number of milliseconds on the monotonic clock, which starts at the boot.
 std::optional<std::int64_t> instantIn(const QJsonValue& value)
 {
     constexpr double largestExact = 9007199254740992.0; // 2^53
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!(number >= 0 && number <= largestExact) || std::floor(number) != number)
-        return std::nullopt;
-    return static_cast<std::int64_t>(number);
+    return wholeNumberBetween(value, 0, largestExact);
 }
 
 QJsonObject encodeDisplay(const InstanceProtocol::Display& display)

@@ -302,6 +302,17 @@ PipeWireStream::Format PipeWireVideoStream::format() const
     return format;
 }
 
+template <void (PipeWireVideoStream::*Step)()> void PipeWireVideoStream::onStreamThread()
+{
+    pw_loop_invoke(
+        pw_thread_loop_get_loop(m_loop),
+        [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
+            (self(data)->*Step)();
+            return 0;
+        },
+        0, nullptr, 0, false, this);
+}
+
 void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
 {
     // The loop holds this lock while it calls a sink, so once it is ours no call is under way.
@@ -312,13 +323,7 @@ void PipeWireVideoStream::setSink(std::weak_ptr<PipeWireFrameSink> sink)
     // What the new sink has missed comes on the stream's thread: the failure, or else the picture
     // on screen, which a producer with nothing new to show may not send again for a long time.
     if (m_failure || m_latest) {
-        pw_loop_invoke(
-            pw_thread_loop_get_loop(m_loop),
-            [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
-                self(data)->catchUpSink();
-                return 0;
-            },
-            0, nullptr, 0, false, this);
+        onStreamThread<&PipeWireVideoStream::catchUpSink>();
     }
     pw_thread_loop_unlock(m_loop);
 }
@@ -330,13 +335,7 @@ void PipeWireVideoStream::setOnFailure(std::function<void(const QString& why)> o
     m_watcherTold = false;
     // Told on the stream's thread, as a failure that comes later would be.
     if (m_failure) {
-        pw_loop_invoke(
-            pw_thread_loop_get_loop(m_loop),
-            [](spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data) {
-                self(data)->tellWatcherOfFailure();
-                return 0;
-            },
-            0, nullptr, 0, false, this);
+        onStreamThread<&PipeWireVideoStream::tellWatcherOfFailure>();
     }
     pw_thread_loop_unlock(m_loop);
 }

@@ -53,6 +53,8 @@ private:
     void tellWatcherOfFailure();
     /// Gives a sink set after the start what it missed: the failure, or the latest picture.
     void catchUpSink();
+    /// Runs \a Step on the stream's thread, as the loop's own events run; call with the loop locked.
+    template <void (PipeWireVideoStream::*Step)()> void onStreamThread();
 
     void onCoreDone(std::uint32_t id, int seq);
     void onCoreError(std::uint32_t id, int res, const char* message);
