@@ -7,14 +7,14 @@ namespace lumbra {
 
 std::unique_ptr<BackendServices> X11BackendServices::make(const BackendSetup&)
 {
-    return std::make_unique<X11BackendServices>(X11Services::refusesThisClient());
+    return std::make_unique<X11BackendServices>(X11Services::screenAccess());
 }
 
 BackendDescription X11BackendServices::describe() const
 {
     BackendDescription description;
     description.name = tr("X11");
-    if (m_untrusted) {
+    if (!m_screenAccess) {
         description.limits =
             tr("The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made.");
         return description;
@@ -27,8 +27,8 @@ std::unique_ptr<VirtualDisplayService> X11BackendServices::makeVirtualDisplaySer
 {
     if (auto service = X11Services::connectVirtualDisplays())
         return service;
-    return UnavailableServices::virtualDisplays(X11Services::refusesThisClient() ? DisplayRefusal::Untrusted
-                                                                                 : DisplayRefusal::NoServer);
+    return UnavailableServices::virtualDisplays(m_screenAccess ? DisplayRefusal::NoServer
+                                                               : DisplayRefusal::Untrusted);
 }
 
 std::unique_ptr<DisplayQueryService> X11BackendServices::makeDisplayQueryService()
@@ -40,7 +40,7 @@ std::unique_ptr<DisplayQueryService> X11BackendServices::makeDisplayQueryService
 
 std::unique_ptr<CaptureService> X11BackendServices::makeCaptureService()
 {
-    if (auto service = X11Services::connectCapture())
+    if (auto service = X11Services::connectCapture(m_screenAccess))
         return service;
     return UnavailableServices::capture();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BackendServices.h"
+#include "platform/CaptureService.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class X11BackendServices final : public BackendServices {
 public:
     /// Asks the server once whether it trusts this client, for the words.
     static std::unique_ptr<BackendServices> make(const BackendSetup& setup);
-    explicit X11BackendServices(bool untrusted) : m_untrusted(untrusted) {}
+    explicit X11BackendServices(CaptureAccess screenAccess) : m_screenAccess(std::move(screenAccess)) {}
 
     BackendDescription describe() const override;
     std::unique_ptr<VirtualDisplayService> makeVirtualDisplayService() override;
@@ -22,8 +23,8 @@ public:
     std::unique_ptr<CaptureService> makeCaptureService() override;
 
 private:
-    // The server answers but does not let this client read the screen, nor use RandR.
-    const bool m_untrusted;
+    // Refused when the server answers but does not let this client read the screen, nor use RandR.
+    const CaptureAccess m_screenAccess;
 };
 
 } // namespace lumbra

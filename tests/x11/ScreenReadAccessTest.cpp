@@ -45,7 +45,7 @@ TEST_F(ScreenReadAccessTest, AnUntrustedClientIsToldItCannotCaptureAndWhatToDo)
     // The factory's way and the backend's give the same answer: the capture service is there to say it.
     PlatformFactory platform(Backend::X11);
     for (const std::unique_ptr<CaptureService>& service :
-         {X11Services::connectCapture(), platform.makeCaptureService()}) {
+         {X11Services::connectCapture(X11Services::screenAccess()), platform.makeCaptureService()}) {
         ASSERT_TRUE(service);
         const CaptureAccess access = service->preflightAccess();
         EXPECT_FALSE(access.granted);
@@ -86,7 +86,7 @@ TEST_F(ScreenReadAccessTest, TheSessionsOwnCookieMayCapture)
 {
     useCookie("xauthority");
     EXPECT_TRUE(PlatformFactory(Backend::X11).description().limits.isEmpty());
-    const std::unique_ptr<CaptureService> service = X11Services::connectCapture();
+    const std::unique_ptr<CaptureService> service = X11Services::connectCapture(X11Services::screenAccess());
     ASSERT_TRUE(service);
     EXPECT_TRUE(service->preflightAccess().granted);
     EXPECT_TRUE(service->preflightAccess().advice.isEmpty());

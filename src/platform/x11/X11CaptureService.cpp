@@ -1,5 +1,6 @@
 #include "platform/x11/X11CaptureService.h"
 
+#include "platform/MainLoop.h"
 #include "platform/x11/ActiveMonitors.h"
 #include "platform/x11/DamageFeed.h"
 #include "platform/x11/MonitorPoll.h"
@@ -48,11 +49,8 @@ void X11CaptureService::listCapturableContent(
         // Other clients' processes cannot be told reliably on X11; this one is what a target hides.
         content->clients.push_back({QCoreApplication::applicationPid()});
     }
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [completion = std::move(completion), content = std::move(content)] { completion(content); },
-            Qt::QueuedConnection);
-    }
+    MainLoop::later(
+        [completion = std::move(completion), content = std::move(content)] { completion(content); });
 }
 
 std::unique_ptr<CaptureStream> X11CaptureService::makeStream(const CaptureTarget& target,

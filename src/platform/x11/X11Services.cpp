@@ -23,14 +23,12 @@ std::unique_ptr<DisplayQueryService> X11Services::connectDisplayQueries()
     return X11DisplayQueryService::connect();
 }
 
-std::unique_ptr<CaptureService> X11Services::connectCapture()
+std::unique_ptr<CaptureService> X11Services::connectCapture(const CaptureAccess& access)
 {
     // A client the server does not trust cannot see RandR either, so it would get no service at
     // all; it gets one that says why it cannot capture.
-    if (const std::unique_ptr<XcbConnection> connection = XcbConnection::open(nullptr)) {
-        if (CaptureAccess access = ScreenReadAccess::check(*connection); !access)
-            return std::make_unique<UnavailableCaptureService>(std::move(access));
-    }
+    if (!access)
+        return std::make_unique<UnavailableCaptureService>(access);
     return X11CaptureService::connect();
 }
 
@@ -56,10 +54,10 @@ std::unique_ptr<InstanceClaim> X11Services::connectInstanceClaim()
     return nullptr;
 }
 
-bool X11Services::refusesThisClient()
+CaptureAccess X11Services::screenAccess()
 {
     const std::unique_ptr<XcbConnection> connection = XcbConnection::open(nullptr);
-    return connection && !ScreenReadAccess::check(*connection).granted;
+    return connection ? ScreenReadAccess::check(*connection) : CaptureAccess{};
 }
 
 std::shared_ptr<void> X11Services::holdDisplay()

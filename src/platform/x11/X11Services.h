@@ -20,18 +20,18 @@ public:
 
     static std::unique_ptr<VirtualDisplayService> connectVirtualDisplays();
     static std::unique_ptr<DisplayQueryService> connectDisplayQueries();
-    /// Where the server does not let this client read the screen, one that captures nothing and
-    /// says why (see ScreenReadAccess).
-    static std::unique_ptr<CaptureService> connectCapture();
+    /// Where \a access, as screenAccess() told it, is refused, one that captures nothing and says why.
+    static std::unique_ptr<CaptureService> connectCapture(const CaptureAccess& access);
     static std::unique_ptr<GlobalHotKeyService> connectGlobalHotKeys();
     /// On the toolkit's own connection, as the window hints are.
     static std::unique_ptr<PointerButtons> connectPointerButtons();
     static std::unique_ptr<WindowHints> connectWindowHints();
     /// The selection that makes one start per display the running instance.
     static std::unique_ptr<InstanceClaim> connectInstanceClaim();
-    /// True when the X server in $DISPLAY answers but does not let this client read the screen,
-    /// as it treats one it does not trust (see ScreenReadAccess); such a client sees no RandR.
-    static bool refusesThisClient();
+    /// Refused when the X server in $DISPLAY answers but does not let this client read the screen,
+    /// as it treats one it does not trust (see ScreenReadAccess); such a client sees no RandR. The
+    /// trust belongs to the connection's cookie, so one answer holds for the whole run.
+    static CaptureAccess screenAccess();
     /// A connection to the X server in $DISPLAY, open while the returned object lives; null when
     /// the server takes none.
     static std::shared_ptr<void> holdDisplay();
