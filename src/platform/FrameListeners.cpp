@@ -13,10 +13,12 @@ void FrameListeners::tell(FrameStatus status, const FrameSurfacePtr& surface) co
     CapturedFrame frame;
     frame.status = status;
     frame.surface = surface;
-    // Copied: a listener may add listeners to this stream while it is told.
-    const std::vector<std::weak_ptr<FrameListener>> listeners = m_listeners;
-    for (const std::weak_ptr<FrameListener>& weak : listeners) {
-        if (const std::shared_ptr<FrameListener> listener = weak.lock())
+    // By index and up to the count at the start: a listener may add listeners to this stream
+    // while it is told, which moves the vector and is heard from the next frame on. No copy of the
+    // list is made per frame.
+    const std::size_t count = m_listeners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const std::shared_ptr<FrameListener> listener = m_listeners[i].lock())
             listener->frameArrived(frame, MediaKind::Video);
     }
 }
