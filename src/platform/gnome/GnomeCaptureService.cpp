@@ -1,11 +1,10 @@
 #include "platform/gnome/GnomeCaptureService.h"
 
+#include "platform/MainLoop.h"
 #include "platform/QtScheduler.h"
 #include "platform/gnome/GnomeCaptureStream.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/SinkClaims.h"
-
-#include <QCoreApplication>
 
 namespace lumbra {
 
@@ -34,11 +33,8 @@ void GnomeCaptureService::listCapturableContent(
         content.displays.push_back({id});
     // No clients: under Wayland nobody learns where other clients' windows are, nor ours, so
     // no process's windows can be left out of a picture and none is offered to be hidden.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app, [completion = std::move(completion), content = std::move(content)] { completion(content); },
-            Qt::QueuedConnection);
-    }
+    MainLoop::later(
+        [completion = std::move(completion), content = std::move(content)] { completion(content); });
 }
 
 std::unique_ptr<CaptureStream> GnomeCaptureService::makeStream(const CaptureTarget& target,
