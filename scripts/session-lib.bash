@@ -41,7 +41,8 @@ session_root() {
 
 # Replaces the calling (background) shell with a program of the session in DIR: this machine's, or
 # the root's inside the session's namespace, with only the session's variables (and any NAME=VALUE
-# given before the program). With DIR/uid the program runs as that user.
+# given before the program). With DIR/uid the program runs as that user; HOME is $SESSION_HOME,
+# else DIR/home.
 exec_in_session() {
     local dir=$1 root user=()
     shift
@@ -56,7 +57,7 @@ exec_in_session() {
     fi
     exec nsenter --target "$(read_pid "$dir/namespace.pid")" --mount -- \
         chroot "$root" "${user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        HOME="$dir/home" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+        HOME="${SESSION_HOME:-$dir/home}" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
         DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" "$@"
 }
 
