@@ -77,6 +77,7 @@ public:
     struct Display {
         std::shared_ptr<FakePipeWireStream> stream = std::make_shared<FakePipeWireStream>();
         QSize size;
+        std::optional<QPoint> origin = QPoint(0, 0); ///< at the layout's corner unless a test moves it
     };
     std::map<std::uint32_t, Display> displays;
 
@@ -96,6 +97,11 @@ public:
     {
         const auto found = displays.find(id);
         return found == displays.end() ? QSize() : found->second.size;
+    }
+    std::optional<QPoint> originOf(std::uint32_t id) override
+    {
+        const auto found = displays.find(id);
+        return found == displays.end() ? std::nullopt : found->second.origin;
     }
 };
 
@@ -304,6 +310,39 @@ TEST_F(GnomeCaptureTest, OnlyTheDamagedAreaIsRedone)
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[1].topLeft, white);
     EXPECT_EQ(pictures[1].bottomRight, red);
+}
+
+// mutter 48 places a monitor's damage in its layout: the monitor's place comes off before scaling.
+TEST_F(GnomeCaptureTest, DamagePlacedInTheLayoutIsRedoneWhereItIsInThePicture)
+{
+    m_directory->displays[displayID].origin = QPoint(1280, 0);
+    const std::unique_ptr<CaptureStream> stream = start({160, 90});
+    source().push(solid(displaySize, red));
+    wait(20ms);
+    source().push(solid(displaySize, white), std::vector<QRect>{QRect(QPoint(1280, 0), QSize(10, 10))});
+    settle();
+    const std::vector<Received> pictures = m_output->pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1].topLeft, white);
+    EXPECT_EQ(pictures[1].bottomRight, red);
+}
+
+// Once the display is moved, damage read against its old place could miss what changed: the next
+// picture is made whole.
+TEST_F(GnomeCaptureTest, AMovedDisplaysNextPictureIsWhole)
+{
+    m_directory->displays[displayID].origin = QPoint(1280, 0);
+    const std::unique_ptr<CaptureStream> stream = start({160, 90});
+    source().push(solid(displaySize, red));
+    wait(20ms);
+    m_directory->displays[displayID].origin = QPoint(0, 720);
+    wait(GnomeCaptureStream::idleInterval);
+    source().push(solid(displaySize, white), std::vector<QRect>{QRect(QPoint(0, 720), QSize(10, 10))});
+    settle();
+    const std::vector<Received> pictures = m_output->pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1].topLeft, white);
+    EXPECT_EQ(pictures[1].bottomRight, white);
 }
 
 TEST_F(GnomeCaptureTest, FramesFasterThanTheIntervalAreHeldToItAndTheLastStillShows)

@@ -95,6 +95,7 @@ void GnomeCaptureStream::start(std::function<void(CaptureResult)> completion)
     m_outlet->deliveredSinceTick = false;
     m_sink = makeSink();
     m_sink->setOutputSize(m_outputSize);
+    m_sink->setMonitorOrigin(m_directory->originOf(m_displayID));
     m_outlet->sink = m_sink;
     m_source = source;
     // Posted before the first frame, so the caller hears of the start first.
@@ -175,6 +176,8 @@ void GnomeCaptureStream::idleTick()
         m_outlet->stop(QStringLiteral("Display %1 is gone").arg(m_displayID));
         return;
     }
+    // The monitor may have been moved; the answer costs a call only after the monitors changed.
+    m_sink->setMonitorOrigin(m_directory->originOf(m_displayID));
     // Measured from tick to tick rather than from the last buffer, which a timer's slack would
     // stretch to two intervals.
     if (!m_outlet->deliveredSinceTick)

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <QPoint>
 #include <QSize>
 
 namespace lumbra {
@@ -22,6 +24,9 @@ public:
     virtual std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) = 0;
     /// The display's current size in pixels; empty when there is no such display.
     virtual QSize pixelSize(std::uint32_t displayID) = 0;
+    /// Where the display's monitor is in the compositor's layout now, in pixels of the layout that
+    /// are the display's own; nothing when that is not known. On the main thread.
+    virtual std::optional<QPoint> originOf(std::uint32_t displayID) = 0;
 };
 
 } // namespace lumbra

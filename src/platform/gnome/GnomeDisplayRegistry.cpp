@@ -1,8 +1,12 @@
 #include "platform/gnome/GnomeDisplayRegistry.h"
 
 #include "platform/gnome/MonitorNumbers.h"
+#include "platform/gnome/MonitorOrigins.h"
 
 namespace lumbra {
+
+GnomeDisplayRegistry::GnomeDisplayRegistry() = default;
+GnomeDisplayRegistry::~GnomeDisplayRegistry() = default;
 
 std::optional<std::uint32_t> GnomeDisplayRegistry::add(Display display)
 {
@@ -70,6 +74,18 @@ QSize GnomeDisplayRegistry::pixelSize(std::uint32_t displayID)
 {
     const std::optional<Display> display = find(displayID);
     return display ? display->pixelSize : QSize();
+}
+
+std::optional<QPoint> GnomeDisplayRegistry::originOf(std::uint32_t displayID)
+{
+    const std::optional<Display> display = find(displayID);
+    if (!display)
+        return std::nullopt;
+    if (!m_originsTried) {
+        m_originsTried = true;
+        m_origins = MonitorOrigins::connect();
+    }
+    return m_origins ? m_origins->originOf(display->monitor) : std::nullopt;
 }
 
 } // namespace lumbra

@@ -17,6 +17,8 @@ namespace lumbra {
 
 /// Lumbra's live displays on GNOME: the number each was given, the compositor monitor that
 /// shows it and its stream. Shared by the services, which each see the others' displays.
+class MonitorOrigins;
+
 class GnomeDisplayRegistry final : public GnomeDisplayDirectory {
 public:
     struct Display {
@@ -25,6 +27,11 @@ public:
         std::weak_ptr<PipeWireStream> stream;
         QSize pixelSize;
     };
+
+    GnomeDisplayRegistry();
+    ~GnomeDisplayRegistry() override;
+    GnomeDisplayRegistry(const GnomeDisplayRegistry&) = delete;
+    GnomeDisplayRegistry& operator=(const GnomeDisplayRegistry&) = delete;
 
     /// Records \a display under a number not in use, 1 to MonitorNumbers::lastOwnNumber;
     /// nothing when every number is taken.
@@ -40,12 +47,17 @@ public:
     std::vector<std::uint32_t> liveDisplays() override;
     std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) override;
     QSize pixelSize(std::uint32_t displayID) override;
+    /// Asks the compositor on a connection of its own, made at the first call.
+    std::optional<QPoint> originOf(std::uint32_t displayID) override;
 
 private:
     // The capture side may ask from another thread than the one that makes displays.
     mutable std::mutex m_mutex;
     std::map<std::uint32_t, Display> m_displays;
     std::uint32_t m_lastNumber = 0;
+    // Main thread only, as originOf.
+    std::unique_ptr<MonitorOrigins> m_origins;
+    bool m_originsTried = false;
 };
 
 } // namespace lumbra

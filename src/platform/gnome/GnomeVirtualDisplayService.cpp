@@ -60,4 +60,9 @@ QSize GnomeVirtualDisplayService::pixelSize(std::uint32_t displayID)
     return m_registry->pixelSize(displayID);
 }
 
+std::optional<QPoint> GnomeVirtualDisplayService::originOf(std::uint32_t displayID)
+{
+    return m_registry->originOf(displayID);
+}
+
 } // namespace lumbra

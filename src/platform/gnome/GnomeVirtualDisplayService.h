@@ -35,6 +35,7 @@ public:
     std::vector<std::uint32_t> liveDisplays() override;
     std::weak_ptr<PipeWireStream> streamOf(std::uint32_t displayID) override;
     QSize pixelSize(std::uint32_t displayID) override;
+    std::optional<QPoint> originOf(std::uint32_t displayID) override;
 
 private:
     GnomeVirtualDisplayService(std::shared_ptr<GnomeMonitorBackend> backend,

@@ -113,6 +113,12 @@ bool MutterBus::waitUntil(const std::function<bool()>& done, Clock::time_point d
     }
 }
 
+void MutterBus::deliverPending()
+{
+    while (g_main_context_iteration(m_context.get(), FALSE)) {
+    }
+}
+
 void MutterBus::close()
 {
     if (!g_dbus_connection_is_closed(m_connection.get()))

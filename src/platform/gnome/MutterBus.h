@@ -56,6 +56,9 @@ public:
     bool waitUntil(const std::function<bool()>& done, Clock::time_point deadline,
                    std::chrono::milliseconds poll = std::chrono::milliseconds(100));
 
+    /// Delivers the signals that have arrived, without waiting for more.
+    void deliverPending();
+
     /// Closes the connection now; every later call fails.
     void close();
     bool isClosed() const;

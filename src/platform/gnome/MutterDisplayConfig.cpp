@@ -71,4 +71,10 @@ std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test,
     return accepted;
 }
 
+std::unique_ptr<GioSignalSubscription> MutterDisplayConfig::watchChanges(std::function<void()> changed) const
+{
+    return m_bus->subscribe(service, objectPath, interfaceName, "MonitorsChanged",
+                            [changed = std::move(changed)](GVariant*) { changed(); });
+}
+
 } // namespace lumbra

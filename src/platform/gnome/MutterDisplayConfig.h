@@ -13,6 +13,7 @@
 
 namespace lumbra {
 
+class GioSignalSubscription;
 class MutterBus;
 
 /// The compositor's monitor configuration, org.gnome.Mutter.DisplayConfig, read through a bus.
@@ -38,6 +39,10 @@ public:
     std::optional<MutterDisplayState>
     waitFor(const Test& test, Clock::time_point deadline,
             std::chrono::milliseconds poll = std::chrono::milliseconds(100)) const;
+
+    /// Calls \a changed at each MonitorsChanged signal that the bus delivers while the returned
+    /// subscription lives.
+    std::unique_ptr<GioSignalSubscription> watchChanges(std::function<void()> changed) const;
 
 private:
     const std::shared_ptr<MutterBus> m_bus;

@@ -22,6 +22,12 @@ void ScaledFrameSink::setOutputSize(QSize size)
     m_wanted = size;
 }
 
+void ScaledFrameSink::setMonitorOrigin(std::optional<QPoint> origin)
+{
+    const std::lock_guard lock(m_wantedLock);
+    m_origin = origin;
+}
+
 void ScaledFrameSink::retry()
 {
     const std::lock_guard lock(m_lock);
@@ -64,9 +70,16 @@ void ScaledFrameSink::streamFailed(const QString& why)
 void ScaledFrameSink::applyGeometry(QSize frameSize)
 {
     QSize wanted;
+    std::optional<QPoint> origin;
     {
         const std::lock_guard lock(m_wantedLock);
         wanted = m_wanted;
+        origin = m_origin;
+    }
+    if (origin != m_damage.origin()) {
+        // Damage read against the old place may have missed what changed.
+        m_damage.setOrigin(origin);
+        m_whole = true;
     }
     const QSize target = OutputSize::fit(frameSize, wanted);
     if (frameSize == m_scaler.source() && target == m_scaler.target())
@@ -77,18 +90,21 @@ void ScaledFrameSink::applyGeometry(QSize frameSize)
     m_whole = true;
 }
 
-QRegion ScaledFrameSink::changedArea(const PipeWireFrame& frame) const
+QRegion ScaledFrameSink::changedArea(const PipeWireFrame& frame)
 {
     if (!frame.damageKnown)
         return QRegion(m_kept.rect());
+    const std::optional<std::vector<QRect>> damage = m_damage.changed(frame.damage, frame.size);
+    if (!damage)
+        return QRegion(m_kept.rect());
     QRegion changed;
-    if (frame.damage.size() > maximumDamageRects) {
+    if (damage->size() > maximumDamageRects) {
         QRect all;
-        for (const QRect& r : frame.damage)
+        for (const QRect& r : *damage)
             all |= r;
         changed = m_scaler.targetArea(all);
     } else {
-        for (const QRect& r : frame.damage)
+        for (const QRect& r : *damage)
             changed += m_scaler.targetArea(r);
     }
     return changed;

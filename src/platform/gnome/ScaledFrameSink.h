@@ -2,6 +2,7 @@
 
 #include "platform/CaptureService.h"
 #include "platform/FramePacer.h"
+#include "platform/gnome/DamageReading.h"
 #include "platform/gnome/FrameScaler.h"
 #include "platform/gnome/PictureRing.h"
 #include "platform/pipewire/PipeWireFrame.h"
@@ -44,6 +45,9 @@ public:
     /// The size pictures are delivered at from the next frame on (aspect kept, never larger than
     /// the frame); empty: the frame's own size. Any thread.
     void setOutputSize(QSize size);
+    /// Where the display's monitor is in the compositor's layout (nothing: not known), which the
+    /// damage of later frames is read against; a new place makes the next picture whole. Any thread.
+    void setMonitorOrigin(std::optional<QPoint> origin);
     /// Hands on a picture that waited for its turn, if it is due. Any thread.
     void retry();
 
@@ -52,7 +56,7 @@ public:
 
 private:
     void applyGeometry(QSize frameSize);
-    QRegion changedArea(const PipeWireFrame& frame) const;
+    QRegion changedArea(const PipeWireFrame& frame);
     void publishIfDue(Clock::time_point now);
     void askForRetry();
 
@@ -61,12 +65,14 @@ private:
 
     std::mutex m_wantedLock; // apart from m_lock, so a resize never waits for a frame being scaled
     QSize m_wanted;
+    std::optional<QPoint> m_origin;
 
     std::mutex m_lock;
     FrameScaler m_scaler;
     QImage m_kept;
     PictureRing m_ring;
     FramePacer m_pacer;
+    DamageReading m_damage;
     bool m_whole = true;        ///< the kept picture must be made whole from the next frame
     bool m_unpublished = false; ///< the kept picture has changes not yet handed on
     bool m_retryAsked = false;

@@ -17,8 +17,10 @@ struct PipeWireFrame {
     const unsigned char* pixels = nullptr;
     int stride = 0; ///< bytes per row
     QSize size;
-    /// The parts that changed since the previous frame, in this frame's pixels. Empty with
-    /// damageKnown set: nothing changed (an idle frame). Without damageKnown: assume everything.
+    /// The parts that changed since the previous frame, as the producer gave them: in this frame's
+    /// pixels or placed elsewhere (mutter 48 adds the monitor's place), so never read unchecked.
+    /// Empty with damageKnown set: nothing changed (an idle frame). Without damageKnown: assume
+    /// everything.
     std::vector<QRect> damage;
     bool damageKnown = false;
 };

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int bytesPerPixel = 4;
 
-void readDamage(const spa_buffer& buffer, QSize size, PipeWireFrame& frame)
+void readDamage(const spa_buffer& buffer, PipeWireFrame& frame)
 {
     frame.damage.clear();
     // spa_buffer_find_meta takes a non-const buffer but only reads it.
@@ -19,17 +19,17 @@ void readDamage(const spa_buffer& buffer, QSize size, PipeWireFrame& frame)
     frame.damageKnown = meta != nullptr && meta->data != nullptr;
     if (!frame.damageKnown)
         return;
-    const QRect bounds(QPoint(0, 0), size);
+    // Kept as the producer gave them: mutter 48 places them in its layout, which only the consumer
+    // can take back off (see DamageReading).
     const spa_meta_region* region = nullptr;
     // The list ends at its first empty entry or at the end of the meta.
     spa_meta_for_each(region, meta)
     {
         if (!spa_meta_region_is_valid(region))
             break;
-        const QRect rect =
-            QRect(region->region.position.x, region->region.position.y,
-                  static_cast<int>(region->region.size.width), static_cast<int>(region->region.size.height))
-                .intersected(bounds);
+        const QRect rect(region->region.position.x, region->region.position.y,
+                         static_cast<int>(region->region.size.width),
+                         static_cast<int>(region->region.size.height));
         if (!rect.isEmpty())
             frame.damage.push_back(rect);
     }
@@ -60,7 +60,7 @@ bool VideoBufferReader::read(const spa_buffer& buffer, QSize size, PipeWireFrame
     frame.pixels = static_cast<const unsigned char*>(data.data) + offset;
     frame.stride = static_cast<int>(stride);
     frame.size = size;
-    readDamage(buffer, size, frame);
+    readDamage(buffer, frame);
     return true;
 }
 
