@@ -39,22 +39,36 @@ public:
     void streamStopped(const CaptureError& error) override { stops.push_back(error.message); }
 };
 
-// Runs the session script's \a command (stop-pipewire, start-pipewire); true when it succeeded.
-bool sessionCommand(const QString& command)
+// Starts the session script's \a command (stop-pipewire, start-pipewire, run) with \a arguments.
+void startSessionScript(QProcess& script, const QString& command, const QStringList& arguments = {})
+{
+    script.start(
+        QStringLiteral(LUMBRA_GNOME_SESSION_SCRIPT),
+        QStringList{command, QStringLiteral("--dir"), qEnvironmentVariable("LUMBRA_GNOME_SESSION_DIR")} +
+            arguments);
+}
+
+bool succeeded(QProcess& process)
+{
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Runs the session script's \a command; true when it succeeded.
+bool sessionCommand(const QString& command, const QStringList& arguments = {})
 {
     QProcess script;
-    script.start(QStringLiteral(LUMBRA_GNOME_SESSION_SCRIPT),
-                 {command, QStringLiteral("--dir"), qEnvironmentVariable("LUMBRA_GNOME_SESSION_DIR")});
-    return script.waitForFinished(30000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
+    startSessionScript(script, command, arguments);
+    return succeeded(script);
 }
 
 // The PipeWire nodes of this process's display streams, as any client of the daemon lists them.
+// The session's own pw-dump reads them: an older one writes a newer daemon's parameters as no JSON.
 std::vector<int> ownConsumerNodes()
 {
     QProcess dump;
-    dump.start(QStringLiteral("pw-dump"), {});
-    if (!dump.waitForFinished(10000) || dump.exitCode() != 0)
+    startSessionScript(dump, QStringLiteral("run"), {QStringLiteral("pw-dump")});
+    if (!succeeded(dump))
         return {};
     const QJsonArray objects = QJsonDocument::fromJson(dump.readAllStandardOutput()).array();
     const auto props = [](const QJsonValue& object) {
@@ -156,9 +170,8 @@ TEST_F(GnomeDisplayHealingTest, ADestroyedConsumerNodeIsReplacedAndPicturesComeA
 
     const std::vector<int> nodes = ownConsumerNodes();
     ASSERT_EQ(nodes.size(), 1u);
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), QString::number(nodes[0])}),
-        0);
+    ASSERT_TRUE(sessionCommand(QStringLiteral("run"), {QStringLiteral("pw-cli"), QStringLiteral("destroy"),
+                                                       QString::number(nodes[0])}));
 
     EXPECT_TRUE(test::pollUntil([&] { return !before->stops.empty(); }, 5s)) << "the capture heard nothing";
     ASSERT_TRUE(
