@@ -37,7 +37,16 @@ QStringList DesktopProbe::visibleWindows(const QString& title)
 {
     const QString found =
         xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
-    return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    if (found.isEmpty())
+        return {};
+    // mutter 48 draws X11 windows' frames in windows of a client of its own, which carry the
+    // framed window's title; they are not the program's.
+    QStringList windows;
+    for (const QString& window : found.split(QLatin1Char('\n'))) {
+        if (!property(window, QStringLiteral("WM_CLASS")).contains(QLatin1String("\"mutter-x11-frames\"")))
+            windows.push_back(window);
+    }
+    return windows;
 }
 
 QString DesktopProbe::visibleWindow(const QString& title)
