@@ -118,7 +118,8 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     std::unique_ptr<VirtualMonitor> old = std::exchange(it->second, std::move(replacement.value()));
     publish(id, *it->second);
     watch(id);
-    old.reset();
+    // Gone before the new one is placed, so that the layout asked for holds only monitors that stay.
+    m_maker->end(std::move(old));
     restorePlace(id);
     return true;
 }
@@ -134,7 +135,9 @@ void GnomeMonitorBackend::release(std::uint32_t id)
     m_placeKeys.erase(id);
     m_onLost.erase(id);
     m_watches.erase(id);
+    std::unique_ptr<VirtualMonitor> monitor = std::move(it->second);
     m_monitors.erase(it);
+    m_maker->end(std::move(monitor));
 }
 
 void GnomeMonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLost)

@@ -23,6 +23,7 @@ constexpr auto nodeWait = 5s;
 constexpr auto formatWait = 5s;
 constexpr auto monitorWait = 5s;
 constexpr auto resizeWait = 3s;
+constexpr auto endWait = 1s;
 
 // The compositor keeps the rate as a float of the stream's maximum frame rate.
 constexpr double rateTolerance = 0.01;
@@ -157,6 +158,18 @@ bool VirtualMonitorMaker::resize(VirtualMonitor& monitor, const Format& format)
         return false;
     monitor.setMonitor(resized(*after)->key);
     return true;
+}
+
+void VirtualMonitorMaker::end(std::unique_ptr<VirtualMonitor> monitor)
+{
+    if (!monitor)
+        return;
+    const MutterMonitorKey key = monitor->monitor();
+    monitor.reset();
+    if (m_making || m_bus->isClosed())
+        return;
+    m_config.waitFor([&](const MutterDisplayState& state) { return !listed(state, key); },
+                     Clock::now() + endWait);
 }
 
 std::shared_ptr<PipeWireStream>

@@ -52,6 +52,11 @@ public:
     std::shared_ptr<PipeWireStream> newStream(std::uint32_t nodeID, const MutterMonitorKey& monitor,
                                               const Format& format);
 
+    /// Ends \a monitor's session and waits (briefly, and not while another monitor is made) until
+    /// the compositor no longer lists the monitor: mutter 48 removes it only after the session's
+    /// Stop has been answered, and a display released is to be gone from the layout.
+    void end(std::unique_ptr<VirtualMonitor> monitor);
+
     /// The compositor's monitors and their arrangement now; nothing once closed or when it
     /// cannot be asked.
     std::optional<MutterDisplayState> currentState() const;
