@@ -217,7 +217,9 @@ Result<Done> PipeWireVideoStream::connectStream(const Format& format, Clock::tim
 
     VideoStreamParams offer = VideoStreamParams::offer(format);
     // Without DONT_RECONNECT the session manager would move the stream to another source once
-    // the producer's node goes, instead of letting it end.
+    // the producer's node goes, instead of letting it end. The node is named by the target id, which
+    // becomes node.target: WirePlumber 0.4 and 0.5 both read that as a node id, whereas 0.5 reads a
+    // number in target.object as an object serial, which differs from the id once the daemon runs.
     const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                     PW_STREAM_FLAG_DONT_RECONNECT);
     if (const int res =
