@@ -25,6 +25,7 @@ public:
     std::vector<FrameStatus> statuses;
     QSize pictureSize;
     QRgb centre = 0;
+    QRgb corner = 0; ///< the top-left pixel
     std::vector<QString> stops;
 
     void frameArrived(const CapturedFrame& frame, MediaKind) override
@@ -34,6 +35,7 @@ public:
             const QImage& image = frame.surface->image();
             pictureSize = image.size();
             centre = image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
+            corner = image.pixel(0, 0) & 0xFFFFFF;
         }
     }
     void streamStopped(const CaptureError& error) override { stops.push_back(error.message); }
@@ -50,11 +52,52 @@ protected:
         ASSERT_TRUE(m_displays);
     }
 
+    void TearDown() override
+    {
+        if (m_stream)
+            m_stream->stop([] {});
+    }
+
+    // Makes a display and captures it until its first picture, which must not be red; m_place is
+    // where X clients see it.
+    void captureANewDisplay()
+    {
+        const auto probe = test::CompositorProbe::open();
+        ASSERT_TRUE(probe);
+        const std::optional<MutterDisplayState> before = probe->state();
+        ASSERT_TRUE(before);
+        DisplayDescriptor descriptor;
+        descriptor.name = QStringLiteral("Red");
+        descriptor.maxPixelsWide = 1280;
+        descriptor.maxPixelsHigh = 720;
+        m_display = madeHandle(m_displays->createDisplay(descriptor));
+        ASSERT_TRUE(m_display);
+        // XWayland shows the new monitor at its place in the layout.
+        probe->waitFor([&](const MutterDisplayState& now) {
+            for (const MutterMonitor& m : test::CompositorProbe::added(*before, now))
+                if (const MutterLogicalMonitor* logical = now.logicalMonitorOf(m.key))
+                    m_place = now.geometryOf(*logical);
+            return m_place.has_value();
+        });
+        ASSERT_TRUE(m_place);
+
+        m_stream = m_capture->makeStream({m_display->displayID(), {}}, {}, m_recorder);
+        m_stream->setOutputSize(QSize(320, 180));
+        m_stream->addFrameListener(m_recorder, MediaKind::Video);
+        m_stream->start([](CaptureResult) {});
+        ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
+        ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
+    }
+
     int m_argc = 0;
     QCoreApplication m_app{m_argc, nullptr};
     std::shared_ptr<GnomeDisplayRegistry> m_registry = std::make_shared<GnomeDisplayRegistry>();
     std::unique_ptr<GnomeVirtualDisplayService> m_displays;
     std::shared_ptr<Recorder> m_recorder = std::make_shared<Recorder>();
+    std::unique_ptr<GnomeCaptureService> m_capture = std::make_unique<GnomeCaptureService>(m_registry);
+    std::unique_ptr<VirtualDisplayHandle> m_display;
+    std::optional<QRect> m_place;
+    std::unique_ptr<CaptureStream> m_stream;
 };
 
 TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStillUntilItGoes)
@@ -108,39 +151,29 @@ TEST_F(GnomeCaptureSessionTest, ADisplaysPicturesComeAtTheOutputSizeEvenWhenStil
 
 TEST_F(GnomeCaptureSessionTest, AWindowOnTheDisplayShowsInItsPreviewWithinASecond)
 {
-    const auto probe = test::CompositorProbe::open();
-    ASSERT_TRUE(probe);
-    const std::optional<MutterDisplayState> before = probe->state();
-    ASSERT_TRUE(before);
-    DisplayDescriptor descriptor;
-    descriptor.name = QStringLiteral("Red");
-    descriptor.maxPixelsWide = 1280;
-    descriptor.maxPixelsHigh = 720;
-    std::unique_ptr<VirtualDisplayHandle> display = madeHandle(m_displays->createDisplay(descriptor));
-    ASSERT_TRUE(display);
-    // Where X clients see the new monitor: XWayland shows it at its place in the layout.
-    std::optional<QRect> place;
-    probe->waitFor([&](const MutterDisplayState& now) {
-        for (const MutterMonitor& m : test::CompositorProbe::added(*before, now))
-            if (const MutterLogicalMonitor* logical = now.logicalMonitorOf(m.key))
-                place = now.geometryOf(*logical);
-        return place.has_value();
-    });
-    ASSERT_TRUE(place);
-
-    GnomeCaptureService capture(m_registry);
-    std::unique_ptr<CaptureStream> stream = capture.makeStream({display->displayID(), {}}, {}, m_recorder);
-    stream->setOutputSize(QSize(320, 180));
-    stream->addFrameListener(m_recorder, MediaKind::Video);
-    stream->start([](CaptureResult) {});
-    ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
-    ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
-
-    const std::unique_ptr<test::ColourWindow> window = test::ColourWindow::show(*place, 0xFF0000);
+    ASSERT_NO_FATAL_FAILURE(captureANewDisplay());
+    const std::unique_ptr<test::ColourWindow> window = test::ColourWindow::show(*m_place, 0xFF0000);
     ASSERT_TRUE(window) << "no XWayland display";
     EXPECT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0xFF0000u; }, 1s))
         << "centre of the preview: " << std::hex << m_recorder->centre;
-    stream->stop([] {});
+}
+
+// mutter 48 tells which part changed, in desktop coordinates: the change shows where it is in the
+// preview, and what did not change stays as it was.
+TEST_F(GnomeCaptureSessionTest, AChangeToPartOfTheDisplayShowsWhereItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(captureANewDisplay());
+    const std::unique_ptr<test::ColourWindow> window = test::ColourWindow::show(*m_place, 0xFF0000);
+    ASSERT_TRUE(window) << "no XWayland display";
+    ASSERT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0xFF0000u; }, 1s));
+    // mutter 48.7 skips a change that comes within a frame's interval of the frame before, and the
+    // frame it means to send after it never comes: the change waits past that interval.
+    test::runFor(100ms);
+    const QPoint middle(m_place->width() / 2, m_place->height() / 2);
+    window->fill(0x0000FF, QRect(middle - QPoint(100, 100), QSize(200, 200)));
+    EXPECT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0x0000FFu; }, 1s))
+        << "centre of the preview: " << std::hex << m_recorder->centre;
+    EXPECT_EQ(m_recorder->corner, 0xFF0000u) << std::hex << m_recorder->corner;
 }
 
 } // namespace
