@@ -1,5 +1,6 @@
 #include "CompositorProbe.h"
 #include "CreatedDisplay.h"
+#include "EventLoop.h"
 #include "GnomeSession.h"
 
 #include "platform/gnome/GnomeDisplayRegistry.h"
@@ -127,6 +128,30 @@ TEST_F(GnomeVirtualDisplayServiceTest, DisplaysBecomeCompositorMonitorsOfTheirSi
 
 // The compositor puts a new virtual monitor at the right of the others, and a monitor made again
 // has a new serial, so its saved layout never matches: the place is ours to give back.
+// What the capture reads a frame's damage against: asked often, read again only once the monitors
+// changed, so a move must be seen.
+TEST_F(GnomeVirtualDisplayServiceTest, TheDisplaysPlaceFollowsTheCompositorsLayout)
+{
+    auto display = madeHandle(m_service->createDisplay(descriptor("Followed", 640, 480)));
+    ASSERT_TRUE(display);
+    const std::vector<MutterMonitor> added = addedMonitors(1);
+    ASSERT_EQ(added.size(), 1u);
+    const std::optional<MutterDisplayState> before = m_probe->state();
+    ASSERT_TRUE(before);
+    const MutterLogicalMonitor* placed = before->logicalMonitorOf(added[0].key);
+    ASSERT_TRUE(placed);
+    ASSERT_NE(QPoint(placed->x, placed->y), QPoint(0, 0));
+    EXPECT_EQ(m_service->originOf(display->displayID()), QPoint(placed->x, placed->y));
+
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    ASSERT_TRUE(bus) << bus.reason().toStdString();
+    ASSERT_TRUE(MutterDisplayConfig(bus.value()).moveMonitor(added[0].key, QPoint(-640, 0)));
+    EXPECT_TRUE(
+        test::pollUntil([&] { return m_service->originOf(display->displayID()) == QPoint(0, 0); }, 5s))
+        << "still at " << m_service->originOf(display->displayID()).value_or(QPoint(-1, -1)).x();
+    EXPECT_FALSE(m_service->originOf(0));
+}
+
 TEST_F(GnomeVirtualDisplayServiceTest, AMonitorMovedToTheLeftKeepsTheOthersInTheirOrder)
 {
     ASSERT_FALSE(m_initial.logicalMonitors.empty());
