@@ -1,6 +1,7 @@
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include "model/LogCategories.h"
+#include "platform/gnome/GioSignalSubscription.h"
 #include "platform/gnome/LoopServedWait.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
@@ -168,8 +169,14 @@ void VirtualMonitorMaker::end(std::unique_ptr<VirtualMonitor> monitor)
     monitor.reset();
     if (m_making || m_bus->isClosed())
         return;
-    m_config.waitFor([&](const MutterDisplayState& state) { return !listed(state, key); },
-                     Clock::now() + endWait);
+    // A compositor that cannot be asked any more is not waited for.
+    const auto watch = m_config.watchChanges([] {});
+    m_bus->waitUntil(
+        [&] {
+            const std::optional<MutterDisplayState> state = m_config.currentState();
+            return !state || !listed(*state, key);
+        },
+        Clock::now() + endWait);
 }
 
 std::shared_ptr<PipeWireStream>
