@@ -11,10 +11,13 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegion>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace lumbra {
 namespace {
@@ -303,6 +306,44 @@ TEST_F(WlrCaptureSessionTest, AStartOfAnOutputTheCompositorLacksFailsInWords)
     ASSERT_FALSE(*started);
     EXPECT_EQ(started->reason().message, QStringLiteral("The compositor has no output HEADLESS-999"));
     EXPECT_TRUE(m_recorder->stops.empty());
+}
+
+} // namespace
+} // namespace lumbra
+
+namespace lumbra {
+namespace {
+
+/// On a session of its own, whose compositor it kills.
+class WlrCompositorLossTest : public ::testing::Test {
+protected:
+    void SetUp() override { LUMBRA_REQUIRE_SWAY_SESSION(); }
+
+    int m_argc = 0;
+    QCoreApplication m_app{m_argc, nullptr};
+};
+
+TEST_F(WlrCompositorLossTest, TheCompositorsEndStopsTheStreamWithTheReason)
+{
+    QFile pidFile(qEnvironmentVariable("LUMBRA_SWAY_SESSION_DIR") + QStringLiteral("/sway.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t sway = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(sway, 0);
+
+    auto directory = std::make_shared<NamedOutputs>();
+    directory->outputs[1] = {QStringLiteral("HEADLESS-1"), QSize(1280, 720)};
+    WlrCaptureService capture(directory);
+    auto recorder = std::make_shared<Recorder>();
+    const std::unique_ptr<CaptureStream> stream = capture.makeStream({1, {}}, {}, recorder);
+    stream->addFrameListener(recorder, MediaKind::Video);
+    stream->start([](CaptureResult) {});
+    ASSERT_TRUE(test::pollUntil([&] { return recorder->count(FrameStatus::Complete) > 0; }, 5s));
+
+    ASSERT_EQ(kill(sway, SIGKILL), 0);
+    ASSERT_TRUE(test::pollUntil([&] { return !recorder->stops.empty(); }, 5s));
+    EXPECT_EQ(recorder->stops.front(),
+              QStringLiteral("The compositor closed the connection (it quit or crashed)"));
+    stream->stop([] {});
 }
 
 } // namespace
