@@ -1,4 +1,5 @@
 #include "EventLoop.h"
+#include "RecordingFrameSink.h"
 #include "SwayTestSession.h"
 
 #include "platform/wlr/ScreencopyLoop.h"
@@ -68,50 +69,6 @@ public:
     {
         return latest.isNull() ? 0 : latest.pixel(latest.width() / 2, latest.height() / 2) & 0xFFFFFF;
     }
-};
-
-/// What the copying thread hands on, as it comes.
-class RecordingSink final : public SourceFrameSink {
-public:
-    struct Frame {
-        QSize size;
-        bool damageKnown = false;
-        QRegion damage;
-        QRgb topLeft = 0;
-    };
-
-    void frameArrived(const SourceFrame& frame) override
-    {
-        Frame seen{frame.size, frame.damageKnown, {}, 0};
-        for (const QRect& r : frame.damage)
-            seen.damage += r;
-        std::uint32_t pixel;
-        std::memcpy(&pixel, frame.pixels, sizeof pixel);
-        seen.topLeft = pixel & 0xFFFFFF;
-        const std::lock_guard lock(m_lock);
-        m_frames.push_back(seen);
-    }
-    void streamFailed(const QString& why) override
-    {
-        const std::lock_guard lock(m_lock);
-        m_failure = why;
-    }
-
-    std::vector<Frame> frames() const
-    {
-        const std::lock_guard lock(m_lock);
-        return m_frames;
-    }
-    QString failure() const
-    {
-        const std::lock_guard lock(m_lock);
-        return m_failure;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<Frame> m_frames;
-    QString m_failure;
 };
 
 /// A window of another X client, drawn by a helper run as the session's user.
@@ -250,7 +207,7 @@ TEST_F(WlrCaptureSessionTest, TheCompositorsDamageNamesOnlyTheChangedAreaToTheSc
     HelperWindow helper;
     ASSERT_TRUE(helper.show(window, 0x00FF00)) << "no window on the session's X display";
 
-    const auto sink = std::make_shared<RecordingSink>();
+    const auto sink = std::make_shared<test::RecordingFrameSink>();
     std::optional<Result<Done>> started;
     std::mutex lock;
     ScreencopyLoop::Settings settings;
@@ -273,7 +230,7 @@ TEST_F(WlrCaptureSessionTest, TheCompositorsDamageNamesOnlyTheChangedAreaToTheSc
     const QRect square(8, 8, 16, 16);
     ASSERT_TRUE(helper.fill(0xFF00FF, square));
     ASSERT_TRUE(test::pollUntil([&] { return sink->frames().size() > before; }, 5s));
-    const RecordingSink::Frame changed = sink->frames().back();
+    const test::RecordingFrameSink::Frame changed = sink->frames().back();
     ASSERT_TRUE(changed.damageKnown);
     const QRect onOutput = square.translated(window.topLeft() - m_place.topLeft());
     EXPECT_TRUE(changed.damage.contains(onOutput.center()))

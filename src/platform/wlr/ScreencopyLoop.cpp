@@ -63,8 +63,9 @@ void turnUpsideDown(unsigned char* pixels, int stride, QSize size)
 /// The loop's work on its thread: the connection, the frame being copied and the buffer.
 class ScreencopyLoop::Copier final {
 public:
-    Copier(Settings settings, std::shared_ptr<SourceFrameSink> sink)
-        : m_settings(std::move(settings)), m_sink(std::move(sink)), m_pacer(m_settings.interval)
+    Copier(Settings settings, std::shared_ptr<SourceFrameSink> sink, WlrConnection::Interruption interruption)
+        : m_settings(std::move(settings)), m_sink(std::move(sink)), m_interruption(std::move(interruption)),
+          m_pacer(m_settings.interval)
     {}
 
     ~Copier()
@@ -91,7 +92,6 @@ private:
     void feedAgain();
     void fail(QString why);
     void afterCopyFailed();
-    bool waitAndDispatch(int wakeFd, int timeoutMs, bool& woken);
 
     static void onBuffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
                          std::uint32_t height, std::uint32_t stride);
@@ -105,6 +105,7 @@ private:
 
     const Settings m_settings;
     const std::shared_ptr<SourceFrameSink> m_sink;
+    const WlrConnection::Interruption m_interruption;
     std::unique_ptr<WlrConnection> m_connection;
     FramePacer m_pacer;
     Clock::time_point m_nextCopy;
@@ -122,7 +123,7 @@ private:
 
 Result<Done> ScreencopyLoop::Copier::open()
 {
-    Result<std::unique_ptr<WlrConnection>> opened = WlrConnection::open();
+    Result<std::unique_ptr<WlrConnection>> opened = WlrConnection::open(m_interruption);
     if (!opened)
         return Result<Done>::failed(opened.reason());
     m_connection = std::move(opened.value());
@@ -161,48 +162,14 @@ void ScreencopyLoop::Copier::run(ScreencopyLoop& loop)
             timeoutMs = int(std::chrono::ceil<std::chrono::milliseconds>(m_nextCopy - now).count());
         }
         bool woken = false;
-        if (!waitAndDispatch(loop.m_wake, timeoutMs, woken)) {
+        if (!m_connection->dispatchOnce(loop.m_wake, timeoutMs, woken)) {
             m_sink->streamFailed(QStringLiteral("The compositor closed the connection (it quit or crashed)"));
             return;
         }
-        if (woken && loop.m_feedAgain.exchange(false))
+        // Asked for even when a round trip took the wake-up.
+        if (loop.m_feedAgain.exchange(false))
             feedAgain();
     }
-}
-
-bool ScreencopyLoop::Copier::waitAndDispatch(int wakeFd, int timeoutMs, bool& woken)
-{
-    wl_display* display = m_connection->display();
-    while (wl_display_prepare_read(display) != 0) {
-        if (wl_display_dispatch_pending(display) < 0)
-            return false;
-    }
-    // What could not be sent now goes once the socket takes it; the wait wakes for that too.
-    short events = POLLIN;
-    if (wl_display_flush(display) < 0) {
-        if (errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            return false;
-        }
-        events |= POLLOUT;
-    }
-    pollfd fds[2] = {{wl_display_get_fd(display), events, 0}, {wakeFd, POLLIN, 0}};
-    if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR) {
-        wl_display_cancel_read(display);
-        return false;
-    }
-    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-        if (wl_display_read_events(display) < 0)
-            return false;
-    } else {
-        wl_display_cancel_read(display);
-    }
-    if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        if (read(wakeFd, &count, sizeof count) == sizeof count)
-            woken = true;
-    }
-    return wl_display_dispatch_pending(display) >= 0;
 }
 
 void ScreencopyLoop::Copier::requestCopy(wl_output* output)
@@ -301,8 +268,8 @@ void ScreencopyLoop::Copier::afterCopyFailed()
 {
     m_copyFailed = false;
     // The output's removal may be on its way; a round trip brings it before the verdict.
-    if (wl_display_roundtrip(m_connection->display()) < 0) {
-        fail(QStringLiteral("The compositor closed the connection (it quit or crashed)"));
+    if (const Result<Done> answered = m_connection->roundtrip(m_interruption); !answered) {
+        fail(answered.reason());
         return;
     }
     if (!m_connection->output(m_settings.outputName)) {
@@ -372,7 +339,8 @@ ScreencopyLoop::ScreencopyLoop(Settings settings, std::shared_ptr<SourceFrameSin
 {
     m_thread = std::thread([this, settings = std::move(settings), sink = std::move(sink),
                             onStarted = std::move(onStarted)]() mutable {
-        Copier copier(std::move(settings), std::move(sink));
+        Copier copier(std::move(settings), std::move(sink),
+                      WlrConnection::Interruption{m_wake, [this] { return m_stopping.load(); }});
         Result<Done> opened =
             m_wake < 0 ? Result<Done>::failed(QStringLiteral("No event descriptor for the capture"))
                        : copier.open();

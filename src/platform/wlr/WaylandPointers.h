@@ -19,6 +19,7 @@ struct WaylandDestroy {
     void operator()(wl_shm* shm) const { wl_shm_destroy(shm); }
     void operator()(wl_shm_pool* pool) const { wl_shm_pool_destroy(pool); }
     void operator()(wl_buffer* buffer) const { wl_buffer_destroy(buffer); }
+    void operator()(wl_callback* callback) const { wl_callback_destroy(callback); }
     void operator()(wl_output* output) const
     {
         // release (version 3) tells the compositor; before it the proxy can only be dropped.

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace lumbra {
 
 namespace {
@@ -25,6 +28,11 @@ void ignoreDescription(void*, wl_output*, const char*) {}
 
 Result<std::unique_ptr<WlrConnection>> WlrConnection::open()
 {
+    return open(Interruption());
+}
+
+Result<std::unique_ptr<WlrConnection>> WlrConnection::open(const Interruption& interruption)
+{
     std::unique_ptr<WlrConnection> connection(new WlrConnection);
     connection->m_display.reset(wl_display_connect(nullptr));
     if (!connection->m_display) {
@@ -38,9 +46,9 @@ Result<std::unique_ptr<WlrConnection>> WlrConnection::open()
     wl_registry_add_listener(connection->m_registry.get(), &registryListener, connection.get());
     // The first round trip brings the globals, the second the outputs' names.
     for (int i = 0; i < 2; ++i) {
-        if (wl_display_roundtrip(connection->display()) < 0)
-            return Result<std::unique_ptr<WlrConnection>>::failed(
-                QStringLiteral("The Wayland compositor closed the connection at once"));
+        const Result<Done> answered = connection->roundtrip(interruption);
+        if (!answered)
+            return Result<std::unique_ptr<WlrConnection>>::failed(answered.reason());
     }
     if (!connection->m_shm)
         return Result<std::unique_ptr<WlrConnection>>::failed(
@@ -55,6 +63,64 @@ WlrConnection::~WlrConnection()
     m_screencopy.reset();
     m_shm.reset();
     m_registry.reset();
+}
+
+Result<Done> WlrConnection::roundtrip(const Interruption& interruption)
+{
+    static const wl_callback_listener doneListener{
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    bool answered = false;
+    const WaylandPtr<wl_callback> sync(wl_display_sync(display()));
+    wl_callback_add_listener(sync.get(), &doneListener, &answered);
+    const auto deadline = std::chrono::steady_clock::now() + answerWait;
+    while (!answered) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Result<Done>::failed(QStringLiteral("The Wayland compositor does not answer"));
+        bool woken = false;
+        if (!dispatchOnce(interruption.fd, int(left.count()), woken))
+            return Result<Done>::failed(
+                QStringLiteral("The compositor closed the connection (it quit or crashed)"));
+        if (woken && interruption.stopping && interruption.stopping())
+            return Result<Done>::failed(QStringLiteral("Stopped while waiting for the compositor"));
+    }
+    return Result<Done>::done({});
+}
+
+bool WlrConnection::dispatchOnce(int wakeFd, int timeoutMs, bool& woken)
+{
+    wl_display* connection = display();
+    while (wl_display_prepare_read(connection) != 0) {
+        if (wl_display_dispatch_pending(connection) < 0)
+            return false;
+    }
+    // What the socket does not take now goes once it does; the wait wakes for that too.
+    short events = POLLIN;
+    if (wl_display_flush(connection) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(connection);
+            return false;
+        }
+        events |= POLLOUT;
+    }
+    pollfd fds[2] = {{wl_display_get_fd(connection), events, 0}, {wakeFd, POLLIN, 0}};
+    if (poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) < 0 && errno != EINTR) {
+        wl_display_cancel_read(connection);
+        return false;
+    }
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+        if (wl_display_read_events(connection) < 0)
+            return false;
+    } else {
+        wl_display_cancel_read(connection);
+    }
+    if (wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        if (read(wakeFd, &count, sizeof count) == sizeof count)
+            woken = true;
+    }
+    return wl_display_dispatch_pending(connection) >= 0;
 }
 
 wl_output* WlrConnection::output(const QString& name) const
