@@ -174,7 +174,8 @@ TEST_F(WlrCaptureSessionTest, PicturesComeAtTheOutputSizeThenScaledAndAStillOutp
     // Nothing changes there: the copy waits in the compositor, and only signs of life come.
     test::runFor(500ms);
     const long before = m_recorder->count(FrameStatus::Complete);
-    test::runFor(2500ms);
+    // Past the third second of the stream: the ticks of the second and third found nothing new.
+    test::runFor(3000ms);
     EXPECT_EQ(m_recorder->count(FrameStatus::Complete), before);
     EXPECT_GE(m_recorder->count(FrameStatus::Idle), 2);
 

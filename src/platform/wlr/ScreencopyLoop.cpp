@@ -212,6 +212,8 @@ void ScreencopyLoop::Copier::copyIntoBuffer()
         }
         m_buffer = std::move(made.value());
         m_freshBuffer = true;
+        // Nothing to hand over again until the new buffer holds a picture.
+        m_hasPicture = false;
     }
     if (zwlr_screencopy_frame_v1_get_version(m_frame.get()) >=
         ZWLR_SCREENCOPY_FRAME_V1_COPY_WITH_DAMAGE_SINCE_VERSION)
