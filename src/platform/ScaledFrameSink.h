@@ -2,9 +2,9 @@
 
 #include "platform/CaptureService.h"
 #include "platform/FramePacer.h"
-#include "platform/gnome/FrameScaler.h"
-#include "platform/gnome/PictureRing.h"
-#include "platform/pipewire/PipeWireFrame.h"
+#include "platform/FrameScaler.h"
+#include "platform/PictureRing.h"
+#include "platform/SourceFrame.h"
 
 #include <chrono>
 #include <functional>
@@ -16,11 +16,12 @@
 
 namespace lumbra {
 
-/// Turns the pictures of a PipeWire stream into a preview's pictures, on the stream's thread:
-/// each frame's changed areas are scaled straight from the producer's buffer into a kept picture
-/// of the output size, and at most one picture per interval is handed on, in a ring of three so
-/// that none still held is written. A frame that changes nothing is handed on as an idle notice.
-class ScaledFrameSink final : public PipeWireFrameSink {
+/// Turns the pictures of a capture source (a PipeWire stream, a wlroots screencopy) into a
+/// preview's pictures, on the source's thread: each frame's changed areas are scaled straight from the
+/// producer's buffer into a kept picture of the output size, and at most one picture per interval is handed
+/// on, in a ring of three so that none still held is written. A frame that changes nothing is handed on as an
+/// idle notice.
+class ScaledFrameSink final : public SourceFrameSink {
 public:
     using Clock = FramePacer::Clock;
 
@@ -47,12 +48,12 @@ public:
     /// Hands on a picture that waited for its turn, if it is due. Any thread.
     void retry();
 
-    void frameArrived(const PipeWireFrame& frame) override;
+    void frameArrived(const SourceFrame& frame) override;
     void streamFailed(const QString& why) override;
 
 private:
     void applyGeometry(QSize frameSize);
-    QRegion changedArea(const PipeWireFrame& frame) const;
+    QRegion changedArea(const SourceFrame& frame) const;
     void publishIfDue(Clock::time_point now);
     void askForRetry();
 

@@ -1,4 +1,4 @@
-#include "platform/gnome/ScaledFrameSink.h"
+#include "platform/ScaledFrameSink.h"
 
 #include "platform/OutputSize.h"
 
@@ -29,7 +29,7 @@ void ScaledFrameSink::retry()
     publishIfDue(m_clock());
 }
 
-void ScaledFrameSink::frameArrived(const PipeWireFrame& frame)
+void ScaledFrameSink::frameArrived(const SourceFrame& frame)
 {
     if (!frame.pixels || frame.size.isEmpty() || frame.stride < frame.size.width() * 4)
         return;
@@ -77,7 +77,7 @@ void ScaledFrameSink::applyGeometry(QSize frameSize)
     m_whole = true;
 }
 
-QRegion ScaledFrameSink::changedArea(const PipeWireFrame& frame) const
+QRegion ScaledFrameSink::changedArea(const SourceFrame& frame) const
 {
     if (!frame.damageKnown)
         return QRegion(m_kept.rect());
