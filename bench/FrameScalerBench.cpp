@@ -1,7 +1,7 @@
 // What it costs to shrink one picture of a display for its preview, on the thread that receives
 // it: the box filter of the GNOME capture, and Qt's smooth scaling of the same buffer as the yardstick.
 
-#include "platform/gnome/FrameScaler.h"
+#include "platform/FrameScaler.h"
 
 #include <random>
 

@@ -515,6 +515,13 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>WlrCaptureService</name>
+    <message>
+        <source>This compositor does not let programs copy its screens (it has no wlr-screencopy), so the previews stay empty.</source>
+        <translation>Dieser Compositor lässt Programme seine Bildschirme nicht kopieren (er hat kein wlr-screencopy), daher bleiben die Vorschauen leer.</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::AppCommands</name>
     <message>
         <source>&amp;Window</source>

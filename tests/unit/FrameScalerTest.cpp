@@ -1,4 +1,4 @@
-#include "platform/gnome/FrameScaler.h"
+#include "platform/FrameScaler.h"
 
 #include <random>
 

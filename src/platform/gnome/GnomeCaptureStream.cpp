@@ -3,7 +3,7 @@
 #include "platform/FrameListeners.h"
 #include "platform/MainLoop.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
-#include "platform/gnome/ScaledFrameSink.h"
+#include "platform/ScaledFrameSink.h"
 #include "platform/gnome/SinkClaims.h"
 #include "platform/pipewire/PipeWireStream.h"
 

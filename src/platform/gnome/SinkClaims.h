@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/pipewire/PipeWireFrame.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace lumbra {
 
-class PipeWireFrameSink;
 class PipeWireStream;
 
 /// Which sink each display's PipeWire stream feeds. A stream feeds one sink at a time, so a

@@ -1,4 +1,4 @@
-#include "platform/gnome/PictureRing.h"
+#include "platform/PictureRing.h"
 
 #include <atomic>
 #include <cstring>

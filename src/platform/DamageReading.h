@@ -9,7 +9,8 @@
 
 namespace lumbra {
 
-/// Reads the damage a compositor sent with a frame into the frame's own pixels. mutter 48 gives a
+/// Reads the damage a compositor sent with a frame into the frame's own pixels. A producer at the
+/// layout's corner, or one that gives damage in the frame's pixels, reads at 0,0. mutter 48 gives a
 /// virtual monitor's changed parts in desktop coordinates (the monitor's place in the layout
 /// added), where a frame's own coordinates are also possible: a stream's rectangles tell which
 /// they are once they fit only one reading, and that reading is kept. Whatever cannot be read for
@@ -17,8 +18,8 @@ namespace lumbra {
 class DamageReading final {
 public:
     /// Where the monitor is in the compositor's layout; nothing when that is not known, and then no
-    /// damage is trusted. A new place
-    /// is learnt afresh: what was read while the old one was held may have been read wrongly.
+    /// damage is trusted. A new place is learnt afresh: what was read while the old one was held may
+    /// have been read wrongly.
     void setOrigin(std::optional<QPoint> origin);
     std::optional<QPoint> origin() const { return m_origin; }
 

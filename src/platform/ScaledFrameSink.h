@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/DamageReading.h"
 #include "platform/FramePacer.h"
-#include "platform/gnome/DamageReading.h"
-#include "platform/gnome/FrameScaler.h"
-#include "platform/gnome/PictureRing.h"
-#include "platform/pipewire/PipeWireFrame.h"
+#include "platform/FrameScaler.h"
+#include "platform/PictureRing.h"
+#include "platform/SourceFrame.h"
 
 #include <chrono>
 #include <functional>
@@ -17,11 +17,12 @@
 
 namespace lumbra {
 
-/// Turns the pictures of a PipeWire stream into a preview's pictures, on the stream's thread:
-/// each frame's changed areas are scaled straight from the producer's buffer into a kept picture
-/// of the output size, and at most one picture per interval is handed on, in a ring of three so
-/// that none still held is written. A frame that changes nothing is handed on as an idle notice.
-class ScaledFrameSink final : public PipeWireFrameSink {
+/// Turns the pictures of a capture source (a PipeWire stream, a wlroots screencopy) into a
+/// preview's pictures, on the source's thread: each frame's changed areas are scaled straight from the
+/// producer's buffer into a kept picture of the output size, and at most one picture per interval is handed
+/// on, in a ring of three so that none still held is written. A frame that changes nothing is handed on as an
+/// idle notice.
+class ScaledFrameSink final : public SourceFrameSink {
 public:
     using Clock = FramePacer::Clock;
 
@@ -46,17 +47,18 @@ public:
     /// the frame); empty: the frame's own size. Any thread.
     void setOutputSize(QSize size);
     /// Where the display's monitor is in the compositor's layout (nothing: not known), which the
-    /// damage of later frames is read against; a new place makes the next picture whole. Any thread.
+    /// damage of later frames is read against; a new place makes the next picture whole. Until it is
+    /// set, damage is read in the frame's own pixels, as wlroots gives it. Any thread.
     void setMonitorOrigin(std::optional<QPoint> origin);
     /// Hands on a picture that waited for its turn, if it is due. Any thread.
     void retry();
 
-    void frameArrived(const PipeWireFrame& frame) override;
+    void frameArrived(const SourceFrame& frame) override;
     void streamFailed(const QString& why) override;
 
 private:
     void applyGeometry(QSize frameSize);
-    QRegion changedArea(const PipeWireFrame& frame);
+    QRegion changedArea(const SourceFrame& frame);
     void publishIfDue(Clock::time_point now);
     void askForRetry();
 
@@ -65,7 +67,7 @@ private:
 
     std::mutex m_wantedLock; // apart from m_lock, so a resize never waits for a frame being scaled
     QSize m_wanted;
-    std::optional<QPoint> m_origin;
+    std::optional<QPoint> m_origin = QPoint(0, 0);
 
     std::mutex m_lock;
     FrameScaler m_scaler;

@@ -1,4 +1,4 @@
-#include "platform/gnome/ScaledFrameSink.h"
+#include "platform/ScaledFrameSink.h"
 
 #include "platform/OutputSize.h"
 
@@ -35,7 +35,7 @@ void ScaledFrameSink::retry()
     publishIfDue(m_clock());
 }
 
-void ScaledFrameSink::frameArrived(const PipeWireFrame& frame)
+void ScaledFrameSink::frameArrived(const SourceFrame& frame)
 {
     if (!frame.pixels || frame.size.isEmpty() || frame.stride < frame.size.width() * 4)
         return;
@@ -90,7 +90,7 @@ void ScaledFrameSink::applyGeometry(QSize frameSize)
     m_whole = true;
 }
 
-QRegion ScaledFrameSink::changedArea(const PipeWireFrame& frame)
+QRegion ScaledFrameSink::changedArea(const SourceFrame& frame)
 {
     if (!frame.damageKnown)
         return QRegion(m_kept.rect());

@@ -1,4 +1,4 @@
-#include "platform/gnome/DamageReading.h"
+#include "platform/DamageReading.h"
 
 #include <algorithm>
 
