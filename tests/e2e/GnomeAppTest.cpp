@@ -5,8 +5,11 @@
 #include "Poll.h"
 #include "SavedDisplaysFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,7 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
@@ -342,6 +347,182 @@ TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
     EXPECT_TRUE(pollUntil(
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 10s));
 }
+
+// One logical monitor of the compositor's layout, with the one monitor it shows.
+struct LaidOut {
+    QString connector;
+    QString mode;
+    QRect area;
+    double scale = 1;
+    unsigned transform = 0;
+    bool primary = false;
+};
+
+// The compositor's layout as GNOME Settings reads it, through busctl, apart from the program's own
+// D-Bus code; nothing when it cannot be read.
+std::optional<std::pair<unsigned, std::vector<LaidOut>>> compositorLayout()
+{
+    QProcess busctl;
+    busctl.start(QStringLiteral("busctl"),
+                 {QStringLiteral("--address=") + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                  QStringLiteral("--json=short"), QStringLiteral("call"),
+                  QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                  QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                  QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")});
+    if (!busctl.waitForFinished(5000) || busctl.exitCode() != 0)
+        return std::nullopt;
+    const QJsonArray data =
+        QJsonDocument::fromJson(busctl.readAllStandardOutput()).object().value(u"data").toArray();
+    // (serial, monitors ((connector, ...), modes (id, w, h, ..., props)), logical (x, y, scale, transform,
+    // primary, monitors), props)
+    std::map<QString, std::pair<QString, QSize>> currentModes;
+    for (const QJsonValue& monitor : data.at(1).toArray()) {
+        const QString connector = monitor.toArray().at(0).toArray().at(0).toString();
+        for (const QJsonValue& mode : monitor.toArray().at(1).toArray()) {
+            const QJsonArray m = mode.toArray();
+            if (m.at(6).toObject().value(u"is-current").toObject().value(u"data").toBool())
+                currentModes[connector] = {m.at(0).toString(), QSize(m.at(1).toInt(), m.at(2).toInt())};
+        }
+    }
+    std::vector<LaidOut> layout;
+    for (const QJsonValue& value : data.at(2).toArray()) {
+        const QJsonArray logical = value.toArray();
+        const QString connector = logical.at(5).toArray().at(0).toArray().at(0).toString();
+        const auto mode = currentModes.find(connector);
+        if (mode == currentModes.end())
+            return std::nullopt;
+        layout.push_back({connector, mode->second.first,
+                          QRect(QPoint(logical.at(0).toInt(), logical.at(1).toInt()), mode->second.second),
+                          logical.at(2).toDouble(), unsigned(logical.at(3).toInt()), logical.at(4).toBool()});
+    }
+    return std::pair(unsigned(data.at(0).toInt()), layout);
+}
+
+// Lays the monitors out as \a layout says, as GNOME Settings applies a change before it is kept
+// (the temporary method); true when the compositor took it.
+bool applyLayout(unsigned serial, const std::vector<LaidOut>& layout)
+{
+    QStringList arguments = {QStringLiteral("--address=") + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("call"),
+                             QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                             QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                             QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                             QStringLiteral("ApplyMonitorsConfig"),
+                             QStringLiteral("uua(iiduba(ssa{sv}))a{sv}"),
+                             QString::number(serial),
+                             QStringLiteral("1"),
+                             QString::number(layout.size())};
+    for (const LaidOut& l : layout)
+        arguments << QString::number(l.area.x()) << QString::number(l.area.y()) << QString::number(l.scale)
+                  << QString::number(l.transform) << QString::fromLatin1(l.primary ? "true" : "false")
+                  << QStringLiteral("1") << l.connector << l.mode << QStringLiteral("0");
+    arguments << QStringLiteral("0");
+    QProcess busctl;
+    busctl.start(QStringLiteral("busctl"), arguments);
+    return busctl.waitForFinished(5000) && busctl.exitStatus() == QProcess::NormalExit &&
+           busctl.exitCode() == 0;
+}
+
+// Where the program's one display lies from the built-in monitor's corner; nothing while there is
+// not exactly one.
+std::optional<QPoint> displayOffset()
+{
+    const std::vector<CompositorMonitor> ours = screenCastMonitors();
+    const auto layout = compositorLayout();
+    if (ours.size() != 1 || !layout)
+        return std::nullopt;
+    const QString connector = QStringLiteral("Meta-%1").arg(ours[0].connector);
+    const auto display = std::find_if(layout->second.begin(), layout->second.end(),
+                                      [&](const LaidOut& l) { return l.connector == connector; });
+    const auto builtIn = std::find_if(layout->second.begin(), layout->second.end(),
+                                      [&](const LaidOut& l) { return l.connector != connector; });
+    if (display == layout->second.end() || builtIn == layout->second.end())
+        return std::nullopt;
+    return display->area.topLeft() - builtIn->area.topLeft();
+}
+
+// The user puts the display elsewhere in the desktop's settings, quits, and starts again: the display
+// comes back where it was put, not where the compositor puts a new monitor (right of the others).
+class GnomeAppPlaces : public ::testing::TestWithParam<QPoint> {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_GNOME_SESSION();
+        ASSERT_TRUE(m_workDir.isValid());
+        qputenv("PIPEWIRE_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(screenCastMonitors().empty()) << "an earlier test left a monitor behind";
+    }
+
+    void TearDown() override
+    {
+        if (m_app && m_app->isRunning())
+            m_app->quit(15s, HasFailure());
+    }
+
+    void start()
+    {
+        m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
+            m_app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        ASSERT_EQ(m_app->start(), QString());
+    }
+
+    QTemporaryDir m_workDir;
+    std::unique_ptr<LumbraApp> m_app;
+};
+
+TEST_P(GnomeAppPlaces, ADisplayComesBackWhereTheUserPutIt)
+{
+    const QPoint wanted = GetParam();
+    ASSERT_TRUE(
+        SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
+                                 SavedDisplaysFile::document({{QStringLiteral("Placed"), 800, 600}})));
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QPoint> first;
+    ASSERT_TRUE(pollUntil([&] { return (first = displayOffset()).has_value(); }, 20s))
+        << m_app->log().toStdString();
+    ASSERT_NE(*first, wanted) << "the compositor put it there by itself";
+
+    const auto layout = compositorLayout();
+    ASSERT_TRUE(layout);
+    std::vector<LaidOut> moved = layout->second;
+    const auto builtIn =
+        std::find_if(moved.begin(), moved.end(), [](const LaidOut& l) { return l.connector == u"Meta-0"; });
+    ASSERT_NE(builtIn, moved.end());
+    const QPoint corner = builtIn->area.topLeft();
+    for (LaidOut& l : moved) {
+        if (l.connector != u"Meta-0")
+            l.area.moveTopLeft(corner + wanted);
+    }
+    // The compositor's layout starts at 0,0.
+    const int left = std::min_element(moved.begin(), moved.end(), [](const LaidOut& a, const LaidOut& b) {
+                         return a.area.x() < b.area.x();
+                     })->area.x();
+    const int top = std::min_element(moved.begin(), moved.end(), [](const LaidOut& a, const LaidOut& b) {
+                        return a.area.y() < b.area.y();
+                    })->area.y();
+    for (LaidOut& l : moved)
+        l.area.translate(-left, -top);
+    ASSERT_TRUE(applyLayout(layout->first, moved));
+    ASSERT_TRUE(pollUntil([&] { return displayOffset() == wanted; }, 5s));
+
+    m_app->quit(15s, false);
+    ASSERT_TRUE(m_app->exitedCleanly())
+        << m_app->exitDescription().toStdString() << m_app->log().toStdString();
+    ASSERT_TRUE(pollUntil([] { return screenCastMonitors().empty(); }, 5s));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QPoint> again;
+    EXPECT_TRUE(pollUntil([&] { return (again = displayOffset()) == wanted; }, 20s))
+        << (again ? again->x() : -1) << "," << (again ? again->y() : -1) << "\n"
+        << m_app->log().toStdString();
+}
+
+// Below the built-in monitor, and left of it (the whole layout shifts right then).
+INSTANTIATE_TEST_SUITE_P(Places, GnomeAppPlaces, ::testing::Values(QPoint(0, 720), QPoint(-800, 0)),
+                         [](const ::testing::TestParamInfo<QPoint>& info) {
+                             return info.param.y() > 0 ? std::string("Below") : std::string("Left");
+                         });
 
 } // namespace
 } // namespace lumbra::test
