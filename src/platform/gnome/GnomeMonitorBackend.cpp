@@ -357,6 +357,11 @@ void GnomeMonitorBackend::monitorsChanged()
 {
     if (!m_places || m_monitors.empty() || m_closed)
         return;
+    // While a monitor is being made, a layout asked for might leave it out: after it, then.
+    if (m_maker->busy()) {
+        QTimer::singleShot(busyRetry, m_context.get(), [this] { monitorsChanged(); });
+        return;
+    }
     const MutterDisplayState* now = state();
     if (!now)
         return;
