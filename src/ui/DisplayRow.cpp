@@ -49,7 +49,7 @@ DisplayRow* DisplayRow::applying(const DisplayConfig& config, QWidget* parent)
 void DisplayRow::refreshDetails()
 {
     if (m_display)
-        m_details->setText(details(*m_display));
+        m_details->setFullText(details(*m_display));
 }
 
 void DisplayRow::build(const DisplayConfig& config, const QString& detailText, const QString& problem)
@@ -66,20 +66,21 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    m_details = new CaptionLabel(detailText, this);
+    // One line, cut where the row is short of room: the buttons beside it stay in the window, and the
+    // whole line is the tooltip.
+    m_details = ElidedLabel::composed(detailText, this);
+    CaptionLabel::applyLook(*m_details);
     m_details->setObjectName(QStringLiteral("details"));
-    // One line: a wrapping label would give in first when the row is short of room.
-    m_details->setWordWrap(false);
     text->addWidget(name);
     text->addWidget(m_details);
     // Who can use the display: a line of its own, so the details above keep to one short line.
     if (m_display) {
-        auto* kindLine = new CaptionLabel(kindText(m_display->kind()), this);
+        auto* kindLine = ElidedLabel::composed(kindText(m_display->kind()), this);
+        CaptionLabel::applyLook(*kindLine);
         kindLine->setObjectName(QStringLiteral("kind"));
-        kindLine->setWordWrap(false);
         const std::optional<DisplayDescriptor> reported =
             m_display->sizeOnlyInEdid() ? VirtualDisplay::descriptorFor(m_display->config()) : std::nullopt;
-        kindLine->setToolTip(kindExplanation(
+        kindLine->setNote(kindExplanation(
             m_display->kind(), reported ? QSizeF(reported->widthMM, reported->heightMM) : QSizeF()));
         text->addWidget(kindLine);
     }

@@ -1,4 +1,5 @@
 // The real program on a private headless GNOME session: its displays are the compositor's monitors.
+#include "AccessibleTree.h"
 #include "DesktopProbe.h"
 #include "GnomeSession.h"
 #include "LumbraApp.h"
@@ -169,13 +170,17 @@ protected:
         }
     }
 
-    void startProgram(const std::vector<SavedDisplay>& saved)
+    // With \a accessible the program joins the session's accessibility tree, where a test finds its
+    // controls.
+    void startProgram(const std::vector<SavedDisplay>& saved, bool accessible = false)
     {
         ASSERT_TRUE(SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
                                              SavedDisplaysFile::document(saved)));
         m_app = std::make_unique<LumbraApp>(m_workDir.path());
         for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
             m_app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        if (accessible)
+            m_app->setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         ASSERT_EQ(m_app->start(), QString());
     }
 
@@ -310,11 +315,22 @@ TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnsw
 TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
 {
     using D = DesktopProbe;
-    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    // The controls are clicked where the accessibility tree says they are, as a screen reader finds them.
+    const std::optional<AccessibleTree> tree = AccessibleTree::open();
+    ASSERT_TRUE(tree) << "the session has no accessibility bus";
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, true));
     const QString settings = LumbraApp::settingsPath(m_workDir.path());
-    const QString main = D::waitForWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"), 30s);
+    const QString title = QStringLiteral("Lumbra!Lumbra!Lumbra!");
+    const QString main = D::waitForWindow(u'^' + title + u'$', 30s);
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == main; }, 10s));
+    const auto control = [&](const QString& role, const QString& name) {
+        std::optional<QRect> found;
+        pollUntil(
+            [&] { return (found = tree->find(QStringLiteral("Lumbra"), title, role, name)).has_value(); },
+            10s);
+        return found;
+    };
 
     // The name field has the focus when the window opens.
     D::xdotool(
@@ -324,8 +340,10 @@ TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Studio")}; }, 20s));
     ASSERT_TRUE(pollUntil([] { return screenCastMonitors().size() == 1; }, 20s));
 
-    // The first row's pencil, in the window's own area (fixed width, the session's fixed fonts).
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(380, 323));
+    // The one row's pencil.
+    const std::optional<QRect> pencil = control(QStringLiteral("push button"), QStringLiteral("Edit"));
+    ASSERT_TRUE(pencil) << "no Edit button in the main window";
+    D::clickAt(pencil->center());
     const QString sheet = D::waitForWindow(QStringLiteral("^Edit Display$"), 10s);
     ASSERT_FALSE(sheet.isEmpty());
     ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == sheet; }, 10s));
@@ -339,10 +357,14 @@ TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
     EXPECT_TRUE(pollUntil([] { return D::visibleWindows(QStringLiteral("^Edit Display$")).isEmpty(); }, 5s));
 
     // After the trash, a click into the name field: the field has nothing to undo, so Ctrl+Z there
-    // undoes the removal.
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(410, 323));
+    // undoes the removal. The row is made again after the edit, so its buttons are looked up anew.
+    const std::optional<QRect> trash = control(QStringLiteral("push button"), QStringLiteral("Remove"));
+    ASSERT_TRUE(trash) << "no Remove button in the main window";
+    D::clickAt(trash->center());
     ASSERT_TRUE(pollUntil([&] { return SavedDisplaysFile::names(settings) == std::vector<QString>{}; }, 10s));
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(270, 77));
+    const std::optional<QRect> nameField = control(QStringLiteral("text"), QStringLiteral("Name"));
+    ASSERT_TRUE(nameField) << "no name field in the main window";
+    D::clickAt(nameField->center());
     D::key(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(pollUntil(
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 10s));
