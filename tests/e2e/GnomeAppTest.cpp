@@ -158,10 +158,12 @@ protected:
 
     void TearDown() override
     {
-        if (m_pipeWireStopped)
+        if (m_pipeWireStopped) {
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
-        if (m_wirePlumberStopped)
+        }
+        if (m_wirePlumberStopped) {
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-wireplumber")));
+        }
         if (m_app) {
             m_app->sendSignal(SIGTERM);
             EXPECT_TRUE(m_app->waitForExit(15s));
