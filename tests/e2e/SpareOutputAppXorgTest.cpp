@@ -170,7 +170,9 @@ TEST_F(SpareOutputApp, AModeAnotherProgramSetsIsUndoneOnceThenTheDisplayIsMadeAg
     EXPECT_TRUE(pollUntil(
         [&] {
             desk = listedDisplay();
-            return desk.value(u"live").toBool() && outputOf(desk).isEmpty();
+            const std::optional<ListedMonitor> monitor =
+                XrandrProbe::monitor(desk.value(u"serverName").toString());
+            return desk.value(u"live").toBool() && monitor && monitor->outputs.isEmpty();
         },
         10s))
         << "made again without the output";

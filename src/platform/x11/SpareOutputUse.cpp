@@ -203,13 +203,13 @@ void SpareOutputUse::dropMode(std::uint32_t output, std::uint32_t mode, bool cre
 
 void SpareOutputUse::putBack(const RandrState& state, const MonitorRecord& record)
 {
+    m_monitor.remove(state, record);
     const OutputUse& use = *record.output;
     const RandrState::Output* output = state.output(use.output);
     if (!output)
         return;
     // Driven by something else since, the output's configuration is someone else's and stays; our
     // mode and EDID still go with us, unless that configuration shows our mode.
-    m_monitor.remove(state, record);
     const bool ours = drivesAsRecorded(state, use);
     const RandrState::Crtc* driving = state.crtc(output->crtc);
     const bool oursShown = driving && driving->mode == use.mode;
