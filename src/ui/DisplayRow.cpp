@@ -79,7 +79,8 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
         CaptionLabel::applyLook(*kindLine);
         kindLine->setObjectName(QStringLiteral("kind"));
         const std::optional<DisplayDescriptor> reported =
-            m_display->sizeOnlyInEdid() ? VirtualDisplay::descriptorFor(m_display->config()) : std::nullopt;
+            m_display->outputSizeIsDrivers() ? VirtualDisplay::descriptorFor(m_display->config())
+                                             : std::nullopt;
         kindLine->setNote(kindExplanation(
             m_display->kind(), reported ? QSizeF(reported->widthMM, reported->heightMM) : QSizeF()));
         text->addWidget(kindLine);
@@ -205,14 +206,11 @@ QString DisplayRow::kindExplanation(DisplayKind kind, QSizeF sizeMM)
         const QString use = tr("Every program can use this display, and the pointer can enter it.");
         if (sizeMM.isEmpty())
             return use;
-        // The driver sets an output's size, and the server gives the output's automatic monitor one
-        // from the screen's density; Lumbra leaves both as the server made them.
+        // RandR lets no client set an output's own size, only its driver; the monitor list and the
+        // EDID give the size chosen.
         return use + QLatin1Char('\n') +
-               tr("Its physical size, %1 × %2 mm, is in its EDID, which display settings read. The X "
-                  "server's "
-                  "own lists may give another: the output's size is its driver's, and its monitor's comes "
-                  "from "
-                  "the screen's density.")
+               tr("Its physical size, %1 × %2 mm, is in its EDID and in the X server's monitor list. The "
+                  "server's output list gives the output's own size, which only its driver sets.")
                    .arg(qRound(sizeMM.width()))
                    .arg(qRound(sizeMM.height()));
     }
