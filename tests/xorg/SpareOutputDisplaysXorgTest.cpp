@@ -188,6 +188,22 @@ protected:
         EXPECT_FALSE(test::XrandrProbe::monitorListing(m_spare.name));
     }
 
+    // A run of the crash helper that makes one display and is then killed (SIGKILL: nothing of it
+    // puts anything back); \a readyLine gets what it said once its display was made.
+    void crashAHelperRun(QByteArray* readyLine = nullptr)
+    {
+        QProcess helper;
+        helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+        ASSERT_TRUE(helper.waitForStarted());
+        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+        const QByteArray line = helper.readLine().trimmed();
+        ASSERT_TRUE(line.startsWith("ready")) << line.toStdString();
+        if (readyLine)
+            *readyLine = line;
+        helper.kill();
+        ASSERT_TRUE(helper.waitForFinished());
+    }
+
     std::unique_ptr<ServerView> m_server;
     SpareOutput m_spare;
     OutputView m_before;
@@ -512,14 +528,8 @@ TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
 
 TEST_F(SpareOutputDisplaysXorg, AfterACrashTheNextServicePutsTheOutputBack)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    const QByteArray line = helper.readLine().trimmed();
-    ASSERT_TRUE(line.startsWith("ready")) << line.toStdString();
-    helper.kill(); // SIGKILL: nothing of the helper puts anything back
-    ASSERT_TRUE(helper.waitForFinished());
+    QByteArray line;
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun(&line));
     const OutputView left = m_server->view(m_spare);
     EXPECT_TRUE(left.on);
     EXPECT_EQ(left.modeName, QStringLiteral("LUMBRA-800x600@60"));
@@ -551,13 +561,7 @@ TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
 // theirs: the sweep puts the output back and leaves that monitor.
 TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAMonitorSomeoneElseSetUnderTheCrashedRunsName)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    ASSERT_TRUE(helper.readLine().startsWith("ready"));
-    helper.kill();
-    ASSERT_TRUE(helper.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun());
     const std::vector<MonitorRecord> records = m_server->records();
     ASSERT_EQ(records.size(), 1u);
     const QString name = records[0].name;
@@ -580,13 +584,7 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAMonitorSomeoneElseSetUnderTheCras
 // and the EDID of the crashed run go.
 TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSinceAndTakesOursOffIt)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    ASSERT_TRUE(helper.readLine().startsWith("ready"));
-    helper.kill();
-    ASSERT_TRUE(helper.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun());
     // The user takes the output over with a mode of the driver's, which it offers once a probe found
     // it connected.
     ASSERT_TRUE(test::XrandrProbe::run({}));
