@@ -88,9 +88,7 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     if (m_display == nullptr && !m_applying) {
         auto* why = new CaptionLabel(problem, this);
         why->setObjectName(QStringLiteral("problem"));
-        QPalette red = why->palette();
-        red.setColor(QPalette::WindowText, QColor(215, 0, 21));
-        why->setPalette(red);
+        why->showAsProblem();
         why->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->addWidget(why);
     }

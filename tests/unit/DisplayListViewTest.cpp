@@ -90,8 +90,10 @@ TEST_F(DisplayListViewTest, ADisplayThatCouldNotBeCreatedShowsWhyAndCanBeRetried
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
               QStringLiteral("2560 × 1440 @ 60 Hz · Not created"));
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("problem"))->text(),
-              QStringLiteral("The screen has no room left for it and cannot grow."));
+    const QLabel* problem = rows[0]->findChild<QLabel*>(QStringLiteral("problem"));
+    EXPECT_EQ(problem->text(), QStringLiteral("The screen has no room left for it and cannot grow."));
+    // Drawn in the red kept for what went wrong, not dimmed like the lines above it.
+    EXPECT_EQ(problem->palette().color(problem->foregroundRole()), QColor(215, 0, 21));
     EXPECT_FALSE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
     EXPECT_FALSE(view.tileButton().isEnabled()); // nothing live to tile
 
