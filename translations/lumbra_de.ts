@@ -704,8 +704,8 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>&amp;Erneut versuchen</translation>
     </message>
     <message>
-        <source>Its physical size, %1 × %2 mm, is in its EDID, which display settings read. The X server&apos;s own lists may give another: the output&apos;s size is its driver&apos;s, and its monitor&apos;s comes from the screen&apos;s density.</source>
-        <translation>Die gewählte physische Größe, %1 × %2 mm, steht in ihrer EDID, die Anzeigeeinstellungen lesen. Die eigenen Listen des X-Servers können eine andere nennen: Die Größe des Ausgangs stammt von seinem Treiber, die seines Monitors aus der Pixeldichte des Bildschirms.</translation>
+        <source>Its physical size, %1 × %2 mm, is in its EDID and in the X server&apos;s monitor list. The server&apos;s output list gives the output&apos;s own size, which only its driver sets.</source>
+        <translation>Ihre physische Größe, %1 × %2 mm, steht in ihrer EDID und in der Monitorliste des X-Servers. Die Ausgangsliste des Servers nennt die eigene Größe des Ausgangs, die nur sein Treiber setzt.</translation>
     </message>
 </context>
 <context>

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "app/LocalConnection.h"
-#include "app/LocalSocketAddress.h"
+#include "platform/LocalSocketAddress.h"
 #include "app/LocalSocketClient.h"
 #include "app/LocalSocketServer.h"
 #include "model/LogCategories.h"

@@ -1,7 +1,7 @@
 #include "app/LocalSocketClient.h"
 
-#include "app/LocalSocketAddress.h"
-#include "app/PeerUser.h"
+#include "platform/LocalSocketAddress.h"
+#include "platform/PeerUser.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "app/LocalSocketServer.h"
 
 #include "app/LocalConnection.h"
-#include "app/LocalSocketAddress.h"
-#include "app/PeerUser.h"
+#include "platform/LocalSocketAddress.h"
+#include "platform/PeerUser.h"
 #include "model/LogCategories.h"
 #include "platform/Scheduler.h"
 

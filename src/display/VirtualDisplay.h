@@ -44,7 +44,7 @@ public:
     VirtualDisplayHandle& display() const { return *m_display; }
     std::uint32_t displayID() const { return m_display->displayID(); }
     DisplayKind kind() const { return m_display->kind(); }
-    bool sizeOnlyInEdid() const { return m_display->sizeOnlyInEdid(); }
+    bool outputSizeIsDrivers() const { return m_display->outputSizeIsDrivers(); }
     QString serverName() const { return m_display->serverName(); }
     std::optional<QRect> geometry() const { return m_display->geometry(); }
     void setOnLost(std::function<void()> onLost) { m_display->setOnLost(std::move(onLost)); }

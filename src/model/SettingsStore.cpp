@@ -1,10 +1,10 @@
 #include "model/SettingsStore.h"
 
 #include "model/FileLock.h"
+#include "model/FileReplacement.h"
 #include "model/LogCategories.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -96,13 +95,7 @@ QString writeAside(const QString& filePath, const QString& key, const Json& valu
         return {};
     const QString path =
         freeAsideName(dir + QLatin1Char('/') + key + QStringLiteral(".unreadable-"), QStringLiteral(".json"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(contents) != contents.size() ||
-        !file.flush()) {
-        file.cancelWriting();
-        return {};
-    }
-    if (!file.commit())
+    if (!FileReplacement::write(path, contents))
         return {};
     qCWarning(lcSettings, "the unreadable value of \"%s\" was kept as %s.", qPrintable(key),
               qPrintable(path));
@@ -334,23 +327,8 @@ Result<Done> SettingsStore::writeFile()
         return joined;
 
     const std::string text = found.object.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
-    // Unbuffered, so that a full disk fails the write itself: Qt 6.4's QSaveFile would otherwise
-    // learn of it only while committing, and still replace the old file with a short one.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Result<Done>::failed(file.errorString());
-    errno = 0;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.flush()) {
-        // errno is the system's word for it (a full disk); Qt's own text is often "Unknown error".
-        const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
-        // The old file stays as it was; the half-written new one is removed.
-        file.cancelWriting();
-        file.commit();
-        return Result<Done>::failed(reason);
-    }
-    if (!file.commit())
-        return Result<Done>::failed(file.errorString());
+    if (Result<Done> written = FileReplacement::write(m_filePath, QByteArray::fromStdString(text)); !written)
+        return written;
 
     // Saved: the next write carries only what changes from here on.
     for (const auto& [key, merge] : m_merges) {

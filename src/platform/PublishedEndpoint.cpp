@@ -1,5 +1,8 @@
 #include "platform/PublishedEndpoint.h"
 
+#include "platform/LocalSocketAddress.h"
+#include "platform/PeerUser.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -45,21 +48,16 @@ std::optional<QString> textIn(QByteArrayView bytes)
 // The user listening at the abstract \a name, as the system tells it: a name says nothing.
 std::optional<unsigned> listenerAt(const QString& name)
 {
-    const QByteArray encoded = name.sliced(1).toUtf8();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::copy(encoded.begin(), encoded.end(), address.sun_path + 1);
+    const std::optional<LocalSocketAddress> address = LocalSocketAddress::of(name);
+    if (!address)
+        return std::nullopt;
     // Non-blocking: a full queue costs no wait, only the answer.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return std::nullopt;
     std::optional<unsigned> user;
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address),
-                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + encoded.size())) == 0 &&
-        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
-        user = credentials.uid;
+    if (::connect(fd, address->data(), address->size()) == 0)
+        user = PeerUser::of(fd);
     ::close(fd);
     return user;
 }

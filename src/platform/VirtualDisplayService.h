@@ -58,15 +58,16 @@ public:
     virtual DisplayLoss lossReason() const { return DisplayLoss::TakenAway; }
 
     /// The name the display server knows the display by, as its own tools list it (an X
-    /// monitor's or output's name, a compositor's connector); empty when it has none. It comes
+    /// monitor's name, a compositor's connector); empty when it has none. It comes
     /// from the server: shown to the user, it needs the care of any outside text.
     virtual QString serverName() const { return {}; }
     /// Where the display lies on the desktop now, in the server's pixels; asked of the server
     /// at each call. Nothing when it cannot be told.
     virtual std::optional<QRect> geometry() const { return std::nullopt; }
-    /// True when the server's own lists do not give the physical size the display was made
-    /// with (an X output's driver sets its size): only its EDID carries that size.
-    virtual bool sizeOnlyInEdid() const { return false; }
+    /// True when one of the server's own lists gives another physical size than the display was
+    /// made with: an X output's own size is its driver's, which no client can set. Its EDID and its
+    /// monitor carry the size chosen.
+    virtual bool outputSizeIsDrivers() const { return false; }
 };
 
 /// Why a display could not be made.

@@ -6,10 +6,15 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, 
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    QFont caption = font();
+    applyLook(*this);
+}
+
+void CaptionLabel::applyLook(QLabel& label)
+{
+    QFont caption = label.font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    setFont(caption);
-    setForegroundRole(QPalette::PlaceholderText);
+    label.setFont(caption);
+    label.setForegroundRole(QPalette::PlaceholderText);
 }
 
 void CaptionLabel::showAsProblem()

@@ -14,6 +14,8 @@ public:
 
     /// Shows the text in the red kept for what went wrong, instead of dimmed.
     void showAsProblem();
+    /// Gives \a label a caption's smaller font and dimmed colour, as for a line cut to its room.
+    static void applyLook(QLabel& label);
 };
 
 } // namespace lumbra

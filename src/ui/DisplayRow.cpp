@@ -49,7 +49,7 @@ DisplayRow* DisplayRow::applying(const DisplayConfig& config, QWidget* parent)
 void DisplayRow::refreshDetails()
 {
     if (m_display)
-        m_details->setText(details(*m_display));
+        m_details->setFullText(details(*m_display));
 }
 
 void DisplayRow::build(const DisplayConfig& config, const QString& detailText, const QString& problem)
@@ -66,29 +66,29 @@ void DisplayRow::build(const DisplayConfig& config, const QString& detailText, c
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    m_details = new CaptionLabel(detailText, this);
+    // One line, cut where the row is short of room: the buttons beside it stay in the window, and the
+    // whole line is the tooltip.
+    m_details = ElidedLabel::composed(detailText, this);
+    CaptionLabel::applyLook(*m_details);
     m_details->setObjectName(QStringLiteral("details"));
-    // One line: a wrapping label would give in first when the row is short of room.
-    m_details->setWordWrap(false);
     text->addWidget(name);
     text->addWidget(m_details);
     // Who can use the display: a line of its own, so the details above keep to one short line.
     if (m_display) {
-        auto* kindLine = new CaptionLabel(kindText(m_display->kind()), this);
+        auto* kindLine = ElidedLabel::composed(kindText(m_display->kind()), this);
+        CaptionLabel::applyLook(*kindLine);
         kindLine->setObjectName(QStringLiteral("kind"));
-        kindLine->setWordWrap(false);
         const std::optional<DisplayDescriptor> reported =
-            m_display->sizeOnlyInEdid() ? VirtualDisplay::descriptorFor(m_display->config()) : std::nullopt;
-        kindLine->setToolTip(kindExplanation(
+            m_display->outputSizeIsDrivers() ? VirtualDisplay::descriptorFor(m_display->config())
+                                             : std::nullopt;
+        kindLine->setNote(kindExplanation(
             m_display->kind(), reported ? QSizeF(reported->widthMM, reported->heightMM) : QSizeF()));
         text->addWidget(kindLine);
     }
     if (m_display == nullptr && !m_applying) {
         auto* why = new CaptionLabel(problem, this);
         why->setObjectName(QStringLiteral("problem"));
-        QPalette red = why->palette();
-        red.setColor(QPalette::WindowText, QColor(215, 0, 21));
-        why->setPalette(red);
+        why->showAsProblem();
         why->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->addWidget(why);
     }
@@ -204,14 +204,11 @@ QString DisplayRow::kindExplanation(DisplayKind kind, QSizeF sizeMM)
         const QString use = tr("Every program can use this display, and the pointer can enter it.");
         if (sizeMM.isEmpty())
             return use;
-        // The driver sets an output's size, and the server gives the output's automatic monitor one
-        // from the screen's density; Lumbra leaves both as the server made them.
+        // RandR lets no client set an output's own size, only its driver; the monitor list and the
+        // EDID give the size chosen.
         return use + QLatin1Char('\n') +
-               tr("Its physical size, %1 × %2 mm, is in its EDID, which display settings read. The X "
-                  "server's "
-                  "own lists may give another: the output's size is its driver's, and its monitor's comes "
-                  "from "
-                  "the screen's density.")
+               tr("Its physical size, %1 × %2 mm, is in its EDID and in the X server's monitor list. The "
+                  "server's output list gives the output's own size, which only its driver sets.")
                    .arg(qRound(sizeMM.width()))
                    .arg(qRound(sizeMM.height()));
     }

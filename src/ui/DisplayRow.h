@@ -14,9 +14,10 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QLabel;
 
 namespace lumbra {
+
+class ElidedLabel;
 
 /// One display in the main window's list: its name, its size, rate and where the display server
 /// has it, and the buttons that preview, edit and remove it. A saved display that could not be
@@ -79,7 +80,7 @@ private:
 
     const std::shared_ptr<VirtualDisplay> m_display;
     const bool m_applying = false;
-    QLabel* m_details = nullptr;
+    ElidedLabel* m_details = nullptr;
     QUuid m_id;
     QList<QAbstractButton*> m_buttons;
     bool m_marked = false;

@@ -1,12 +1,16 @@
 // The real program on a private headless GNOME session: its displays are the compositor's monitors.
+#include "AccessibleTree.h"
 #include "DesktopProbe.h"
 #include "GnomeSession.h"
 #include "LumbraApp.h"
 #include "Poll.h"
 #include "SavedDisplaysFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,7 +18,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
@@ -152,10 +158,12 @@ protected:
 
     void TearDown() override
     {
-        if (m_pipeWireStopped)
+        if (m_pipeWireStopped) {
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
-        if (m_wirePlumberStopped)
+        }
+        if (m_wirePlumberStopped) {
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-wireplumber")));
+        }
         if (m_app) {
             m_app->sendSignal(SIGTERM);
             EXPECT_TRUE(m_app->waitForExit(15s));
@@ -164,13 +172,17 @@ protected:
         }
     }
 
-    void startProgram(const std::vector<SavedDisplay>& saved)
+    // With \a accessible the program joins the session's accessibility tree, where a test finds its
+    // controls.
+    void startProgram(const std::vector<SavedDisplay>& saved, bool accessible = false)
     {
         ASSERT_TRUE(SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
                                              SavedDisplaysFile::document(saved)));
         m_app = std::make_unique<LumbraApp>(m_workDir.path());
         for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
             m_app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        if (accessible)
+            m_app->setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         ASSERT_EQ(m_app->start(), QString());
     }
 
@@ -305,11 +317,22 @@ TEST_F(GnomeAppHealing, WhileADisplayWaitsOnAStalledPipeWireOtherRequestsAreAnsw
 TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
 {
     using D = DesktopProbe;
-    ASSERT_NO_FATAL_FAILURE(startProgram({}));
+    // The controls are clicked where the accessibility tree says they are, as a screen reader finds them.
+    const std::optional<AccessibleTree> tree = AccessibleTree::open();
+    ASSERT_TRUE(tree) << "the session has no accessibility bus";
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, true));
     const QString settings = LumbraApp::settingsPath(m_workDir.path());
-    const QString main = D::waitForWindow(QStringLiteral("^Lumbra!Lumbra!Lumbra!$"), 30s);
+    const QString title = QStringLiteral("Lumbra!Lumbra!Lumbra!");
+    const QString main = D::waitForWindow(u'^' + title + u'$', 30s);
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == main; }, 10s));
+    const auto control = [&](const QString& role, const QString& name) {
+        std::optional<QRect> found;
+        pollUntil(
+            [&] { return (found = tree->find(QStringLiteral("Lumbra"), title, role, name)).has_value(); },
+            10s);
+        return found;
+    };
 
     // The name field has the focus when the window opens.
     D::xdotool(
@@ -319,8 +342,10 @@ TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Studio")}; }, 20s));
     ASSERT_TRUE(pollUntil([] { return screenCastMonitors().size() == 1; }, 20s));
 
-    // The first row's pencil, in the window's own area (fixed width, the session's fixed fonts).
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(380, 323));
+    // The one row's pencil.
+    const std::optional<QRect> pencil = control(QStringLiteral("push button"), QStringLiteral("Edit"));
+    ASSERT_TRUE(pencil) << "no Edit button in the main window";
+    D::clickAt(pencil->center());
     const QString sheet = D::waitForWindow(QStringLiteral("^Edit Display$"), 10s);
     ASSERT_FALSE(sheet.isEmpty());
     ASSERT_TRUE(pollUntil([&] { return D::activeWindow() == sheet; }, 10s));
@@ -334,14 +359,194 @@ TEST_F(GnomeAppHealing, ReturnAddsAndSavesAndCtrlZUndoesARemoval)
     EXPECT_TRUE(pollUntil([] { return D::visibleWindows(QStringLiteral("^Edit Display$")).isEmpty(); }, 5s));
 
     // After the trash, a click into the name field: the field has nothing to undo, so Ctrl+Z there
-    // undoes the removal.
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(410, 323));
+    // undoes the removal. The row is made again after the edit, so its buttons are looked up anew.
+    const std::optional<QRect> trash = control(QStringLiteral("push button"), QStringLiteral("Remove"));
+    ASSERT_TRUE(trash) << "no Remove button in the main window";
+    D::clickAt(trash->center());
     ASSERT_TRUE(pollUntil([&] { return SavedDisplaysFile::names(settings) == std::vector<QString>{}; }, 10s));
-    D::clickAt(D::clientArea(main).topLeft() + QPoint(270, 77));
+    const std::optional<QRect> nameField = control(QStringLiteral("text"), QStringLiteral("Name"));
+    ASSERT_TRUE(nameField) << "no name field in the main window";
+    D::clickAt(nameField->center());
     D::key(QStringLiteral("ctrl+z"));
     EXPECT_TRUE(pollUntil(
         [&] { return SavedDisplaysFile::names(settings) == std::vector{QStringLiteral("Booth")}; }, 10s));
 }
+
+// One logical monitor of the compositor's layout, with the one monitor it shows.
+struct LaidOut {
+    QString connector;
+    QString mode;
+    QRect area;
+    double scale = 1;
+    unsigned transform = 0;
+    bool primary = false;
+};
+
+// The compositor's layout as GNOME Settings reads it, through busctl, apart from the program's own
+// D-Bus code; nothing when it cannot be read.
+std::optional<std::pair<unsigned, std::vector<LaidOut>>> compositorLayout()
+{
+    QProcess busctl;
+    busctl.start(QStringLiteral("busctl"),
+                 {QStringLiteral("--address=") + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                  QStringLiteral("--json=short"), QStringLiteral("call"),
+                  QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                  QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                  QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")});
+    if (!busctl.waitForFinished(5000) || busctl.exitCode() != 0)
+        return std::nullopt;
+    const QJsonArray data =
+        QJsonDocument::fromJson(busctl.readAllStandardOutput()).object().value(u"data").toArray();
+    // (serial, monitors ((connector, ...), modes (id, w, h, ..., props)), logical (x, y, scale, transform,
+    // primary, monitors), props)
+    std::map<QString, std::pair<QString, QSize>> currentModes;
+    for (const QJsonValue& monitor : data.at(1).toArray()) {
+        const QString connector = monitor.toArray().at(0).toArray().at(0).toString();
+        for (const QJsonValue& mode : monitor.toArray().at(1).toArray()) {
+            const QJsonArray m = mode.toArray();
+            if (m.at(6).toObject().value(u"is-current").toObject().value(u"data").toBool())
+                currentModes[connector] = {m.at(0).toString(), QSize(m.at(1).toInt(), m.at(2).toInt())};
+        }
+    }
+    std::vector<LaidOut> layout;
+    for (const QJsonValue& value : data.at(2).toArray()) {
+        const QJsonArray logical = value.toArray();
+        const QString connector = logical.at(5).toArray().at(0).toArray().at(0).toString();
+        const auto mode = currentModes.find(connector);
+        if (mode == currentModes.end())
+            return std::nullopt;
+        layout.push_back({connector, mode->second.first,
+                          QRect(QPoint(logical.at(0).toInt(), logical.at(1).toInt()), mode->second.second),
+                          logical.at(2).toDouble(), unsigned(logical.at(3).toInt()), logical.at(4).toBool()});
+    }
+    return std::pair(unsigned(data.at(0).toInt()), layout);
+}
+
+// Lays the monitors out as \a layout says, as GNOME Settings applies a change before it is kept
+// (the temporary method); true when the compositor took it.
+bool applyLayout(unsigned serial, const std::vector<LaidOut>& layout)
+{
+    QStringList arguments = {QStringLiteral("--address=") + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("call"),
+                             QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                             QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+                             QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+                             QStringLiteral("ApplyMonitorsConfig"),
+                             QStringLiteral("uua(iiduba(ssa{sv}))a{sv}"),
+                             QString::number(serial),
+                             QStringLiteral("1"),
+                             QString::number(layout.size())};
+    for (const LaidOut& l : layout)
+        arguments << QString::number(l.area.x()) << QString::number(l.area.y()) << QString::number(l.scale)
+                  << QString::number(l.transform) << QString::fromLatin1(l.primary ? "true" : "false")
+                  << QStringLiteral("1") << l.connector << l.mode << QStringLiteral("0");
+    arguments << QStringLiteral("0");
+    QProcess busctl;
+    busctl.start(QStringLiteral("busctl"), arguments);
+    return busctl.waitForFinished(5000) && busctl.exitStatus() == QProcess::NormalExit &&
+           busctl.exitCode() == 0;
+}
+
+// Where the program's one display lies from the built-in monitor's corner; nothing while there is
+// not exactly one.
+std::optional<QPoint> displayOffset()
+{
+    const std::vector<CompositorMonitor> ours = screenCastMonitors();
+    const auto layout = compositorLayout();
+    if (ours.size() != 1 || !layout)
+        return std::nullopt;
+    const QString connector = QStringLiteral("Meta-%1").arg(ours[0].connector);
+    const auto display = std::find_if(layout->second.begin(), layout->second.end(),
+                                      [&](const LaidOut& l) { return l.connector == connector; });
+    const auto builtIn = std::find_if(layout->second.begin(), layout->second.end(),
+                                      [&](const LaidOut& l) { return l.connector != connector; });
+    if (display == layout->second.end() || builtIn == layout->second.end())
+        return std::nullopt;
+    return display->area.topLeft() - builtIn->area.topLeft();
+}
+
+// The user puts the display elsewhere in the desktop's settings, quits, and starts again: the display
+// comes back where it was put, not where the compositor puts a new monitor (right of the others).
+class GnomeAppPlaces : public ::testing::TestWithParam<QPoint> {
+protected:
+    void SetUp() override
+    {
+        LUMBRA_REQUIRE_GNOME_SESSION();
+        ASSERT_TRUE(m_workDir.isValid());
+        qputenv("PIPEWIRE_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(screenCastMonitors().empty()) << "an earlier test left a monitor behind";
+    }
+
+    void TearDown() override
+    {
+        if (m_app && m_app->isRunning())
+            m_app->quit(15s, HasFailure());
+    }
+
+    void start()
+    {
+        m_app = std::make_unique<LumbraApp>(m_workDir.path());
+        for (const char* name : {"XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "PIPEWIRE_RUNTIME_DIR"})
+            m_app->setVariable(QString::fromLatin1(name), qEnvironmentVariable(name));
+        ASSERT_EQ(m_app->start(), QString());
+    }
+
+    QTemporaryDir m_workDir;
+    std::unique_ptr<LumbraApp> m_app;
+};
+
+TEST_P(GnomeAppPlaces, ADisplayComesBackWhereTheUserPutIt)
+{
+    const QPoint wanted = GetParam();
+    ASSERT_TRUE(
+        SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
+                                 SavedDisplaysFile::document({{QStringLiteral("Placed"), 800, 600}})));
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QPoint> first;
+    ASSERT_TRUE(pollUntil([&] { return (first = displayOffset()).has_value(); }, 20s))
+        << m_app->log().toStdString();
+    ASSERT_NE(*first, wanted) << "the compositor put it there by itself";
+
+    const auto layout = compositorLayout();
+    ASSERT_TRUE(layout);
+    std::vector<LaidOut> moved = layout->second;
+    const auto builtIn =
+        std::find_if(moved.begin(), moved.end(), [](const LaidOut& l) { return l.connector == u"Meta-0"; });
+    ASSERT_NE(builtIn, moved.end());
+    const QPoint corner = builtIn->area.topLeft();
+    for (LaidOut& l : moved) {
+        if (l.connector != u"Meta-0")
+            l.area.moveTopLeft(corner + wanted);
+    }
+    // The compositor's layout starts at 0,0.
+    const int left = std::min_element(moved.begin(), moved.end(), [](const LaidOut& a, const LaidOut& b) {
+                         return a.area.x() < b.area.x();
+                     })->area.x();
+    const int top = std::min_element(moved.begin(), moved.end(), [](const LaidOut& a, const LaidOut& b) {
+                        return a.area.y() < b.area.y();
+                    })->area.y();
+    for (LaidOut& l : moved)
+        l.area.translate(-left, -top);
+    ASSERT_TRUE(applyLayout(layout->first, moved));
+    ASSERT_TRUE(pollUntil([&] { return displayOffset() == wanted; }, 5s));
+
+    m_app->quit(15s, false);
+    ASSERT_TRUE(m_app->exitedCleanly())
+        << m_app->exitDescription().toStdString() << m_app->log().toStdString();
+    ASSERT_TRUE(pollUntil([] { return screenCastMonitors().empty(); }, 5s));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::optional<QPoint> again;
+    EXPECT_TRUE(pollUntil([&] { return (again = displayOffset()) == wanted; }, 20s))
+        << (again ? again->x() : -1) << "," << (again ? again->y() : -1) << "\n"
+        << m_app->log().toStdString();
+}
+
+// Below the built-in monitor, and left of it (the whole layout shifts right then).
+INSTANTIATE_TEST_SUITE_P(Places, GnomeAppPlaces, ::testing::Values(QPoint(0, 720), QPoint(-800, 0)),
+                         [](const ::testing::TestParamInfo<QPoint>& info) {
+                             return info.param.y() > 0 ? std::string("Below") : std::string("Left");
+                         });
 
 } // namespace
 } // namespace lumbra::test

@@ -63,6 +63,14 @@ testing::AssertionResult listMatchesServer(const QJsonObject& display)
     return testing::AssertionSuccess();
 }
 
+// The output the listed display's monitor lists; empty for a monitor without one.
+QString outputOf(const QJsonObject& display)
+{
+    const std::optional<ListedMonitor> monitor =
+        XrandrProbe::monitor(display.value(u"serverName").toString());
+    return monitor ? monitor->outputs : QString();
+}
+
 // The lines of `xrandr --verbose` about one output: its state, properties and modes.
 QString outputReport(const QString& output)
 {
@@ -139,7 +147,7 @@ TEST_F(SpareOutputApp, AModeAnotherProgramSetsIsUndoneOnceThenTheDisplayIsMadeAg
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     QJsonObject desk = listedDisplay();
-    const QString output = desk.value(u"serverName").toString();
+    const QString output = outputOf(desk);
     ASSERT_TRUE(output.startsWith(u"DUMMY")) << output.toStdString();
     EXPECT_TRUE(listMatchesServer(desk));
 
@@ -151,22 +159,20 @@ TEST_F(SpareOutputApp, AModeAnotherProgramSetsIsUndoneOnceThenTheDisplayIsMadeAg
                                  QStringLiteral("1024x768")});
     };
     ASSERT_TRUE(otherMode());
-    EXPECT_TRUE(pollUntil(
-        [&] {
-            const std::optional<ListedMonitor> monitor = XrandrProbe::monitor(output);
-            return monitor && monitor->geometry.size() == QSize(1280, 720);
-        },
-        5s))
+    EXPECT_TRUE(
+        pollUntil([&] { return outputReport(output).section(u'\n', 0, 0).contains(u" 1280x720+"); }, 5s))
         << "ours set again";
     desk = listedDisplay();
-    EXPECT_EQ(desk.value(u"serverName").toString(), output);
+    EXPECT_EQ(outputOf(desk), output);
     EXPECT_TRUE(listMatchesServer(desk));
 
     ASSERT_TRUE(otherMode());
     EXPECT_TRUE(pollUntil(
         [&] {
             desk = listedDisplay();
-            return desk.value(u"live").toBool() && desk.value(u"serverName").toString() != output;
+            const std::optional<ListedMonitor> monitor =
+                XrandrProbe::monitor(desk.value(u"serverName").toString());
+            return desk.value(u"live").toBool() && monitor && monitor->outputs.isEmpty();
         },
         10s))
         << "made again without the output";
@@ -191,7 +197,7 @@ TEST_F(SpareOutputApp, StartAfterStartTheDisplayIsOnTheSameOutput)
     for (int run = 1; run <= 3; ++run) {
         ASSERT_NO_FATAL_FAILURE(startProgram());
         const QJsonObject desk = listedDisplay();
-        const QString output = desk.value(u"serverName").toString();
+        const QString output = outputOf(desk);
         EXPECT_TRUE(listMatchesServer(desk)) << "run " << run;
         if (run == 1) {
             first = output;

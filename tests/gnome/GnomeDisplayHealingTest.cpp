@@ -120,8 +120,9 @@ protected:
     void TearDown() override
     {
         // The session is shared by the tests that follow.
-        if (m_pipeWireStopped)
+        if (m_pipeWireStopped) {
             EXPECT_TRUE(sessionCommand(QStringLiteral("start-pipewire")));
+        }
     }
 
     // Captures display \a id until it has shown a picture; the stream, or null when none came.

@@ -26,7 +26,7 @@ public:
         return !(m_state->rejectSettings && m_state->rejectSettings(settings));
     }
     DisplayKind kind() const override { return m_kind; }
-    bool sizeOnlyInEdid() const override { return m_state->sizeOnlyInEdid; }
+    bool outputSizeIsDrivers() const override { return m_state->outputSizeIsDrivers; }
     QString serverName() const override
     {
         const auto it = m_state->serverNames.find(m_id);

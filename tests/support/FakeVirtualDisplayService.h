@@ -23,7 +23,7 @@ public:
         bool offersSpareOutputs = false;
         std::vector<bool> spareOutputChoices;                  // every setUsesSpareOutputs() call, in order
         DisplayKind kindOfNew = DisplayKind::Monitor;          // the kind every new display is of
-        bool sizeOnlyInEdid = false;                           // what every display says of its size
+        bool outputSizeIsDrivers = false;                      // what every display says of its size
         std::map<std::uint32_t, std::function<void()>> onLost; // each live display's loss callback
         DisplayLoss lossReason = DisplayLoss::TakenAway;       // what every display's loss is
         std::function<void()> whileCreating; // runs inside createDisplay, as a loop served by its wait

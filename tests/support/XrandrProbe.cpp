@@ -36,16 +36,20 @@ std::optional<std::vector<ListedMonitor>> XrandrProbe::monitors()
     // " 1: +*Name with spaces 1920/508x1080/286+1920+0  output1 output2": '+' marks automatic
     // monitors, '*' the primary one.
     static const QRegularExpression line(
-        QStringLiteral(R"(^\s*\d+: [+*]*(.*) (\d+)/(\d+)x(\d+)/(\d+)\+(-?\d+)\+(-?\d+)\s*(.*)$)"));
+        QStringLiteral(R"(^\s*\d+: (\+?)(\*?)(.*) (\d+)/(\d+)x(\d+)/(\d+)\+(-?\d+)\+(-?\d+)\s*(.*)$)"));
     std::vector<ListedMonitor> monitors;
     for (const QString& row : text->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = line.match(row);
         if (!m.hasMatch())
             continue;
-        monitors.push_back({m.captured(1),
-                            QRect(m.captured(6).toInt(), m.captured(7).toInt(), m.captured(2).toInt(),
-                                  m.captured(4).toInt()),
-                            QSize(m.captured(3).toInt(), m.captured(5).toInt()), m.captured(8).trimmed()});
+        ListedMonitor& monitor = monitors.emplace_back();
+        monitor.name = m.captured(3);
+        monitor.geometry =
+            QRect(m.captured(8).toInt(), m.captured(9).toInt(), m.captured(4).toInt(), m.captured(6).toInt());
+        monitor.millimetres = QSize(m.captured(5).toInt(), m.captured(7).toInt());
+        monitor.outputs = m.captured(10).trimmed();
+        monitor.automatic = !m.captured(1).isEmpty();
+        monitor.primary = !m.captured(2).isEmpty();
     }
     return monitors;
 }
@@ -74,6 +78,17 @@ std::optional<ListedMonitor> XrandrProbe::monitor(const QString& name)
         return std::nullopt;
     const auto it =
         std::find_if(listed->begin(), listed->end(), [&](const ListedMonitor& m) { return m.name == name; });
+    return it == listed->end() ? std::nullopt : std::optional(*it);
+}
+
+std::optional<ListedMonitor> XrandrProbe::monitorListing(const QString& output)
+{
+    const auto listed = monitors();
+    if (!listed)
+        return std::nullopt;
+    const auto it = std::find_if(listed->begin(), listed->end(), [&](const ListedMonitor& m) {
+        return m.outputs.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(output);
+    });
     return it == listed->end() ? std::nullopt : std::optional(*it);
 }
 

@@ -17,6 +17,8 @@ struct ListedMonitor {
     QRect geometry;
     QSize millimetres;
     QString outputs;
+    bool automatic = false; ///< the server's own, for an output no client monitor lists
+    bool primary = false;
     friend bool operator==(const ListedMonitor&, const ListedMonitor&) = default;
 };
 
@@ -29,6 +31,8 @@ public:
     static std::optional<std::vector<ListedMonitor>> monitors();
     /// The listed monitor named \a name, or nothing.
     static std::optional<ListedMonitor> monitor(const QString& name);
+    /// The listed monitor that lists the output \a output, or nothing.
+    static std::optional<ListedMonitor> monitorListing(const QString& output);
     /// The current framebuffer size; nothing when xrandr fails.
     static std::optional<QSize> screenSize();
     /// Runs xrandr with \a arguments; false when it fails.

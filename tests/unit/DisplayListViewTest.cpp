@@ -59,14 +59,14 @@ TEST_F(DisplayListViewTest, RowsHaveDividersOnlyBetweenThemAndTheTileButtonNeeds
 }
 
 // A saved display that could not be created is listed with why, and Retry makes it live.
-// An X output's size in the server's lists is its driver's: the row says where the chosen size is,
-// and only where the display says so (a GNOME monitor is of the same kind and says nothing).
+// An X output's own size is its driver's: the row says where the chosen size is, and only where the
+// display says so (a GNOME monitor is of the same kind and says nothing).
 TEST_F(DisplayListViewTest, ARowTellsWhereTheChosenSizeIsOnlyForADisplayWhoseServerDoesNotListIt)
 {
     ContentView& view = make();
     m_displays->kindOfNew = DisplayKind::Output;
-    for (const bool onlyInEdid : {true, false}) {
-        m_displays->sizeOnlyInEdid = onlyInEdid;
+    for (const bool driversSize : {true, false}) {
+        m_displays->outputSizeIsDrivers = driversSize;
         clickAdd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<DisplayRow*> rows = view.findChildren<DisplayRow*>();
@@ -74,7 +74,9 @@ TEST_F(DisplayListViewTest, ARowTellsWhereTheChosenSizeIsOnlyForADisplayWhoseSer
         const QLabel* kind = rows.back()->findChild<QLabel*>(QStringLiteral("kind"));
         ASSERT_TRUE(kind);
         // 1920 × 1080 at 100 pixels per inch, the size a display made from the form reports.
-        EXPECT_EQ(kind->toolTip().contains(QStringLiteral("488 × 274 mm, is in its EDID")), onlyInEdid)
+        EXPECT_EQ(kind->toolTip().contains(
+                      QStringLiteral("488 × 274 mm, is in its EDID and in the X server's monitor list")),
+                  driversSize)
             << kind->toolTip().toStdString();
         EXPECT_TRUE(kind->toolTip().startsWith(DisplayRow::kindExplanation(DisplayKind::Output)));
     }
@@ -88,8 +90,10 @@ TEST_F(DisplayListViewTest, ADisplayThatCouldNotBeCreatedShowsWhyAndCanBeRetried
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("details"))->text(),
               QStringLiteral("2560 × 1440 @ 60 Hz · Not created"));
-    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("problem"))->text(),
-              QStringLiteral("The screen has no room left for it and cannot grow."));
+    const QLabel* problem = rows[0]->findChild<QLabel*>(QStringLiteral("problem"));
+    EXPECT_EQ(problem->text(), QStringLiteral("The screen has no room left for it and cannot grow."));
+    // Drawn in the red kept for what went wrong, not dimmed like the lines above it.
+    EXPECT_EQ(problem->palette().color(problem->foregroundRole()), QColor(215, 0, 21));
     EXPECT_FALSE(rows[0]->findChild<QPushButton*>(QStringLiteral("preview")));
     EXPECT_FALSE(view.tileButton().isEnabled()); // nothing live to tile
 

@@ -1,6 +1,6 @@
 #include "app/InstanceHandOver.h"
 
-#include "app/LocalSocketAddress.h"
+#include "platform/LocalSocketAddress.h"
 #include "platform/PublishedEndpoint.h"
 
 #include <barrier>

@@ -1,7 +1,7 @@
 #include "app/LocalSocketServer.h"
 
 #include "app/LocalConnection.h"
-#include "app/LocalSocketAddress.h"
+#include "platform/LocalSocketAddress.h"
 
 #include "EventLoop.h"
 #include "ManualScheduler.h"

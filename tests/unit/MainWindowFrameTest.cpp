@@ -11,7 +11,12 @@
 #include "FakeVirtualDisplayService.h"
 #include "ManualScheduler.h"
 
+#include <functional>
+
+#include <QAbstractButton>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -34,7 +39,8 @@ namespace {
 // The main window over a manager of fakes, on the one 1366 × 768 screen of this test program.
 class MainWindowFrameTest : public ::testing::Test {
 protected:
-    void start(int displayCount)
+    void start(int displayCount,
+               const std::function<void(test::FakeVirtualDisplayService::State&)>& server = {})
     {
         auto store = std::make_unique<SettingsStore>(settingsPath());
         if (!store->contains(SettingsKeys::savedDisplays)) {
@@ -54,10 +60,13 @@ protected:
         }
         auto scheduler = std::make_unique<test::ManualScheduler>();
         test::ManualScheduler& clock = *scheduler;
+        auto displays = std::make_unique<test::FakeVirtualDisplayService>();
+        if (server)
+            server(*displays->state());
         m_manager = std::make_unique<DisplayManager>(DisplayManager::Services{
             .store = std::move(store),
             .scheduler = std::move(scheduler),
-            .displayService = std::make_unique<test::FakeVirtualDisplayService>(),
+            .displayService = std::move(displays),
         });
         clock.runPending();
         m_commands = std::make_unique<AppCommands>(*m_manager);
@@ -115,6 +124,64 @@ TEST_F(MainWindowFrameTest, FewDisplaysShowEveryRowWithoutScrolling)
         QCoreApplication::processEvents();
     EXPECT_GT(m_window->height(), before) << "the window did not grow for the new row";
     EXPECT_EQ(m_window->content().displayList().verticalScrollBar()->maximum(), 0);
+}
+
+// However long what the server calls a display, each row's buttons stay inside the window, where
+// they can be clicked, and the window keeps its width; the details give way, cut, and the whole text
+// is their tooltip. The rows come after the window is shown, as at every start.
+TEST_F(MainWindowFrameTest, ARowWithLongDetailsKeepsItsButtonsInsideTheWindow)
+{
+    struct Case {
+        const char* what;
+        QString serverName;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {"a compositor's virtual monitor", QStringLiteral("Virtual_LCD_(1)"), QRect(1280, 0, 1920, 1080)},
+        {"a long output name", QString(24, u'W'), QRect(-10000, -10000, 1920, 1080)},
+        {"a short name", QStringLiteral("DP-1"), QRect(0, 0, 1920, 1080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(0, [&c](test::FakeVirtualDisplayService::State& server) {
+            for (std::uint32_t id = server.nextID; id < server.nextID + 2; ++id) {
+                server.serverNames[id] = c.serverName;
+                server.geometries[id] = c.geometry;
+            }
+        });
+        const int width = m_window->width();
+        m_manager->addNewDisplay(QStringLiteral("Studio"), 1920, 1080, 59.94);
+        m_manager->addNewDisplay(QStringLiteral("Wide"), 3840, 2160, 144);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        // The rows the list replaced go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(m_window->width(), width);
+
+        const QRect inside = m_window->rect();
+        const QList<DisplayRow*> rows =
+            m_window->content().displayList().widget()->findChildren<DisplayRow*>();
+        ASSERT_EQ(rows.size(), 2);
+        for (const DisplayRow* row : rows) {
+            for (const QAbstractButton* button : row->buttons()) {
+                const QRect at(button->mapTo(m_window.get(), QPoint()), button->size());
+                EXPECT_TRUE(inside.contains(at))
+                    << button->objectName().toStdString() << " at " << ::testing::PrintToString(at)
+                    << " outside " << ::testing::PrintToString(inside);
+            }
+            const auto* details = row->findChild<QLabel*>(QStringLiteral("details"));
+            ASSERT_NE(details, nullptr);
+            const QRect at(details->mapTo(m_window.get(), QPoint()), details->size());
+            EXPECT_TRUE(inside.contains(at)) << ::testing::PrintToString(at);
+            // Cut, the tooltip tells the rest; whole, the text is all there is.
+            const QString full = DisplayRow::details(*row->display());
+            EXPECT_EQ(details->toolTip(), details->text() == full ? QString() : full)
+                << details->text().toStdString();
+        }
+        stop();
+        QFile::remove(settingsPath());
+        QFile::remove(m_dir.filePath(QStringLiteral("state.json")));
+    }
 }
 
 // The frame is kept for the next start, and brought back onto the screen that exists then.

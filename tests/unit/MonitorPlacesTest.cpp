@@ -59,3 +59,23 @@ TEST(MonitorPlaces, AFileThatDoesNotHoldPlacesGivesOnlyItsGoodOnes)
         EXPECT_EQ(places.offsetOf(QStringLiteral("b")), std::nullopt) << c.what;
     }
 }
+
+// Two sessions of one user share the file: each instance's write keeps the places the other saved
+// since it read the file, and a place it changes itself is its own.
+TEST(MonitorPlaces, TwoInstancesOverOneFileKeepEachOthersPlaces)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("places.json"));
+    MonitorPlaces first(path);
+    MonitorPlaces second(path);
+    first.remember(QStringLiteral("a"), QPoint(-640, 0));
+    second.remember(QStringLiteral("b"), QPoint(0, 720));
+    first.remember(QStringLiteral("c"), QPoint(1280, 0));
+    second.remember(QStringLiteral("a"), QPoint(0, -480));
+
+    const MonitorPlaces again(path);
+    EXPECT_EQ(again.offsetOf(QStringLiteral("a")), QPoint(0, -480));
+    EXPECT_EQ(again.offsetOf(QStringLiteral("b")), QPoint(0, 720));
+    EXPECT_EQ(again.offsetOf(QStringLiteral("c")), QPoint(1280, 0));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock"))) << "the lock is left behind";
+}

@@ -1,6 +1,6 @@
 #include "platform/PublishedEndpoint.h"
 
-#include "app/LocalSocketAddress.h"
+#include "platform/LocalSocketAddress.h"
 
 #include <csignal>
 #include <sys/socket.h>

@@ -184,6 +184,24 @@ protected:
         EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
         EXPECT_EQ(after.edid, m_before.edid);
         EXPECT_EQ(after.screen, m_before.screen);
+        // A monitor of ours left behind would still be listed, at its fixed place.
+        EXPECT_FALSE(test::XrandrProbe::monitorListing(m_spare.name));
+    }
+
+    // A run of the crash helper that makes one display and is then killed (SIGKILL: nothing of it
+    // puts anything back); \a readyLine gets what it said once its display was made.
+    void crashAHelperRun(QByteArray* readyLine = nullptr)
+    {
+        QProcess helper;
+        helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
+        ASSERT_TRUE(helper.waitForStarted());
+        ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
+        const QByteArray line = helper.readLine().trimmed();
+        ASSERT_TRUE(line.startsWith("ready")) << line.toStdString();
+        if (readyLine)
+            *readyLine = line;
+        helper.kill();
+        ASSERT_TRUE(helper.waitForFinished());
     }
 
     std::unique_ptr<ServerView> m_server;
@@ -193,6 +211,8 @@ protected:
 
 TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePutsItAllBack)
 {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr); // the backend follows screen changes on the main loop
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
@@ -204,14 +224,18 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         // The number the rest of the program finds the display's screen by.
         const auto query = X11DisplayQueryService::connect();
         ASSERT_TRUE(query);
-        EXPECT_EQ(display->displayID(), m_server->atom(m_spare.name));
-        EXPECT_EQ(query->screenNumber(m_spare.name), display->displayID());
+        // The server refuses a monitor the output's name: ours has the display's.
+        EXPECT_EQ(display->serverName(), QStringLiteral("Desk 1280"));
+        EXPECT_EQ(display->displayID(), m_server->atom(display->serverName()));
+        EXPECT_EQ(query->screenNumber(display->serverName()), display->displayID());
 
-        const auto listed = test::XrandrProbe::monitor(m_spare.name);
-        ASSERT_TRUE(listed) << "the output's automatic monitor";
+        const auto listed = test::XrandrProbe::monitorListing(m_spare.name);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->name, display->serverName()) << "ours, in place of the output's automatic one";
+        EXPECT_FALSE(listed->automatic);
+        EXPECT_FALSE(listed->primary) << "as the output is not";
         EXPECT_EQ(listed->geometry, QRect(1920, 0, 1280, 720)) << "right of the physical monitor";
-        EXPECT_EQ(listed->outputs, m_spare.name);
-        EXPECT_EQ(display->serverName(), m_spare.name);
+        EXPECT_EQ(listed->millimetres, QSize(600, 340)) << "the size in the EDID, not the screen's density";
         EXPECT_EQ(display->geometry(), listed->geometry);
         // The pointer enters it: the server keeps the pointer inside what CRTCs show.
         const QPoint centre = listed->geometry.center();
@@ -244,11 +268,25 @@ TEST_F(SpareOutputDisplaysXorg, ADisplayTakesASpareOutputAtItsSizeAndReleasePuts
         EXPECT_EQ(on.area, QRect(1920, 0, 1024, 576));
         EXPECT_EQ(on.lumbraModes.join(u' '), QStringLiteral("LUMBRA-1024x576@50"))
             << "the first mode is gone";
+        const auto edited = test::XrandrProbe::monitorListing(m_spare.name);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->name, display->serverName());
+        EXPECT_EQ(edited->geometry, QRect(1920, 0, 1024, 576)) << "the monitor follows the mode";
+        EXPECT_EQ(edited->millimetres, QSize(600, 340));
 
         // Moved by the user, as a desktop's display settings would: the display says where it is now.
         ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--pos", "1920x300"}));
-        EXPECT_EQ(display->geometry(), QRect(1920, 300, 1024, 576));
-        EXPECT_EQ(test::XrandrProbe::monitor(m_spare.name)->geometry, display->geometry());
+        EXPECT_TRUE(test::pollUntil([&] { return display->geometry() == QRect(1920, 300, 1024, 576); }))
+            << "the monitor follows the output";
+        EXPECT_EQ(test::XrandrProbe::monitorListing(m_spare.name)->geometry, display->geometry());
+
+        // Made primary by the user: so is the monitor, as the automatic one would be.
+        ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--primary"}));
+        EXPECT_TRUE(test::pollUntil([&] {
+            const auto primary = test::XrandrProbe::monitorListing(m_spare.name);
+            return primary && primary->primary && primary->millimetres == QSize(600, 340);
+        }));
+        ASSERT_TRUE(test::XrandrProbe::run({"--output", "DUMMY0", "--primary"}));
     }
     expectPutBack();
 }
@@ -389,7 +427,8 @@ TEST_F(SpareOutputDisplaysXorg, RunAfterRunADisplayTakesTheOutputItDroveBefore)
         const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         if (!display || display->kind() != DisplayKind::Output)
             return QStringLiteral("(no display on an output)");
-        return display->serverName();
+        const auto listed = test::XrandrProbe::monitor(display->serverName());
+        return listed ? listed->outputs : QStringLiteral("(no monitor)");
     };
     EXPECT_EQ(outputTaken(), m_spare.name);
     ASSERT_TRUE(test::XrandrProbe::run({})); // a desktop's probe, after which the driver says connected
@@ -400,7 +439,8 @@ TEST_F(SpareOutputDisplaysXorg, RunAfterRunADisplayTakesTheOutputItDroveBefore)
     helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
     ASSERT_TRUE(helper.waitForStarted());
     ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    EXPECT_EQ(helper.readLine().trimmed(), "ready " + QByteArray::number(m_server->atom(m_spare.name)));
+    ASSERT_TRUE(helper.readLine().startsWith("ready"));
+    EXPECT_TRUE(m_server->view(m_spare).on);
     helper.kill();
     ASSERT_TRUE(helper.waitForFinished());
     EXPECT_EQ(outputTaken(), m_spare.name) << "after a crash";
@@ -414,8 +454,9 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputDrivenBeforeThatGotAnotherEdidIsLeftAlon
     {
         const auto service = X11VirtualDisplayService::connect();
         ASSERT_TRUE(service);
-        ASSERT_EQ(madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)))->serverName(),
-                  m_spare.name);
+        const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
+        ASSERT_TRUE(display);
+        ASSERT_TRUE(m_server->view(m_spare).on);
     }
     ASSERT_TRUE(test::XrandrProbe::run({}));
     const QByteArray plugged = Edid::build(descriptor(1920, 1080, 510, 290), nullptr);
@@ -425,7 +466,7 @@ TEST_F(SpareOutputDisplaysXorg, AnOutputDrivenBeforeThatGotAnotherEdidIsLeftAlon
         ASSERT_TRUE(service);
         const auto display = madeHandle(service->createDisplay(descriptor(1280, 720, 600, 340)));
         ASSERT_TRUE(display);
-        EXPECT_NE(display->serverName(), m_spare.name);
+        EXPECT_FALSE(m_server->view(m_spare).on);
         EXPECT_EQ(m_server->view(m_spare).edid, plugged);
     }
     // Unplugged again, the output is spare to later tests.
@@ -487,18 +528,18 @@ TEST_F(SpareOutputDisplaysXorg, WithThePreferenceOffADisplayIsAMonitor)
 
 TEST_F(SpareOutputDisplaysXorg, AfterACrashTheNextServicePutsTheOutputBack)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    const QByteArray line = helper.readLine().trimmed();
-    ASSERT_TRUE(line.startsWith("ready")) << line.toStdString();
-    EXPECT_EQ(line, "ready " + QByteArray::number(m_server->atom(m_spare.name)));
-    helper.kill(); // SIGKILL: nothing of the helper puts anything back
-    ASSERT_TRUE(helper.waitForFinished());
+    QByteArray line;
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun(&line));
     const OutputView left = m_server->view(m_spare);
     EXPECT_TRUE(left.on);
     EXPECT_EQ(left.modeName, QStringLiteral("LUMBRA-800x600@60"));
+    const std::vector<MonitorRecord> records = m_server->records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(line, "ready " + QByteArray::number(records[0].atom));
+    const auto monitorLeft = test::XrandrProbe::monitorListing(m_spare.name);
+    ASSERT_TRUE(monitorLeft);
+    EXPECT_EQ(monitorLeft->name, records[0].name) << "the crashed run's monitor is left behind";
+    EXPECT_EQ(monitorLeft->millimetres, QSize(211, 158));
 
     const auto sweeper = X11VirtualDisplayService::connect();
     ASSERT_TRUE(sweeper);
@@ -516,17 +557,34 @@ TEST_F(SpareOutputDisplaysXorg, EndingTheServiceFirstPutsTheOutputBack)
     expectPutBack();
 }
 
+// A monitor under the crashed run's name that someone else set since, of a size of their own, is
+// theirs: the sweep puts the output back and leaves that monitor.
+TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAMonitorSomeoneElseSetUnderTheCrashedRunsName)
+{
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun());
+    const std::vector<MonitorRecord> records = m_server->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString name = records[0].name;
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmonitor", name}));
+    ASSERT_TRUE(test::XrandrProbe::run({"--setmonitor", name, "800/300x600/200+1920+0", m_spare.name}));
+
+    const auto sweeper = X11VirtualDisplayService::connect();
+    ASSERT_TRUE(sweeper);
+    const auto theirs = test::XrandrProbe::monitor(name);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->millimetres, QSize(300, 200));
+    EXPECT_FALSE(m_server->view(m_spare).on) << "the output is put back all the same";
+
+    // Their monitor kept the screen's room for it.
+    ASSERT_TRUE(test::XrandrProbe::run({"--delmonitor", name, "--fb", "1920x1080"}));
+    expectPutBack();
+}
+
 // The user took the output over after the crash: the output stays as the user set it, but the mode
 // and the EDID of the crashed run go.
 TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSinceAndTakesOursOffIt)
 {
-    QProcess helper;
-    helper.start(QStringLiteral(LUMBRA_X11_CRASH_HELPER), {QStringLiteral("1")});
-    ASSERT_TRUE(helper.waitForStarted());
-    ASSERT_TRUE(helper.waitForReadyRead(10000)) << helper.readAllStandardError().toStdString();
-    ASSERT_TRUE(helper.readLine().startsWith("ready"));
-    helper.kill();
-    ASSERT_TRUE(helper.waitForFinished());
+    ASSERT_NO_FATAL_FAILURE(crashAHelperRun());
     // The user takes the output over with a mode of the driver's, which it offers once a probe found
     // it connected.
     ASSERT_TRUE(test::XrandrProbe::run({}));
@@ -539,6 +597,9 @@ TEST_F(SpareOutputDisplaysXorg, TheSweepLeavesAnOutputSomeoneElseSetSinceAndTake
     EXPECT_EQ(after.modeName, QStringLiteral("1280x720"));
     EXPECT_TRUE(after.lumbraModes.isEmpty()) << after.lumbraModes.join(u' ').toStdString();
     EXPECT_EQ(after.edid, m_before.edid);
+    const auto listed = test::XrandrProbe::monitorListing(m_spare.name);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->automatic) << "the crashed run's monitor is gone: " << listed->name.toStdString();
 
     // Leaves the server to later tests as it was.
     ASSERT_TRUE(test::XrandrProbe::run({"--output", m_spare.name, "--off", "--fb", "1920x1080"}));

@@ -1,6 +1,7 @@
 #include "platform/gnome/GnomeMonitorBackend.h"
 
 #include "model/LogCategories.h"
+#include "platform/gnome/GioSignalSubscription.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/MonitorPlaces.h"
 #include "platform/gnome/VirtualMonitor.h"
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
 
 namespace lumbra {
@@ -40,12 +43,20 @@ QString placeKey(const DisplayDescriptor& descriptor)
         .arg(descriptor.serialNum, 8, 16, QLatin1Char('0'));
 }
 
+bool holdsAny(const MutterLogicalMonitor& logical, const std::vector<MutterMonitorKey>& keys)
+{
+    return std::any_of(logical.monitors.begin(), logical.monitors.end(), [&](const MutterMonitorKey& key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    });
+}
+
 // The monitor the others' places are measured from: the primary one, else the first, never ours.
-const MutterLogicalMonitor* anchorBesides(const MutterDisplayState& state, const MutterLogicalMonitor* ours)
+const MutterLogicalMonitor* anchorOf(const MutterDisplayState& state,
+                                     const std::vector<MutterMonitorKey>& ours)
 {
     const MutterLogicalMonitor* anchor = nullptr;
     for (const MutterLogicalMonitor& logical : state.logicalMonitors) {
-        if (&logical == ours)
+        if (holdsAny(logical, ours))
             continue;
         if (logical.primary)
             return &logical;
@@ -55,13 +66,53 @@ const MutterLogicalMonitor* anchorBesides(const MutterDisplayState& state, const
     return anchor;
 }
 
+// Where \a state has the monitor \a key, measured from the anchor's corner.
+std::optional<QPoint> offsetIn(const MutterDisplayState& state, const MutterMonitorKey& key,
+                               const std::vector<MutterMonitorKey>& ours)
+{
+    const MutterLogicalMonitor* logical = state.logicalMonitorOf(key);
+    const MutterLogicalMonitor* anchor = logical ? anchorOf(state, ours) : nullptr;
+    if (!anchor)
+        return std::nullopt;
+    return QPoint(logical->x - anchor->x, logical->y - anchor->y);
+}
+
+// Every monitor the compositor lists, in its order.
+std::vector<MutterMonitorKey> monitorKeys(const MutterDisplayState& state)
+{
+    std::vector<MutterMonitorKey> keys;
+    keys.reserve(state.monitors.size());
+    for (const MutterMonitor& monitor : state.monitors)
+        keys.push_back(monitor.key);
+    return keys;
+}
+
+// Whether a state read now can be kept to the end of this turn: the turn's end is heard only on the
+// main thread's event loop.
+bool loopRuns()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 GnomeMonitorBackend::GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
                                          std::shared_ptr<GnomeDisplayRegistry> registry,
                                          std::unique_ptr<MonitorPlaces> places)
     : m_maker(std::move(maker)), m_registry(std::move(registry)), m_places(std::move(places))
-{}
+{
+    // Signals of one change come together; one reading on the next turn serves them all.
+    m_changes = m_maker->watchChanges([this] {
+        forgetState();
+        if (std::exchange(m_changeHeard, true))
+            return;
+        QTimer::singleShot(0, m_context.get(), [this] {
+            m_changeHeard = false;
+            monitorsChanged();
+        });
+    });
+}
 
 GnomeMonitorBackend::~GnomeMonitorBackend()
 {
@@ -86,8 +137,9 @@ Result<std::uint32_t, DisplayRefusal> GnomeMonitorBackend::create(const DisplayD
         return Created::failed(DisplayRefusal::TooMany);
     m_monitors.emplace(*id, std::move(monitor));
     m_placeKeys[*id] = placeKey(descriptor);
+    forgetState();
     watch(*id);
-    restorePlace(*id);
+    restorePlaces();
     return Created::done(*id);
 }
 
@@ -103,7 +155,9 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     const PipeWireStream::Format previous = it->second->stream()->format();
     if (previous == format)
         return true;
-    if (m_maker->resize(*it->second, format)) {
+    const bool resized = m_maker->resize(*it->second, format);
+    forgetState();
+    if (resized) {
         publish(id, *it->second);
         return true;
     }
@@ -120,7 +174,8 @@ bool GnomeMonitorBackend::apply(std::uint32_t id, const DisplaySettings& setting
     watch(id);
     // Gone before the new one is placed, so that the layout asked for holds only monitors that stay.
     m_maker->end(std::move(old));
-    restorePlace(id);
+    forgetState();
+    restorePlaces();
     return true;
 }
 
@@ -129,15 +184,17 @@ void GnomeMonitorBackend::release(std::uint32_t id)
     const auto it = m_monitors.find(id);
     if (it == m_monitors.end())
         return;
-    if (const std::optional<MutterDisplayState> state = m_maker->currentState())
-        rememberPlace(id, *state);
+    if (const MutterDisplayState* now = state())
+        rememberPlace(id, *now);
     m_registry->remove(id);
     m_placeKeys.erase(id);
+    m_knownPlaces.erase(id);
     m_onLost.erase(id);
     m_watches.erase(id);
     std::unique_ptr<VirtualMonitor> monitor = std::move(it->second);
     m_monitors.erase(it);
     m_maker->end(std::move(monitor));
+    forgetState();
 }
 
 void GnomeMonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLost)
@@ -148,14 +205,16 @@ void GnomeMonitorBackend::setOnLost(std::uint32_t id, std::function<void()> onLo
 
 void GnomeMonitorBackend::releaseAll()
 {
-    const std::optional<MutterDisplayState> state =
-        m_monitors.empty() || m_closed ? std::nullopt : m_maker->currentState();
+    m_changes.reset();
+    const MutterDisplayState* now = m_monitors.empty() || m_closed ? nullptr : state();
     for (const auto& [id, monitor] : m_monitors) {
-        if (state)
-            rememberPlace(id, *state);
+        if (now)
+            rememberPlace(id, *now);
         m_registry->remove(id);
     }
+    forgetState();
     m_placeKeys.clear();
+    m_knownPlaces.clear();
     m_onLost.clear();
     m_watches.clear();
     m_monitors.clear();
@@ -169,8 +228,8 @@ QString GnomeMonitorBackend::connector(std::uint32_t id) const
     if (it == m_monitors.end())
         return {};
     // Between the monitor's end and the stream's word of it, the name may already be another's.
-    const std::optional<MutterDisplayState> state = m_maker->currentState();
-    return state && state->monitor(it->second->monitor()) ? it->second->monitor().connector : QString();
+    const MutterDisplayState* now = state();
+    return now && now->monitor(it->second->monitor()) ? it->second->monitor().connector : QString();
 }
 
 std::optional<QRect> GnomeMonitorBackend::geometry(std::uint32_t id) const
@@ -178,40 +237,145 @@ std::optional<QRect> GnomeMonitorBackend::geometry(std::uint32_t id) const
     const auto it = m_monitors.find(id);
     if (it == m_monitors.end())
         return std::nullopt;
-    const std::optional<MutterDisplayState> state = m_maker->currentState();
-    const MutterLogicalMonitor* logical = state ? state->logicalMonitorOf(it->second->monitor()) : nullptr;
+    const MutterDisplayState* now = state();
+    const MutterLogicalMonitor* logical = now ? now->logicalMonitorOf(it->second->monitor()) : nullptr;
     if (!logical)
         return std::nullopt;
-    rememberPlace(id, *state);
-    return state->geometryOf(*logical);
+    return now->geometryOf(*logical);
 }
 
-void GnomeMonitorBackend::restorePlace(std::uint32_t id)
+const MutterDisplayState* GnomeMonitorBackend::state() const
+{
+    // Without a loop to end the turn nothing would drop it, so each reader reads afresh then.
+    const bool keep = loopRuns();
+    if (m_state && keep)
+        return &*m_state;
+    m_state = m_maker->currentState();
+    if (!m_state)
+        return nullptr;
+    if (keep)
+        QTimer::singleShot(0, m_context.get(), [this] { m_state.reset(); });
+    return &*m_state;
+}
+
+void GnomeMonitorBackend::forgetState() const
+{
+    m_state.reset();
+}
+
+void GnomeMonitorBackend::restorePlaces()
+{
+    const MutterDisplayState* now = m_places ? state() : nullptr;
+    if (!now)
+        return;
+    const std::vector<MutterMonitorKey> ours = ourMonitors();
+    const MutterLogicalMonitor* anchor = anchorOf(*now, ours);
+    if (!anchor)
+        return;
+    const QPoint corner(anchor->x, anchor->y);
+    // The layout as it will stand: every other monitor, then ours at their remembered places.
+    std::vector<QRect> laid;
+    for (const MutterLogicalMonitor& logical : now->logicalMonitors) {
+        if (const std::optional<QRect> area = now->geometryOf(logical); area && !holdsAny(logical, ours))
+            laid.push_back(*area);
+    }
+    std::vector<MonitorsConfigRequest::Move> moves;
+    std::map<std::uint32_t, QPoint> places;
+    std::vector<std::pair<std::uint32_t, QRect>> current;
+    std::vector<std::pair<std::uint32_t, QRect>> unplaced;
+    for (const auto& [id, monitor] : m_monitors) {
+        const MutterLogicalMonitor* logical = now->logicalMonitorOf(monitor->monitor());
+        const std::optional<QRect> area = logical ? now->geometryOf(*logical) : std::nullopt;
+        const auto key = m_placeKeys.find(id);
+        if (!area || key == m_placeKeys.end())
+            continue;
+        current.emplace_back(id, *area);
+        const std::optional<QPoint> remembered = m_places->offsetOf(key->second);
+        if (!remembered) {
+            unplaced.emplace_back(id, *area);
+            continue;
+        }
+        laid.emplace_back(corner + *remembered, area->size());
+        moves.push_back({monitor->monitor(), corner + *remembered});
+        places[id] = *remembered;
+    }
+    // A display never put anywhere goes where the compositor puts a new one, right of the rest:
+    // it must touch the layout, which the compositor requires.
+    if (!moves.empty()) {
+        for (const auto& [id, area] : unplaced) {
+            const auto rightmost =
+                std::max_element(laid.begin(), laid.end(), [](const QRect& a, const QRect& b) {
+                    return a.x() + a.width() < b.x() + b.width();
+                });
+            const QPoint to(rightmost->x() + rightmost->width(), rightmost->y());
+            laid.emplace_back(to, area.size());
+            moves.push_back({m_monitors.at(id)->monitor(), to});
+            places[id] = to - corner;
+        }
+    }
+    const bool moved = std::any_of(moves.begin(), moves.end(), [&](const MonitorsConfigRequest::Move& move) {
+        const MutterLogicalMonitor* logical = now->logicalMonitorOf(move.key);
+        return QPoint(logical->x, logical->y) != move.to;
+    });
+    m_laidOut = monitorKeys(*now);
+    // Where they are now is known, unless they are moved elsewhere below.
+    for (const auto& [id, area] : current)
+        m_knownPlaces[id] = area.topLeft() - corner;
+    if (!moved)
+        return;
+    const bool placed = m_maker->place(*now, moves);
+    forgetState();
+    if (placed) {
+        for (const auto& [id, place] : places)
+            m_knownPlaces[id] = place;
+    }
+}
+
+std::vector<MutterMonitorKey> GnomeMonitorBackend::ourMonitors() const
+{
+    std::vector<MutterMonitorKey> keys;
+    keys.reserve(m_monitors.size());
+    for (const auto& [id, monitor] : m_monitors)
+        keys.push_back(monitor->monitor());
+    return keys;
+}
+
+void GnomeMonitorBackend::rememberPlace(std::uint32_t id, const MutterDisplayState& state)
 {
     const auto it = m_monitors.find(id);
     const auto key = m_placeKeys.find(id);
-    if (!m_places || it == m_monitors.end() || key == m_placeKeys.end())
+    const auto known = m_knownPlaces.find(id);
+    // Only a layout of the same monitors as the last one seen can hold a move of the user's.
+    if (!m_places || it == m_monitors.end() || key == m_placeKeys.end() || known == m_knownPlaces.end() ||
+        monitorKeys(state) != m_laidOut)
         return;
-    const std::optional<QPoint> offset = m_places->offsetOf(key->second);
-    const std::optional<MutterDisplayState> state = offset ? m_maker->currentState() : std::nullopt;
-    if (!state)
+    const std::optional<QPoint> offset = offsetIn(state, it->second->monitor(), ourMonitors());
+    if (!offset || known->second == *offset)
         return;
-    const MutterLogicalMonitor* anchor =
-        anchorBesides(*state, state->logicalMonitorOf(it->second->monitor()));
-    if (anchor)
-        m_maker->place(it->second->monitor(), QPoint(anchor->x, anchor->y) + *offset);
+    known->second = *offset;
+    m_places->remember(key->second, *offset);
 }
 
-void GnomeMonitorBackend::rememberPlace(std::uint32_t id, const MutterDisplayState& state) const
+void GnomeMonitorBackend::monitorsChanged()
 {
-    const auto it = m_monitors.find(id);
-    const auto key = m_placeKeys.find(id);
-    if (!m_places || it == m_monitors.end() || key == m_placeKeys.end())
+    if (!m_places || m_monitors.empty() || m_closed)
         return;
-    const MutterLogicalMonitor* ours = state.logicalMonitorOf(it->second->monitor());
-    const MutterLogicalMonitor* anchor = ours ? anchorBesides(state, ours) : nullptr;
-    if (anchor)
-        m_places->remember(key->second, QPoint(ours->x - anchor->x, ours->y - anchor->y));
+    // While a monitor is being made, a layout asked for might leave it out: after it, then.
+    if (m_maker->busy()) {
+        QTimer::singleShot(busyRetry, m_context.get(), [this] { monitorsChanged(); });
+        return;
+    }
+    const MutterDisplayState* now = state();
+    if (!now)
+        return;
+    // A monitor that came or went makes the compositor lay every one out afresh, ours at its first
+    // places: that is no move of the user's, and ours go back where they were.
+    if (monitorKeys(*now) != m_laidOut) {
+        restorePlaces();
+        return;
+    }
+    for (const auto& [id, monitor] : m_monitors)
+        rememberPlace(id, *now);
 }
 
 void GnomeMonitorBackend::publish(std::uint32_t id, const VirtualMonitor& monitor)

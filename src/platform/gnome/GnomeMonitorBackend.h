@@ -2,12 +2,14 @@
 
 #include "platform/DisplayDescriptor.h"
 #include "platform/VirtualDisplayService.h"
+#include "platform/gnome/MutterDisplayState.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QRect>
@@ -15,9 +17,9 @@
 
 namespace lumbra {
 
+class GioSignalSubscription;
 class GnomeDisplayRegistry;
 class MonitorPlaces;
-struct MutterDisplayState;
 class VirtualMonitor;
 class VirtualMonitorMaker;
 
@@ -28,8 +30,9 @@ class VirtualMonitorMaker;
 /// main thread, whose event loop hears of the streams' ends.
 class GnomeMonitorBackend final {
 public:
-    /// Each display goes back to where \a places (may be null: not kept) has it, and each
-    /// place the compositor's state shows for it is remembered there.
+    /// Each display goes back to where \a places (may be null: not kept) has it, and where the
+    /// compositor's layout puts it from then on (each change of monitors, and its release) is
+    /// remembered there. Made on the main thread, whose event loop hears of the changes.
     GnomeMonitorBackend(std::unique_ptr<VirtualMonitorMaker> maker,
                         std::shared_ptr<GnomeDisplayRegistry> registry,
                         std::unique_ptr<MonitorPlaces> places = nullptr);
@@ -53,18 +56,28 @@ public:
     void releaseAll();
 
     /// The compositor's connector of \a id's monitor ("Meta-2"); empty when it is not held or
-    /// the compositor does not list it. One round trip.
+    /// the compositor does not list it.
     QString connector(std::uint32_t id) const;
-    /// Where the compositor's layout has \a id's monitor now, which is remembered as its place;
-    /// one round trip.
+    /// Where the compositor's layout has \a id's monitor now.
     std::optional<QRect> geometry(std::uint32_t id) const;
 
 private:
     void publish(std::uint32_t id, const VirtualMonitor& monitor);
-    /// Moves \a id's monitor to its remembered place, when there is one.
-    void restorePlace(std::uint32_t id);
-    /// Remembers where \a state has \a id's monitor, relative to the primary one.
-    void rememberPlace(std::uint32_t id, const MutterDisplayState& state) const;
+    /// The compositor's state, read at most once a turn of the event loop: every reader of one
+    /// turn (a row's connector and place, a restore and its move) shares it. Dropped earlier at
+    /// each change of monitors, ours or another's. Null when it cannot be read.
+    const MutterDisplayState* state() const;
+    void forgetState() const;
+    /// Puts each display back at its remembered place, in one change; the others go right of
+    /// those, as the compositor puts a new monitor. Where none has a remembered place, the
+    /// compositor's layout stays. The places they are at then are known from here on.
+    void restorePlaces();
+    std::vector<MutterMonitorKey> ourMonitors() const;
+    /// Remembers where \a state has \a id's monitor, relative to the primary one, when that is
+    /// a move: the same monitors as at the last restore, \a id's at another place than known.
+    void rememberPlace(std::uint32_t id, const MutterDisplayState& state);
+    /// After a change of monitors: each display's place, from one reading of the state.
+    void monitorsChanged();
     /// Hears of the end of \a id's current stream, on the main thread.
     void watch(std::uint32_t id);
     void streamEnded(std::uint32_t id, std::uint64_t watch, const QString& why);
@@ -76,6 +89,13 @@ private:
     const std::unique_ptr<MonitorPlaces> m_places;
     /// What each display's place is remembered under: its vendor, product and serial.
     std::map<std::uint32_t, QString> m_placeKeys;
+    /// Where each display was last seen or put, relative to the primary monitor.
+    std::map<std::uint32_t, QPoint> m_knownPlaces;
+    /// The monitors of the layout that the known places belong to.
+    std::vector<MutterMonitorKey> m_laidOut;
+    mutable std::optional<MutterDisplayState> m_state;
+    bool m_changeHeard = false;
+    std::unique_ptr<GioSignalSubscription> m_changes;
     // Declared after the maker, so that they go first, each stopping its session.
     std::map<std::uint32_t, std::unique_ptr<VirtualMonitor>> m_monitors;
     std::map<std::uint32_t, std::function<void()>> m_onLost;

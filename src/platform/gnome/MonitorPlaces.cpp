@@ -1,7 +1,10 @@
 #include "platform/gnome/MonitorPlaces.h"
 
+#include "model/FileLock.h"
+#include "model/FileReplacement.h"
 #include "model/LogCategories.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace lumbra {
 
@@ -19,6 +21,7 @@ namespace {
 
 // A place farther than this from the primary monitor is no layout a person made.
 constexpr int farthest = 1 << 20;
+constexpr std::chrono::milliseconds lockWait{2000};
 
 std::optional<int> coordinate(const QJsonValue& value)
 {
@@ -28,6 +31,24 @@ std::optional<int> coordinate(const QJsonValue& value)
     if (!(d >= -farthest && d <= farthest) || d != std::trunc(d))
         return std::nullopt;
     return static_cast<int>(d);
+}
+
+// The places in the file at \a path; none when it is missing or holds none that read.
+std::map<QString, QPoint> readPlaces(const QString& path)
+{
+    std::map<QString, QPoint> offsets;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return offsets;
+    const QJsonObject places = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = places.begin(); it != places.end(); ++it) {
+        const QJsonObject place = it.value().toObject();
+        const std::optional<int> x = coordinate(place.value(QStringLiteral("x")));
+        const std::optional<int> y = coordinate(place.value(QStringLiteral("y")));
+        if (x && y)
+            offsets[it.key()] = QPoint(*x, *y);
+    }
+    return offsets;
 }
 
 } // namespace
@@ -40,22 +61,9 @@ QString MonitorPlaces::defaultFilePath()
     return base + QStringLiteral("/Lumbra/gnome-monitor-places.json");
 }
 
-MonitorPlaces::MonitorPlaces(QString filePath) : m_filePath(std::move(filePath))
-{
-    if (m_filePath.isEmpty())
-        return;
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject places = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = places.begin(); it != places.end(); ++it) {
-        const QJsonObject place = it.value().toObject();
-        const std::optional<int> x = coordinate(place.value(QStringLiteral("x")));
-        const std::optional<int> y = coordinate(place.value(QStringLiteral("y")));
-        if (x && y)
-            m_offsets[it.key()] = QPoint(*x, *y);
-    }
-}
+MonitorPlaces::MonitorPlaces(QString filePath)
+    : m_filePath(std::move(filePath)), m_offsets(readPlaces(m_filePath))
+{}
 
 std::optional<QPoint> MonitorPlaces::offsetOf(const QString& display) const
 {
@@ -71,22 +79,34 @@ void MonitorPlaces::remember(const QString& display, QPoint offset)
     if (!added && it->second == offset)
         return;
     it->second = offset;
-    write();
+    write(display);
 }
 
-void MonitorPlaces::write() const
+void MonitorPlaces::write(const QString& display)
 {
     if (m_filePath.isEmpty())
         return;
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    const auto fail =
+        [&](const QString& why) {
+            qCWarning(lcGnome).noquote()
+                << QStringLiteral("The displays' places cannot be saved in %1: %2").arg(m_filePath, why);
+        };
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("the folder cannot be made"));
+    // Held from the read to the replacement, so that another instance's place saved meanwhile is
+    // kept; without it the write still joins what it reads.
+    const std::unique_ptr<FileLock> lock = FileLock::acquire(m_filePath + QStringLiteral(".lock"), lockWait);
+    std::map<QString, QPoint> offsets = readPlaces(m_filePath);
+    offsets[display] = m_offsets.at(display);
+    m_offsets = offsets;
     QJsonObject places;
-    for (const auto& [display, offset] : m_offsets)
-        places.insert(display,
+    for (const auto& [name, offset] : offsets)
+        places.insert(name,
                       QJsonObject{{QStringLiteral("x"), offset.x()}, {QStringLiteral("y"), offset.y()}});
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(places).toJson()) < 0 || !file.commit())
-        qCWarning(lcGnome).noquote() << QStringLiteral("The displays' places cannot be saved in %1: %2")
-                                            .arg(m_filePath, file.errorString());
+    if (const Result<Done> written = FileReplacement::write(m_filePath, QJsonDocument(places).toJson());
+        !written)
+        fail(written.reason());
 }
 
 } // namespace lumbra

@@ -6,19 +6,21 @@
 
 namespace lumbra {
 
-GVariant* MonitorsConfigRequest::moving(const MutterDisplayState& state, const MutterMonitorKey& key,
-                                        QPoint to)
+GVariant* MonitorsConfigRequest::moving(const MutterDisplayState& state, const std::vector<Move>& moves)
 {
-    const MutterLogicalMonitor* moved = state.logicalMonitorOf(key);
-    if (!moved)
-        return nullptr;
     std::vector<QPoint> places;
     places.reserve(state.logicalMonitors.size());
+    for (const MutterLogicalMonitor& logical : state.logicalMonitors)
+        places.emplace_back(logical.x, logical.y);
+    for (const Move& move : moves) {
+        const MutterLogicalMonitor* moved = state.logicalMonitorOf(move.key);
+        if (!moved)
+            return nullptr;
+        places[static_cast<std::size_t>(moved - state.logicalMonitors.data())] = move.to;
+    }
     int left = INT_MAX;
     int top = INT_MAX;
-    for (const MutterLogicalMonitor& logical : state.logicalMonitors) {
-        const QPoint place = &logical == moved ? to : QPoint(logical.x, logical.y);
-        places.push_back(place);
+    for (const QPoint& place : places) {
         left = std::min(left, place.x());
         top = std::min(top, place.y());
     }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gio/gio.h>
 
 namespace lumbra {
@@ -86,6 +90,21 @@ std::unique_ptr<GioSignalSubscription> MutterBus::subscribe(const char* sender, 
                                                             SignalHandler handler)
 {
     return std::make_unique<GioSignalSubscription>(m_connection.get(), m_context.get(), sender, path,
+                                                   interface, signal, std::move(handler));
+}
+
+std::unique_ptr<GioSignalSubscription> MutterBus::subscribeInMainLoop(const char* sender, const char* path,
+                                                                      const char* interface,
+                                                                      const char* signal,
+                                                                      SignalHandler handler)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QAbstractEventDispatcher* dispatcher =
+        app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+    if (!dispatcher || QThread::currentThread() != app->thread() ||
+        !dispatcher->inherits("QEventDispatcherGlib"))
+        return nullptr;
+    return std::make_unique<GioSignalSubscription>(m_connection.get(), g_main_context_default(), sender, path,
                                                    interface, signal, std::move(handler));
 }
 

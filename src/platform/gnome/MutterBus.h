@@ -50,6 +50,12 @@ public:
     std::unique_ptr<GioSignalSubscription> subscribe(const char* sender, const char* path,
                                                      const char* interface, const char* signal,
                                                      SignalHandler handler);
+    /// As subscribe(), but delivered by the main thread's event loop whenever it runs, with no
+    /// waitUntil(). Null where that loop does not serve GLib's default context (Qt without its
+    /// GLib event dispatcher), so that no delivery would ever come.
+    std::unique_ptr<GioSignalSubscription> subscribeInMainLoop(const char* sender, const char* path,
+                                                               const char* interface, const char* signal,
+                                                               SignalHandler handler);
 
     /// Delivers signals until \a done returns true or \a deadline passes, asking \a done after
     /// every delivery and at least every \a poll; the last answer of \a done.

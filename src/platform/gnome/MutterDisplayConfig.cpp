@@ -1,7 +1,6 @@
 #include "platform/gnome/MutterDisplayConfig.h"
 
 #include "platform/gnome/GioSignalSubscription.h"
-#include "platform/gnome/MonitorsConfigRequest.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterStateDecoder.h"
 
@@ -40,18 +39,29 @@ std::optional<MutterDisplayState> MutterDisplayConfig::currentState() const
 
 Result<Done> MutterDisplayConfig::moveMonitor(const MutterMonitorKey& key, QPoint to) const
 {
-    Result<MutterDisplayState> state = readState();
+    const Result<MutterDisplayState> state = readState();
     if (!state)
         return Result<Done>::failed(state.reason());
-    GVariant* arguments = MonitorsConfigRequest::moving(state.value(), key, to);
+    return moveMonitors(state.value(), {{key, to}});
+}
+
+Result<Done> MutterDisplayConfig::moveMonitors(const MutterDisplayState& state,
+                                               const std::vector<MonitorsConfigRequest::Move>& moves) const
+{
+    GVariant* arguments = MonitorsConfigRequest::moving(state, moves);
     if (!arguments)
-        return Result<Done>::failed(
-            QStringLiteral("the compositor does not lay out monitor %1").arg(key.connector));
+        return Result<Done>::failed(QStringLiteral("the compositor does not lay out all of these monitors"));
     const Result<GVariantPtr, MutterBus::Failure> reply =
         m_bus->call(service, objectPath, interfaceName, "ApplyMonitorsConfig", arguments, "()");
     if (!reply)
         return Result<Done>::failed(reply.reason().words);
     return Result<Done>::done({});
+}
+
+std::unique_ptr<GioSignalSubscription> MutterDisplayConfig::watchChanges(std::function<void()> onChange) const
+{
+    return m_bus->subscribeInMainLoop(service, objectPath, interfaceName, "MonitorsChanged",
+                                      [onChange = std::move(onChange)](GVariant*) { onChange(); });
 }
 
 std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test, Clock::time_point deadline,

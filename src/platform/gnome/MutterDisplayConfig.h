@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Result.h"
+#include "platform/gnome/MonitorsConfigRequest.h"
 #include "platform/gnome/MutterDisplayState.h"
 
 #include <chrono>
@@ -33,6 +34,15 @@ public:
     /// monitors, the others kept as they are (see MonitorsConfigRequest); why not, when the monitor
     /// is not laid out or the compositor refuses the layout.
     Result<Done> moveMonitor(const MutterMonitorKey& key, QPoint to) const;
+    /// Puts each monitor of \a moves at its place in one change, from \a state, read just before,
+    /// instead of reading it again; why not, as above.
+    Result<Done> moveMonitors(const MutterDisplayState& state,
+                              const std::vector<MonitorsConfigRequest::Move>& moves) const;
+
+    /// Runs \a onChange on the main thread's event loop after each MonitorsChanged signal, for as
+    /// long as the returned subscription lives (see MutterBus::subscribeInMainLoop; null when that
+    /// loop cannot deliver it).
+    std::unique_ptr<GioSignalSubscription> watchChanges(std::function<void()> onChange) const;
 
     /// Reads the state until \a test accepts it or \a deadline passes: again at every
     /// MonitorsChanged signal and at least every \a poll. The accepted state, or nothing.

@@ -213,17 +213,25 @@ std::optional<MutterDisplayState> VirtualMonitorMaker::currentState() const
     return m_config.currentState();
 }
 
-bool VirtualMonitorMaker::place(const MutterMonitorKey& monitor, QPoint to) const
+bool VirtualMonitorMaker::place(const MutterDisplayState& state,
+                                const std::vector<MonitorsConfigRequest::Move>& moves) const
 {
     if (m_bus->isClosed())
         return false;
-    const Result<Done> moved = m_config.moveMonitor(monitor, to);
+    const Result<Done> moved = m_config.moveMonitors(state, moves);
     if (moved)
         return true;
     qCWarning(lcGnome).noquote() << QStringLiteral(
-                                        "GNOME virtual monitor %1 cannot be put back at its place: %2")
-                                        .arg(monitor.connector, moved.reason());
+                                        "GNOME's virtual monitors cannot be put back at their places: %1")
+                                        .arg(moved.reason());
     return false;
+}
+
+std::unique_ptr<GioSignalSubscription> VirtualMonitorMaker::watchChanges(std::function<void()> onChange) const
+{
+    if (m_bus->isClosed())
+        return nullptr;
+    return m_config.watchChanges(std::move(onChange));
 }
 
 void VirtualMonitorMaker::close()

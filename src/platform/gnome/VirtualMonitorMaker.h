@@ -5,6 +5,7 @@
 #include "platform/pipewire/PipeWireStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,8 +62,14 @@ public:
     /// cannot be asked.
     std::optional<MutterDisplayState> currentState() const;
 
-    /// Puts \a monitor at \a to in the compositor's layout for this session; false when refused.
-    bool place(const MutterMonitorKey& monitor, QPoint to) const;
+    /// Puts each monitor of \a moves at its place in the compositor's layout for this session,
+    /// \a state being the compositor's now; false when refused (also when \a state is no longer
+    /// the compositor's).
+    bool place(const MutterDisplayState& state, const std::vector<MonitorsConfigRequest::Move>& moves) const;
+
+    /// Runs \a onChange on the main thread's event loop after each change of the compositor's
+    /// monitors, while the returned subscription lives; null when that loop cannot deliver it.
+    std::unique_ptr<GioSignalSubscription> watchChanges(std::function<void()> onChange) const;
 
     /// Ends every session now; later monitors are refused.
     void close();

@@ -40,7 +40,8 @@ struct MonitorRecord {
     /// The screen from before Lumbra's monitors, as the creator found it; its pixels are empty
     /// when unknown.
     ScreenExtent screenBefore;
-    /// Set for a display on a spare output: then the name is the output's, and the geometry its CRTC's.
+    /// Set for a display on a spare output: then the monitor lists that output, and the geometry is its
+    /// CRTC's when recorded.
     std::optional<OutputUse> output;
     friend bool operator==(const MonitorRecord&, const MonitorRecord&) = default;
 };

@@ -28,7 +28,8 @@ constexpr auto repairInterval = std::chrono::seconds(1);
 
 OutputChangeWatch::OutputChangeWatch(XcbConnection& connection, RandrScreen& randr,
                                      FramebufferExtent& framebuffer, std::vector<HeldMonitor>& monitors)
-    : m_connection(connection), m_randr(randr), m_framebuffer(framebuffer), m_monitors(monitors)
+    : m_connection(connection), m_randr(randr), m_framebuffer(framebuffer), m_monitors(monitors),
+      m_outputMonitor(randr)
 {}
 
 OutputChangeWatch::~OutputChangeWatch() = default;
@@ -41,6 +42,12 @@ void OutputChangeWatch::start()
     m_notifier = std::make_unique<QSocketNotifier>(m_randr.fileDescriptor(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { onScreenEvents(); });
+}
+
+void OutputChangeWatch::catchUp()
+{
+    if (m_notifier && m_randr.changeWaiting())
+        QTimer::singleShot(0, m_notifier.get(), [this] { onScreenEvents(); });
 }
 
 void OutputChangeWatch::onScreenEvents()
@@ -81,8 +88,11 @@ void OutputChangeWatch::repair()
         if (!m.output || m.outputLost)
             continue;
         const OutputChange::Kind change = OutputChange::of(state, *m.output);
-        if (change == OutputChange::Kind::None)
+        if (change == OutputChange::Kind::None) {
+            // Moved by the user: the display is where the output is now.
+            m.geometry.moveTopLeft(state.crtc(m.output->crtc)->area.topLeft());
             continue;
+        }
         const bool repairable =
             change == OutputChange::Kind::SwitchedOff || change == OutputChange::Kind::ModeChanged;
         if (repairable && m.outputRepairs == 0) {
@@ -116,11 +126,19 @@ void OutputChangeWatch::repair()
         if (!m_randr.setCrtc(use.crtc, m->geometry.topLeft(), use.mode, use.output))
             lose(*m);
     }
+    // Last, as the outputs are now: a monitor of ours has a fixed place and its output's primary flag.
+    const RandrState now = m_randr.state();
+    for (const HeldMonitor& m : m_monitors) {
+        if (m.output && !m.outputLost)
+            m_outputMonitor.follow(now, m);
+    }
 }
 
 void OutputChangeWatch::lose(HeldMonitor& monitor)
 {
     monitor.outputLost = true;
+    // Whatever the other program shows there is known by the output's automatic monitor again.
+    m_randr.deleteMonitor(monitor.atom);
     qCWarning(lcOutputs).noquote()
         << QStringLiteral(
                "another program changed the output of “%1” again, or took it over; it is left to it")

@@ -97,6 +97,7 @@ RandrState RandrScreen::state()
     const auto rangeCookie = xcb_randr_get_screen_size_range(c, root);
     const auto monitorsCookie = xcb_randr_get_monitors(c, root, 0);
     const auto resourcesCookie = xcb_randr_get_screen_resources_current(c, root);
+    const auto primaryCookie = xcb_randr_get_output_primary(c, root);
 
     RandrState state;
     if (const XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometryCookie, nullptr)); g)
@@ -121,6 +122,10 @@ RandrState RandrScreen::state()
             monitor.widthMM = m->width_in_millimeters;
             monitor.heightMM = m->height_in_millimeters;
             monitor.outputCount = m->nOutput;
+            const xcb_randr_output_t* listed = xcb_randr_monitor_info_outputs(m);
+            monitor.outputs.assign(listed, listed + xcb_randr_monitor_info_outputs_length(m));
+            monitor.primary = m->primary != 0;
+            monitor.automatic = m->automatic != 0;
             state.monitors.push_back(monitor);
             names.push_back(xcb_get_atom_name(c, m->name));
         }
@@ -187,6 +192,10 @@ RandrState RandrScreen::state()
             state.crtcs.push_back(std::move(crtc));
         }
     }
+    if (const XcbReply<xcb_randr_get_output_primary_reply_t> primary(
+            xcb_randr_get_output_primary_reply(c, primaryCookie, nullptr));
+        primary)
+        state.primaryOutput = primary->output;
     // Every event sent before these replies is queued by now.
     absorb(false);
     return state;
@@ -225,7 +234,7 @@ bool RandrScreen::setScreenSize(QSize size, const ScreenExtent& density)
 }
 
 bool RandrScreen::setMonitor(std::uint32_t atom, const QRect& geometry, std::uint32_t widthMM,
-                             std::uint32_t heightMM)
+                             std::uint32_t heightMM, std::uint32_t output, bool primary)
 {
     // Sent by hand: xcb_randr_set_monitor of libxcb 1.15 miscounts the request and the
     // connection is closed with XCB_CONN_CLOSED_REQ_LEN_EXCEED.
@@ -233,9 +242,9 @@ bool RandrScreen::setMonitor(std::uint32_t atom, const QRect& geometry, std::uin
     header.window = m_connection.root();
     xcb_randr_monitor_info_t info = {};
     info.name = atom;
-    info.primary = 0;
+    info.primary = primary ? 1 : 0;
     info.automatic = 0;
-    info.nOutput = 0;
+    info.nOutput = output == XCB_NONE ? 0 : 1;
     info.x = static_cast<std::int16_t>(geometry.x());
     info.y = static_cast<std::int16_t>(geometry.y());
     info.width = static_cast<std::uint16_t>(geometry.width());
@@ -243,15 +252,18 @@ bool RandrScreen::setMonitor(std::uint32_t atom, const QRect& geometry, std::uin
     info.width_in_millimeters = widthMM;
     info.height_in_millimeters = heightMM;
     static_assert(sizeof(header) + sizeof(info) == 32, "SetMonitor with no outputs is 8 words long");
+    xcb_randr_output_t outputs[1] = {output};
 
     // xcb_send_request may use the two entries before the ones it is given.
-    iovec parts[4] = {};
+    iovec parts[5] = {};
     parts[2].iov_base = &header;
     parts[2].iov_len = sizeof(header);
     parts[3].iov_base = &info;
     parts[3].iov_len = sizeof(info);
+    parts[4].iov_base = outputs;
+    parts[4].iov_len = sizeof(outputs);
     xcb_protocol_request_t request = {};
-    request.count = 2;
+    request.count = info.nOutput == 0 ? 2 : 3;
     request.ext = &xcb_randr_id;
     request.opcode = XCB_RANDR_SET_MONITOR;
     request.isvoid = 1;

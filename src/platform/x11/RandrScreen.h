@@ -39,8 +39,11 @@ public:
     /// \a density gives back its exact millimetres.
     bool setScreenSize(QSize size, const ScreenExtent& density);
 
-    /// Adds a monitor without outputs. The X server (21.1) refuses a name that a monitor has already.
-    bool setMonitor(std::uint32_t atom, const QRect& geometry, std::uint32_t widthMM, std::uint32_t heightMM);
+    /// Adds a monitor, without outputs or listing \a output. The X server (21.1) refuses a name that
+    /// a monitor or an output has already; a monitor listing an output takes the place of the
+    /// output's automatic one.
+    bool setMonitor(std::uint32_t atom, const QRect& geometry, std::uint32_t widthMM, std::uint32_t heightMM,
+                    std::uint32_t output = 0, bool primary = false);
     bool deleteMonitor(std::uint32_t atom);
 
     /// A new mode of that name and timings; nothing when the server refuses it (also for a name
@@ -59,6 +62,8 @@ public:
 
     /// Reads what the server sent; true when the screen changed size since the last call.
     bool takeScreenChanges();
+    /// True when a change was read from the socket with a reply, so that the socket will not say so.
+    bool changeWaiting() const { return m_screenChanged; }
 
     int fileDescriptor() const;
 

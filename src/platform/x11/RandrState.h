@@ -20,6 +20,9 @@ struct RandrState {
         std::uint32_t widthMM = 0;
         std::uint32_t heightMM = 0;
         int outputCount = 0;
+        std::vector<std::uint32_t> outputs;
+        bool primary = false;
+        bool automatic = false; ///< the server's own, for a CRTC no client monitor covers
     };
 
     /// An output (connector) with what drives it now and what could.
@@ -57,6 +60,7 @@ struct RandrState {
     std::vector<Crtc> crtcs;      ///< every CRTC, in the server's order
     std::vector<Mode> modes;      ///< every mode the server knows
     std::uint32_t configTimestamp = 0;
+    std::uint32_t primaryOutput = 0; ///< 0 when none is primary
 
     const Output* output(std::uint32_t id) const
     {

@@ -44,7 +44,7 @@ bool offers(const RandrState::Output& output, std::uint32_t mode)
 
 SpareOutputUse::SpareOutputUse(XcbConnection& connection, RandrScreen& randr,
                                std::unique_ptr<OutputMark> marks)
-    : m_connection(connection), m_randr(randr), m_marks(std::move(marks))
+    : m_connection(connection), m_randr(randr), m_marks(std::move(marks)), m_monitor(randr)
 {}
 
 SpareOutputUse::~SpareOutputUse() = default;
@@ -56,9 +56,7 @@ std::vector<SpareOutput> SpareOutputUse::available(const RandrState& state)
 
 bool SpareOutputUse::take(ReversibleChange& change, const SpareOutput& spare, HeldMonitor& monitor)
 {
-    // The output's screen is known by its name, in Qt and in RRGetMonitors alike.
-    const std::uint32_t atom = m_connection.intern(spare.name.toUtf8());
-    if (atom == XCB_ATOM_NONE || edidAtom() == XCB_ATOM_NONE)
+    if (monitor.atom == XCB_ATOM_NONE || edidAtom() == XCB_ATOM_NONE)
         return false;
     const std::optional<QByteArray> edidBefore = m_randr.outputProperty(spare.output, m_edidAtom);
     // An EDID too long to record could not be put back.
@@ -71,8 +69,6 @@ bool SpareOutputUse::take(ReversibleChange& change, const SpareOutput& spare, He
     change.onUndo(
         [this, output = spare.output, c = *choice] { dropMode(output, c.mode, c.created, c.added); });
 
-    monitor.atom = atom;
-    monitor.name = spare.name;
     OutputUse use;
     use.output = spare.output;
     use.crtc = spare.crtc;
@@ -85,7 +81,7 @@ bool SpareOutputUse::take(ReversibleChange& change, const SpareOutput& spare, He
     return true;
 }
 
-bool SpareOutputUse::switchOn(const HeldMonitor& monitor)
+bool SpareOutputUse::switchOn(const RandrState& state, const HeldMonitor& monitor)
 {
     const OutputUse& use = *monitor.output;
     // Before the output is on, so that a crash leaves it marked too: the sweep gives it back its EDID.
@@ -96,6 +92,12 @@ bool SpareOutputUse::switchOn(const HeldMonitor& monitor)
         qCWarning(lcOutputs) << "output" << monitor.name << "took no mark; a later run may not know it";
     if (!m_randr.setCrtc(use.crtc, monitor.geometry.topLeft(), use.mode, use.output))
         return false;
+    // Without its own monitor the display would be known by the output's automatic one, under
+    // another name than its ID.
+    if (!m_monitor.set(state, monitor)) {
+        m_randr.setCrtc(use.crtc, QPoint(0, 0), XCB_NONE, XCB_NONE);
+        return false;
+    }
     // Without its EDID the display still works; it only lacks its name and size for programs.
     if (!m_randr.setOutputProperty(use.output, m_edidAtom, monitor.edid))
         qCWarning(lcOutputs) << "output" << monitor.name << "took no EDID";
@@ -117,12 +119,18 @@ bool SpareOutputUse::retime(ReversibleChange& change, HeldMonitor& updated, QSiz
     return true;
 }
 
-bool SpareOutputUse::show(const HeldMonitor& before, const HeldMonitor& updated)
+bool SpareOutputUse::show(const RandrState& state, const HeldMonitor& before, const HeldMonitor& updated)
 {
     const OutputUse& use = *updated.output;
-    if ((use.mode != before.output->mode || updated.geometry != before.geometry) &&
-        !m_randr.setCrtc(use.crtc, updated.geometry.topLeft(), use.mode, use.output))
-        return false;
+    if (use.mode != before.output->mode || updated.geometry != before.geometry) {
+        if (!m_randr.setCrtc(use.crtc, updated.geometry.topLeft(), use.mode, use.output))
+            return false;
+        if (!m_monitor.reset(state, before, updated)) {
+            const OutputUse& was = *before.output;
+            m_randr.setCrtc(was.crtc, before.geometry.topLeft(), was.mode, was.output);
+            return false;
+        }
+    }
     if (!m_randr.setOutputProperty(use.output, m_edidAtom, updated.edid))
         qCWarning(lcOutputs) << "output" << updated.name << "took no EDID";
     return true;
@@ -195,6 +203,7 @@ void SpareOutputUse::dropMode(std::uint32_t output, std::uint32_t mode, bool cre
 
 void SpareOutputUse::putBack(const RandrState& state, const MonitorRecord& record)
 {
+    m_monitor.remove(state, record);
     const OutputUse& use = *record.output;
     const RandrState::Output* output = state.output(use.output);
     if (!output)

@@ -3,6 +3,7 @@
 #include "platform/DisplayDescriptor.h"
 #include "platform/x11/HeldMonitor.h"
 #include "platform/x11/MonitorRecord.h"
+#include "platform/x11/OutputMonitor.h"
 #include "platform/x11/RandrState.h"
 #include "platform/x11/SpareOutputs.h"
 
@@ -21,8 +22,9 @@ class ReversibleChange;
 class XcbConnection;
 
 /// What a display does to the spare output it drives: the mode of its size made and offered there,
-/// the output's EDID replaced by the display's, the output switched on at the display's place, and
-/// all of it put back when the display goes (also a crashed run's, from its record).
+/// the output's EDID replaced by the display's, the output switched on at the display's place with
+/// a monitor of the display's own size (OutputMonitor), and all of it put back when the display goes
+/// (also a crashed run's, from its record).
 class SpareOutputUse final {
 public:
     SpareOutputUse(XcbConnection& connection, RandrScreen& randr, std::unique_ptr<OutputMark> marks);
@@ -34,18 +36,18 @@ public:
     /// The outputs of \a state a display may take, those displays drove before first.
     std::vector<SpareOutput> available(const RandrState& state);
 
-    /// Makes \a monitor the display of \a spare: its ID and name become the output's, and the mode
-    /// of its size is made ready there (undone with \a change). False when the output cannot be had.
+    /// Makes \a monitor, named already, the display of \a spare: the mode of its size is made ready
+    /// there (undone with \a change). False when the output cannot be had.
     bool take(ReversibleChange& change, const SpareOutput& spare, HeldMonitor& monitor);
-    /// Marks the output of \a monitor for later runs and shows the display there; false when the
-    /// server refuses the mode.
-    bool switchOn(const HeldMonitor& monitor);
+    /// Marks the output of \a monitor for later runs and shows the display there, \a state being the
+    /// server's before; false when the server refuses the mode or the monitor.
+    bool switchOn(const RandrState& state, const HeldMonitor& monitor);
 
     /// Makes ready the mode of \a size at \a refresh on the output of \a updated and sets it there
     /// when it is another one than before (undone with \a change).
     bool retime(ReversibleChange& change, HeldMonitor& updated, QSize size, double refresh);
     /// Shows \a updated where \a before was, in its new mode or place, with its new EDID.
-    bool show(const HeldMonitor& before, const HeldMonitor& updated);
+    bool show(const RandrState& state, const HeldMonitor& before, const HeldMonitor& updated);
     /// Lets go of the mode \a before used, once \a after uses another.
     void dropReplacedMode(const OutputUse& before, const OutputUse& after);
 
@@ -72,6 +74,7 @@ private:
     RandrScreen& m_randr;
     std::unique_ptr<OutputMark> m_marks; ///< on the spare outputs displays take, for later runs
     std::uint32_t m_edidAtom = 0;
+    OutputMonitor m_monitor;
 };
 
 } // namespace lumbra

@@ -71,8 +71,9 @@ void describe(OnlineDisplay& display, const std::optional<EdidInfo>& edid,
 const MonitorRecord* recordOf(const std::vector<MonitorRecord>& records,
                               const xcb_randr_monitor_info_t& monitor)
 {
-    // Lumbra's monitors have no outputs; one with outputs took the name of a record whose monitor
-    // someone else deleted.
+    // A display of Lumbra's on a spare output is read as any output is (the EDID there is ours); a
+    // monitor with outputs under a record's name that has none took the name of a monitor someone
+    // else deleted.
     if (monitor.nOutput != 0)
         return nullptr;
     const auto it = std::find_if(records.begin(), records.end(),

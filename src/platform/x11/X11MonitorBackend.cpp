@@ -138,6 +138,12 @@ Result<std::uint32_t, DisplayRefusal> X11MonitorBackend::create(const DisplayDes
     monitor.widthMM = monitorMM(descriptor.widthMM, size.width());
     monitor.heightMM = monitorMM(descriptor.heightMM, size.height());
     monitor.edid = Edid::build(descriptor, nullptr);
+    // On a spare output too: the server refuses a monitor the output's name.
+    monitor.atom = m_connection->intern(name.toUtf8());
+    if (monitor.atom == XCB_ATOM_NONE)
+        return refuse(DisplayRefusal::NoName);
+    monitor.name = name;
+    const xcb_atom_t atom = monitor.atom;
 
     if (m_usesSpareOutputs && !m_watch.outputTakenAway()) {
         // One try: what the server refused on one spare output it refuses on the next.
@@ -149,12 +155,6 @@ Result<std::uint32_t, DisplayRefusal> X11MonitorBackend::create(const DisplayDes
             qCInfo(lcOutputs) << "output" << spare.front().name << "refused; the display is a monitor";
         }
     }
-
-    const xcb_atom_t atom = m_connection->intern(name.toUtf8());
-    if (atom == XCB_ATOM_NONE)
-        return refuse(DisplayRefusal::NoName);
-    monitor.atom = atom;
-    monitor.name = name;
 
     ReversibleChange change = changeOf(state, std::move(records));
     change.holdScreenBefore();
@@ -291,8 +291,11 @@ std::optional<QRect> X11MonitorBackend::geometry(std::uint32_t id)
 {
     if (!held(id) || !m_connection->isAlive())
         return std::nullopt;
-    // The server lists an output's monitor under the output's name, which is the display's ID.
-    return m_randr->monitorGeometry(id);
+    const std::optional<QRect> geometry = m_randr->monitorGeometry(id);
+    // The reply may have brought another program's change with it, such as a move of an output of
+    // ours, which its monitor follows.
+    m_watch.catchUp();
+    return geometry;
 }
 
 std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState& state,
@@ -300,13 +303,14 @@ std::optional<std::uint32_t> X11MonitorBackend::createOnOutput(const RandrState&
                                                                const SpareOutput& spare, HeldMonitor monitor)
 {
     // An output whose display this process still holds (one another program switched off) is not spare.
-    if (held(m_connection->intern(spare.name.toUtf8())))
+    if (std::any_of(m_monitors.begin(), m_monitors.end(),
+                    [&](const HeldMonitor& m) { return m.output && m.output->output == spare.output; }))
         return std::nullopt;
     ReversibleChange change = changeOf(state, records);
     if (!m_outputs.take(change, spare, monitor))
         return std::nullopt;
     change.holdScreenBefore();
-    if (!carryOut(change, monitor, [&] { return m_outputs.switchOn(monitor); }))
+    if (!carryOut(change, monitor, [&] { return m_outputs.switchOn(change.state(), monitor); }))
         return std::nullopt;
     const std::uint32_t atom = monitor.atom;
     m_monitors.push_back(std::move(monitor));
@@ -330,7 +334,7 @@ bool X11MonitorBackend::applyOnOutput(HeldMonitor& monitor, const DisplayMode& m
     updated.edid = std::move(edid);
     ReversibleChange change = changeOf(state, m_registry->read());
     if (!m_outputs.retime(change, updated, size, mode.refreshRate) ||
-        !carryOut(change, updated, [&] { return m_outputs.show(monitor, updated); }))
+        !carryOut(change, updated, [&] { return m_outputs.show(change.state(), monitor, updated); }))
         return false;
     m_outputs.dropReplacedMode(*monitor.output, *updated.output);
     monitor = std::move(updated);

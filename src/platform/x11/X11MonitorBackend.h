@@ -43,9 +43,8 @@ public:
     X11MonitorBackend(const X11MonitorBackend&) = delete;
     X11MonitorBackend& operator=(const X11MonitorBackend&) = delete;
 
-    /// The new display's ID, or why it was refused. On a spare output the ID is the atom of the
-    /// output's name (which Qt and RRGetMonitors give the output's screen), else the atom of the
-    /// monitor's X name.
+    /// The new display's ID, or why it was refused: the atom of its monitor's X name, which Qt and
+    /// RRGetMonitors give its screen, also on a spare output (whose monitor lists the output).
     Result<std::uint32_t, DisplayRefusal> create(const DisplayDescriptor& descriptor);
     QSize largestScreen() const { return m_largestScreen; }
     bool apply(std::uint32_t id, const DisplaySettings& settings);
@@ -59,7 +58,7 @@ public:
     /// Whether create() tries a spare output first (the default).
     void setUsesSpareOutputs(bool uses) { m_usesSpareOutputs = uses; }
     DisplayKind kind(std::uint32_t id) const;
-    /// The X name of \a id's monitor: its output's name on a spare output.
+    /// The X name of \a id's monitor.
     QString serverName(std::uint32_t id) const;
     /// Where the server has \a id's monitor now, which follows a user who moved its output.
     std::optional<QRect> geometry(std::uint32_t id);

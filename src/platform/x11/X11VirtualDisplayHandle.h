@@ -21,7 +21,7 @@ public:
     std::uint32_t displayID() const override { return m_id; }
     bool applySettings(const DisplaySettings& settings) override;
     DisplayKind kind() const override { return m_kind; }
-    bool sizeOnlyInEdid() const override { return m_kind == DisplayKind::Output; }
+    bool outputSizeIsDrivers() const override { return m_kind == DisplayKind::Output; }
     void setOnLost(std::function<void()> onLost) override;
     QString serverName() const override;
     std::optional<QRect> geometry() const override;

@@ -1,4 +1,4 @@
-#include "app/PeerUser.h"
+#include "platform/PeerUser.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

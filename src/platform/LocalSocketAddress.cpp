@@ -1,4 +1,4 @@
-#include "app/LocalSocketAddress.h"
+#include "platform/LocalSocketAddress.h"
 
 #include <algorithm>
 #include <cstddef>
