@@ -16,7 +16,7 @@ std::unique_ptr<MonitorOrigins> MonitorOrigins::connect()
 MonitorOrigins::MonitorOrigins(std::shared_ptr<MutterBus> bus)
     : m_bus(std::move(bus)), m_config(m_bus),
       // Before the first read, so that no change after it goes unseen.
-      m_watch(m_config.watchChanges([this] { m_stale = true; }))
+      m_watch(m_config.watchChangesInWaits([this] { m_stale = true; }))
 {}
 
 MonitorOrigins::~MonitorOrigins() = default;

@@ -81,7 +81,8 @@ std::optional<MutterDisplayState> MutterDisplayConfig::waitFor(const Test& test,
     return accepted;
 }
 
-std::unique_ptr<GioSignalSubscription> MutterDisplayConfig::watchChanges(std::function<void()> changed) const
+std::unique_ptr<GioSignalSubscription>
+MutterDisplayConfig::watchChangesInWaits(std::function<void()> changed) const
 {
     return m_bus->subscribe(service, objectPath, interfaceName, "MonitorsChanged",
                             [changed = std::move(changed)](GVariant*) { changed(); });

@@ -50,9 +50,9 @@ public:
     waitFor(const Test& test, Clock::time_point deadline,
             std::chrono::milliseconds poll = std::chrono::milliseconds(100)) const;
 
-    /// Calls \a changed at each MonitorsChanged signal that the bus delivers while the returned
-    /// subscription lives.
-    std::unique_ptr<GioSignalSubscription> watchChanges(std::function<void()> changed) const;
+    /// Calls \a changed at each MonitorsChanged signal that the bus delivers (inside its waits and
+    /// MutterBus::deliverPending) while the returned subscription lives.
+    std::unique_ptr<GioSignalSubscription> watchChangesInWaits(std::function<void()> changed) const;
 
 private:
     const std::shared_ptr<MutterBus> m_bus;

@@ -170,7 +170,7 @@ void VirtualMonitorMaker::end(std::unique_ptr<VirtualMonitor> monitor)
     if (m_making || m_bus->isClosed())
         return;
     // A compositor that cannot be asked any more is not waited for.
-    const auto watch = m_config.watchChanges([] {});
+    const auto watch = m_config.watchChangesInWaits([] {});
     m_bus->waitUntil(
         [&] {
             const std::optional<MutterDisplayState> state = m_config.currentState();
