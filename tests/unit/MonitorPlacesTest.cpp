@@ -1,4 +1,4 @@
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +58,19 @@ TEST(MonitorPlaces, AFileThatDoesNotHoldPlacesGivesOnlyItsGoodOnes)
         EXPECT_EQ(places.offsetOf(QStringLiteral("a")), c.a) << c.what;
         EXPECT_EQ(places.offsetOf(QStringLiteral("b")), std::nullopt) << c.what;
     }
+}
+
+TEST(MonitorPlaces, APlaceForgottenIsGoneAtTheNextStart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("places.json"));
+    {
+        MonitorPlaces places(path);
+        places.remember(QStringLiteral("a"), QPoint(-640, 0));
+        places.remember(QStringLiteral("b"), QPoint(10, 20));
+        places.forget(QStringLiteral("a"));
+    }
+    const MonitorPlaces again(path);
+    EXPECT_EQ(again.offsetOf(QStringLiteral("a")), std::nullopt);
+    EXPECT_EQ(again.offsetOf(QStringLiteral("b")), QPoint(10, 20));
 }

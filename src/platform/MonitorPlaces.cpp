@@ -1,4 +1,4 @@
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 
 #include "model/LogCategories.h"
 
@@ -32,12 +32,12 @@ std::optional<int> coordinate(const QJsonValue& value)
 
 } // namespace
 
-QString MonitorPlaces::defaultFilePath()
+QString MonitorPlaces::stateFilePath(const QString& fileName)
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/Lumbra/gnome-monitor-places.json");
+    return base + QStringLiteral("/Lumbra/") + fileName;
 }
 
 MonitorPlaces::MonitorPlaces(QString filePath) : m_filePath(std::move(filePath))
@@ -74,6 +74,12 @@ void MonitorPlaces::remember(const QString& display, QPoint offset)
     write();
 }
 
+void MonitorPlaces::forget(const QString& display)
+{
+    if (m_offsets.erase(display) > 0)
+        write();
+}
+
 void MonitorPlaces::write() const
 {
     if (m_filePath.isEmpty())
@@ -85,8 +91,8 @@ void MonitorPlaces::write() const
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(places).toJson()) < 0 || !file.commit())
-        qCWarning(lcGnome).noquote() << QStringLiteral("The displays' places cannot be saved in %1: %2")
-                                            .arg(m_filePath, file.errorString());
+        qCWarning(lcDisplays).noquote() << QStringLiteral("The displays' places cannot be saved in %1: %2")
+                                               .arg(m_filePath, file.errorString());
 }
 
 } // namespace lumbra

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include <QPoint>
+#include <QString>
+
+namespace lumbra {
+
+/// Where the user put each display in the compositor's layout, kept across starts: a compositor
+/// gives a display made again a new name or serial, so its own saved layout never matches it. A
+/// place is a point the backend chooses (on GNOME the monitor's offset from the primary one's
+/// corner, which stays true when the compositor shifts the whole layout). Written to a small file
+/// of its own after each change.
+class MonitorPlaces final {
+public:
+    /// \a fileName in $XDG_STATE_HOME/Lumbra, with ~/.local/state when it is unset.
+    static QString stateFilePath(const QString& fileName);
+
+    /// The places in \a filePath (missing or unreadable: none); an empty path keeps them in memory.
+    explicit MonitorPlaces(QString filePath);
+
+    std::optional<QPoint> offsetOf(const QString& display) const;
+    /// Records \a offset for \a display; the file is written only when it changed.
+    void remember(const QString& display, QPoint offset);
+    /// Forgets \a display's place; the file is written only when it had one.
+    void forget(const QString& display);
+
+private:
+    void write() const;
+
+    const QString m_filePath;
+    std::map<QString, QPoint> m_offsets;
+};
+
+} // namespace lumbra
