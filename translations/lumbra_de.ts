@@ -231,6 +231,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.</source>
         <translation>Lumbra braucht eine X-Anzeige, und die in DISPLAY (%1) antwortet nicht.</translation>
     </message>
+    <message>
+        <source>Lumbra needs an X display, and this sway session runs no XWayland (DISPLAY is not set): sway runs it unless its configuration says “xwayland disable”.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und diese sway-Sitzung führt kein XWayland aus (DISPLAY ist nicht gesetzt): sway führt es aus, sofern seine Konfiguration nicht „xwayland disable“ sagt.</translation>
+    </message>
 </context>
 <context>
     <name>GnomeSessionBackend</name>

@@ -157,5 +157,22 @@ TEST_F(SwayAppEnd, AfterSigkillTheNextStartUnplugsWhatTheKilledRunLeft)
     EXPECT_TRUE(madeOutputs().empty());
 }
 
+// Without XWayland the program's X11 windows have nowhere to go: it says what sway needs, makes no
+// output and ends with status 1.
+TEST_F(SwayAppEnd, WithoutXWaylandItSaysWhatSwayNeedsAndMakesNothing)
+{
+    std::unique_ptr<LumbraApp> app = program(m_workDir.path());
+    app->removeVariable(QStringLiteral("DISPLAY"));
+    app->removeVariable(QStringLiteral("QT_QPA_PLATFORM"));
+    ASSERT_EQ(app->start(), QString());
+    ASSERT_TRUE(app->waitForExit(10s)) << app->log().toStdString();
+    EXPECT_EQ(app->exitCode(), 1) << app->exitDescription().toStdString();
+    EXPECT_EQ(
+        app->log().toStdString(),
+        "Lumbra needs an X display, and this sway session runs no XWayland (DISPLAY is not set): sway runs "
+        "it unless its configuration says “xwayland disable”.\n");
+    EXPECT_TRUE(madeOutputs().empty());
+}
+
 } // namespace
 } // namespace lumbra::test
