@@ -697,6 +697,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <source>Lumbra is making another display. Try again in a moment.</source>
         <translation>Lumbra erstellt gerade eine andere Anzeige. Bitte gleich noch einmal versuchen.</translation>
     </message>
+    <message>
+        <source>Another program removed its output. Retry makes it again.</source>
+        <translation>Ein anderes Programm hat ihren Ausgang entfernt. „Erneut versuchen“ erstellt sie wieder.</translation>
+    </message>
 </context>
 <context>
     <name>lumbra::DisplayRow</name>

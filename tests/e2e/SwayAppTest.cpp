@@ -5,6 +5,7 @@
 #include "SavedDisplaysFile.h"
 #include "SwaySession.h"
 
+#include "platform/sway/SwayCommand.h"
 #include "platform/sway/SwayOutputList.h"
 #include "platform/sway/SwaySocket.h"
 
@@ -154,6 +155,33 @@ TEST_F(SwayAppEnd, AfterSigkillTheNextStartUnplugsWhatTheKilledRunLeft)
         20s))
         << next->log().toStdString();
     next->quit(10s, HasFailure());
+    EXPECT_TRUE(madeOutputs().empty());
+}
+
+// An output unplugged with sway's own command was meant to go: the display stays listed with why, and
+// no output comes back unasked.
+TEST_F(SwayAppEnd, ADisplayWhoseOutputIsUnpluggedElsewhereStaysListedWithWhyAndIsNotMadeAgain)
+{
+    std::unique_ptr<LumbraApp> app = program(m_workDir.path());
+    ASSERT_EQ(app->start(), QString());
+    ASSERT_TRUE(pollUntil([&] { return liveOnMadeOutputs(); }, 20s)) << app->log().toStdString();
+    const QJsonArray before = listed();
+    const QString unplugged = before[0].toObject().value(u"serverName").toString();
+    ASSERT_TRUE(SwayCommand::run(*m_sway, QStringLiteral("output %1 unplug").arg(unplugged)));
+
+    QJsonArray after;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            after = listed();
+            return after.size() == 2 && !after[0].toObject().value(u"live").toBool();
+        },
+        10s))
+        << QJsonDocument(after).toJson().toStdString();
+    EXPECT_EQ(after[0].toObject().value(u"problem").toString(),
+              QStringLiteral("Another program removed its output. Retry makes it again."));
+    EXPECT_TRUE(after[1].toObject().value(u"live").toBool());
+    EXPECT_FALSE(pollUntil([&] { return madeOutputs().size() != 1; }, 2s)) << "made again unasked";
+    app->quit(10s, HasFailure());
     EXPECT_TRUE(madeOutputs().empty());
 }
 

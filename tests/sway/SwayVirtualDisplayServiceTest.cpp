@@ -124,7 +124,7 @@ TEST_F(SwayVirtualDisplayServiceTest, ADisplayWhoseOutputAnotherClientUnplugsIsL
     const QString name = display->serverName();
     ASSERT_TRUE(SwayCommand::run(*m_sway, QStringLiteral("output %1 unplug").arg(name)));
     EXPECT_TRUE(test::pollUntil([&] { return lost; }, 5s));
-    EXPECT_EQ(display->lossReason(), DisplayLoss::TakenAway);
+    EXPECT_EQ(display->lossReason(), DisplayLoss::Removed);
     EXPECT_TRUE(m_registry->liveDisplays().empty());
     EXPECT_TRUE(SwayOutputRecords(recordsPath()).read().empty());
     display.reset();

@@ -24,7 +24,8 @@ public:
     bool applySettings(const DisplaySettings& settings) override;
     /// Runs when the output went without Lumbra asking: another client unplugged it, or sway ended.
     void setOnLost(std::function<void()> onLost) override;
-    DisplayLoss lossReason() const override { return DisplayLoss::TakenAway; }
+    /// Sway removes an output only when a client asks it to.
+    DisplayLoss lossReason() const override { return DisplayLoss::Removed; }
     /// Sway's name of the output ("HEADLESS-2"), as swaymsg lists it.
     QString serverName() const override;
     std::optional<QRect> geometry() const override;
