@@ -89,7 +89,7 @@ bool SwaySocket::send(const QByteArray& bytes)
             lose(QStringLiteral("sway takes no more requests"));
             return false;
         }
-        lose(systemError(errno));
+        lose(errno == EPIPE || errno == ECONNRESET ? QStringLiteral("sway closed it") : systemError(errno));
         return false;
     }
     return true;
@@ -115,11 +115,7 @@ bool SwaySocket::receive(std::chrono::milliseconds wait)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        lose(n == 0 ? QStringLiteral("sway closed it") : systemError(errno));
-        return false;
-    }
-    if (m_reader.broken()) {
-        lose(QStringLiteral("what came through is not sway's IPC"));
+        lose(n == 0 || errno == ECONNRESET ? QStringLiteral("sway closed it") : systemError(errno));
         return false;
     }
     return true;
@@ -152,6 +148,10 @@ Result<QJsonDocument> SwaySocket::ask(SwayMessage message, const QByteArray& pay
                     QStringLiteral("sway's reply is not JSON: %1").arg(error.errorString()));
             return Answer::done(std::move(reply));
         }
+        if (m_reader.broken()) {
+            lose(QStringLiteral("what came through is not sway's IPC"));
+            return Answer::failed(m_goneReason);
+        }
         const qint64 left = replyTimeout.count() - clock.elapsed();
         if (left <= 0) {
             // A late reply would be taken for the next request's, so the connection ends here.
@@ -171,6 +171,8 @@ std::vector<I3IpcFrame> SwaySocket::readEvents()
         if (frame->isEvent())
             m_events.push_back(std::move(*frame));
     }
+    if (m_reader.broken() && !gone())
+        lose(QStringLiteral("what came through is not sway's IPC"));
     return std::exchange(m_events, {});
 }
 
