@@ -1,5 +1,6 @@
 #include "platform/SwayBackendServices.h"
 
+#include "model/ShownText.h"
 #include "platform/KeyCombinationText.h"
 #include "platform/UnavailableBackend.h"
 #include "platform/UnavailableServices.h"
