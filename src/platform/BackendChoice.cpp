@@ -1,6 +1,8 @@
 #include "platform/BackendChoice.h"
 
+#ifdef LUMBRA_WITH_SWAY
 #include "platform/sway/SwaySocket.h"
+#endif
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -111,12 +113,14 @@ BackendChoice::SessionFacts BackendChoice::gatherFacts()
         facts.currentDesktop.split(u':').contains(QStringLiteral("sway"), Qt::CaseInsensitive))
         facts.swaySocket = swaySocketInRuntimeFolder();
     if (isWayland(facts)) {
+#ifdef LUMBRA_WITH_SWAY
         askSway(facts, [](const QString& socket) -> std::unique_ptr<SwayIpc> {
             Result<std::unique_ptr<SwaySocket>> connected = SwaySocket::connect(socket);
             if (!connected)
                 return nullptr;
             return std::move(connected.value());
         });
+#endif
         // Sway's session bus has no mutter to ask.
         if (!facts.sway)
             facts.virtualScreenCast = offersVirtualScreenCast();

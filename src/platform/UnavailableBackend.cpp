@@ -1,5 +1,6 @@
 #include "platform/UnavailableBackend.h"
 
+#include "model/ShownText.h"
 #include "platform/KeyCombinationText.h"
 #include "platform/UnavailableServices.h"
 
@@ -24,7 +25,7 @@ std::unique_ptr<BackendServices> UnavailableBackend::oldSway(const QString& vers
     description.limits =
         tr("sway %1 cannot remove an output once it made one (sway 1.8 can), so Lumbra makes "
            "no virtual displays there: each would stay until sway ends.")
-            .arg(version);
+            .arg(ShownText::visible(version));
     return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description);
 }
 
