@@ -102,8 +102,10 @@ Result<std::uint32_t, DisplayRefusal> SwayOutputBackend::create(const DisplayDes
         return Made::failed(DisplayRefusal::CompositorRefused);
     }
     // Published before anything else, so that a crash from here on leaves it to the next start.
-    m_records->add(
-        {output, m_compositor, ProcessIdentity::current(), static_cast<std::uint32_t>(::getuid())});
+    if (!m_records->add(
+            {output, m_compositor, ProcessIdentity::current(), static_cast<std::uint32_t>(::getuid())}))
+        qCWarning(lcSway).noquote()
+            << output << "is not recorded (no runtime folder?): after a crash it stays until sway ends";
     const Result<Done> mode =
         setMode(output, descriptor.maxPixelsWide, descriptor.maxPixelsHigh, defaultRate);
     if (!mode) {
