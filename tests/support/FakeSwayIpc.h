@@ -2,6 +2,7 @@
 
 #include "platform/sway/SwayIpc.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -20,12 +21,16 @@ public:
     /// Commands (the payload of RunCommand) that fail, with sway's words.
     std::map<QString, QString> refusedCommands;
     std::vector<QString> commands;
+    /// Runs on each command before it is answered, to change what later requests find.
+    std::function<void(const QString&)> onCommand;
 
     Result<QJsonDocument> ask(SwayMessage message, const QByteArray& payload = {}) override
     {
         if (message == SwayMessage::RunCommand) {
             const QString command = QString::fromUtf8(payload);
             commands.push_back(command);
+            if (onCommand)
+                onCommand(command);
             const auto refused = refusedCommands.find(command);
             if (refused != refusedCommands.end())
                 return Result<QJsonDocument>::done(QJsonDocument::fromJson(

@@ -1,5 +1,6 @@
 #include "platform/sway/SwayVirtualDisplayService.h"
 #include "platform/sway/SwayCommand.h"
+#include "platform/sway/SwayDisplayQueryService.h"
 #include "platform/sway/SwayDisplayRegistry.h"
 #include "platform/sway/SwayOutputList.h"
 #include "platform/sway/SwayOutputRecords.h"
@@ -175,6 +176,30 @@ TEST_F(SwayVirtualDisplayServiceTest, WhatARunKilledWithSigkillLeftIsUnpluggedBy
     EXPECT_TRUE(listed(ours->serverName()));
     ASSERT_EQ(SwayOutputRecords(recordsPath()).read().size(), 1u);
     EXPECT_EQ(SwayOutputRecords(recordsPath()).read()[0].output, ours->serverName());
+}
+
+// The online list knows ours by the numbers the service gave them, and sway's own output by a number of
+// its own; XWayland's screens carry the outputs' names.
+TEST_F(SwayVirtualDisplayServiceTest, TheOnlineDisplaysCarryOurNumbersAndTheScreensNamesLeadToThem)
+{
+    std::unique_ptr<VirtualDisplayHandle> display = create(descriptor(800, 600));
+    ASSERT_NE(display, nullptr);
+    Result<std::unique_ptr<SwaySocket>> socket = SwaySocket::connect(qEnvironmentVariable("SWAYSOCK"));
+    ASSERT_TRUE(socket);
+    SwayDisplayQueryService queries(std::move(socket.value()), m_registry);
+    const std::optional<std::vector<OnlineDisplay>> online = queries.onlineDisplays();
+    ASSERT_TRUE(online.has_value());
+    const auto ours = std::find_if(online->begin(), online->end(), [&](const OnlineDisplay& d) {
+        return d.screenName == display->serverName();
+    });
+    ASSERT_NE(ours, online->end());
+    EXPECT_EQ(ours->number, display->displayID());
+    EXPECT_EQ(ours->pixelSize, QSize(800, 600));
+    EXPECT_EQ(queries.screenNumber(display->serverName()), display->displayID());
+    const std::optional<std::uint32_t> session = queries.screenNumber(QStringLiteral("HEADLESS-1"));
+    ASSERT_TRUE(session.has_value());
+    EXPECT_GT(*session, SwayDisplayRegistry::lastOwnNumber);
+    EXPECT_EQ(queries.screenNumber(QStringLiteral("HEADLESS-999999")), std::nullopt);
 }
 
 } // namespace
