@@ -5,6 +5,7 @@
 #include "FakeSwayIpc.h"
 
 #include <map>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,10 @@ SwayConfigBindings::IncludeReader files(std::map<QString, QString> texts)
 
 TEST(SwayConfigBindings, FindsTheUsersBindingOfTheCombinationInTheDefaultModeOnly)
 {
+    std::string doubling = "set $a x\n";
+    for (int i = 0; i < 30; ++i)
+        doubling += "set $a $a$a\n";
+    doubling += "bindsym Ctrl+Alt+Mod4+Escape exec $a\n";
     const struct {
         const char* what;
         const char* config;
@@ -56,10 +61,15 @@ TEST(SwayConfigBindings, FindsTheUsersBindingOfTheCombinationInTheDefaultModeOnl
         {"over two lines", "bindsym Ctrl+Alt+Mod4+Escape \\\n  exec v\n", QStringLiteral("exec v")},
         {"in an included file", "include ~/.config/sway/keys\n", QStringLiteral("exec from-include")},
         {"an include that includes itself", "include loop\n", std::nullopt},
+        {"a file that includes itself many times", "include many\n", std::nullopt},
+        // Doubled thirty times it would be a billion characters; it stops growing at a length no one writes.
+        {"a variable made of itself over and over", doubling.c_str(),
+         QStringLiteral("exec ") + QString(1024, u'x')},
     };
     const auto include = files({{QStringLiteral("~/.config/sway/keys"),
                                  QStringLiteral("bindsym Ctrl+Alt+Mod4+Escape exec from-include\n")},
-                                {QStringLiteral("loop"), QStringLiteral("include loop\n")}});
+                                {QStringLiteral("loop"), QStringLiteral("include loop\n")},
+                                {QStringLiteral("many"), QStringLiteral("include many\n").repeated(10)}});
     for (const auto& c : cases)
         EXPECT_EQ(SwayConfigBindings::commandOf(QString::fromUtf8(c.config), reset, include), c.command)
             << c.what;

@@ -131,6 +131,10 @@ TEST_F(SwayOutputRecordsTest, AFileThatIsNotOursHoldsNoRecordsAndIsReplacedAtThe
             "compositor": {"pid": 1, "startTime": "5", "host": "h"}}]})"},
         {"a pid below 1", R"({"swayOutputs": [{"output": "HEADLESS-2", "uid": 0,
             "compositor": {"pid": 0, "startTime": "5", "host": "h"}, "creator": {"pid": 2, "startTime": "5", "host": "h"}}]})"},
+        {"a fraction of a pid", R"({"swayOutputs": [{"output": "HEADLESS-2", "uid": 0,
+            "compositor": {"pid": 0.5, "startTime": "5", "host": "h"}, "creator": {"pid": 2, "startTime": "5", "host": "h"}}]})"},
+        {"a fraction of a uid", R"({"swayOutputs": [{"output": "HEADLESS-2", "uid": 1000.5,
+            "compositor": {"pid": 1, "startTime": "5", "host": "h"}, "creator": {"pid": 2, "startTime": "5", "host": "h"}}]})"},
         {"too long", QByteArray(70 * 1024, ' ') + valid},
     };
     for (const auto& c : cases)

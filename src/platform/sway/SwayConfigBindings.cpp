@@ -16,15 +16,23 @@ namespace lumbra {
 
 namespace {
 
-// Deeper or more includes than a person writes: a loop, or not a configuration.
+// Deeper or more includes than a person writes: a loop, or not a configuration. The count bounds
+// the whole reading, so that a file including itself several times costs no more than that.
 constexpr int deepestInclude = 8;
+constexpr int mostIncludes = 64;
 constexpr qint64 largestFile = 1 << 20;
+// Longer than any line or variable a person writes; beyond them a text is not read further, so that
+// variables made of variables cannot grow without end.
+constexpr qsizetype longestLine = 4096;
+constexpr qsizetype longestValue = 1024;
+constexpr std::size_t mostVariables = 256;
 
 struct Reading {
     const QString& combination;
     const SwayConfigBindings::IncludeReader& include;
     std::map<QString, QString> variables;
     std::optional<QString> found;
+    int includesLeft = mostIncludes;
 };
 
 // The words of a line, quotes kept together as sway splits them.
@@ -56,7 +64,7 @@ QStringList wordsOf(const QString& line)
 QString expanded(QString text, const std::map<QString, QString>& variables)
 {
     // The longest name first, as sway does, so that $mod does not eat $modifier.
-    for (auto it = variables.rbegin(); it != variables.rend(); ++it)
+    for (auto it = variables.rbegin(); it != variables.rend() && text.size() <= 4 * longestLine; ++it)
         text.replace(it->first, it->second);
     return text;
 }
@@ -88,7 +96,7 @@ void read(Reading& reading, const QString& text, int depth)
             continue;
         }
         line = (std::exchange(pending, {}) + line).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+        if (line.isEmpty() || line.startsWith(u'#') || line.size() > longestLine)
             continue;
         QStringList words = wordsOf(line);
         if (words.isEmpty())
@@ -115,14 +123,20 @@ void read(Reading& reading, const QString& text, int depth)
             if (inDefaultMode)
                 noteBinding(reading, words, 1);
         } else if (first == u"set" && words.size() >= 3 && blocks.empty() && words[1].startsWith(u'$')) {
-            reading.variables[words[1]] = expanded(words.mid(2).join(u' '), reading.variables);
+            QString value = expanded(words.mid(2).join(u' '), reading.variables);
+            if (value.size() <= longestValue &&
+                (reading.variables.size() < mostVariables || reading.variables.count(words[1]) > 0))
+                reading.variables[words[1]] = std::move(value);
         } else if (first == u"include" && words.size() >= 2 && blocks.empty()) {
             QString path = expanded(words.mid(1).join(u' '), reading.variables);
             if ((path.startsWith(u'"') && path.endsWith(u'"')) ||
                 (path.startsWith(u'\'') && path.endsWith(u'\'')))
                 path = path.mid(1, path.size() - 2);
-            if (const std::optional<QString> included = reading.include(path))
-                read(reading, *included, depth + 1);
+            if (reading.includesLeft > 0) {
+                --reading.includesLeft;
+                if (const std::optional<QString> included = reading.include(path))
+                    read(reading, *included, depth + 1);
+            }
         }
         if (opens && (blocks.empty() || blocks.back() != Block::Bindings))
             blocks.push_back(Block::Other);
@@ -134,7 +148,7 @@ void read(Reading& reading, const QString& text, int depth)
 std::optional<QString> SwayConfigBindings::commandOf(const QString& config, const QString& combination,
                                                      const IncludeReader& include)
 {
-    Reading reading{combination, include, {}, std::nullopt};
+    Reading reading{combination, include, {}, std::nullopt, mostIncludes};
     read(reading, config, 0);
     return reading.found;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <QDebug>
 #include <QDir>
@@ -24,6 +25,13 @@ constexpr qint64 maxBytes = 64 * 1024;
 constexpr int maxNameLength = 64;
 constexpr std::chrono::milliseconds lockWait{2000};
 
+// A JSON number that is a whole number from \a lowest to \a highest; a fraction is no pid nor uid.
+bool isWholeNumber(const QJsonValue& value, double lowest, double highest)
+{
+    const double d = value.toDouble();
+    return value.isDouble() && d >= lowest && d <= highest && d == std::trunc(d);
+}
+
 QJsonObject processObject(const ProcessIdentity& process)
 {
     return QJsonObject{{QStringLiteral("pid"), static_cast<qint64>(process.pid)},
@@ -38,8 +46,7 @@ std::optional<ProcessIdentity> processFrom(const QJsonValue& value)
     bool ok = false;
     const std::uint64_t startTime = object.value(QStringLiteral("startTime")).toString().toULongLong(&ok);
     const QString host = object.value(QStringLiteral("host")).toString();
-    if (!pid.isDouble() || pid.toDouble() <= 0 || pid.toDouble() > (1 << 30) || !ok ||
-        host.size() > maxNameLength)
+    if (!isWholeNumber(pid, 1, 1 << 30) || !ok || host.size() > maxNameLength)
         return std::nullopt;
     return ProcessIdentity{static_cast<std::int64_t>(pid.toDouble()), startTime, host};
 }
@@ -81,8 +88,8 @@ std::vector<SwayOutputRecord> SwayOutputRecords::decode(const QByteArray& json)
             processFrom(object.value(QStringLiteral("compositor")));
         const std::optional<ProcessIdentity> creator = processFrom(object.value(QStringLiteral("creator")));
         const QJsonValue uid = object.value(QStringLiteral("uid"));
-        if (output.isEmpty() || output.size() > maxNameLength || !compositor || !creator || !uid.isDouble() ||
-            uid.toDouble() < 0 || uid.toDouble() > 0xffffffffu)
+        if (output.isEmpty() || output.size() > maxNameLength || !compositor || !creator ||
+            !isWholeNumber(uid, 0, 0xffffffffu))
             continue;
         records.push_back({output, *compositor, *creator, static_cast<std::uint32_t>(uid.toDouble())});
     }
