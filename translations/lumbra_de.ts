@@ -51,16 +51,8 @@
         <translation>Virtuelle Anzeigen mit Live-Vorschau.</translation>
     </message>
     <message>
-        <source>Make the displays with &lt;backend&gt; (x11 or gnome) instead of the one the session calls for.</source>
-        <translation>Die Anzeigen mit &lt;backend&gt; (x11 oder gnome) erstellen statt mit dem, das die Sitzung vorgibt.</translation>
-    </message>
-    <message>
         <source>Ask the running Lumbra to put every preview back in its place, then end.</source>
         <translation>Das laufende Lumbra bitten, jede Vorschau an ihren Platz zurückzusetzen, und dann enden.</translation>
-    </message>
-    <message>
-        <source>Unknown backend “%1”: use x11 or gnome.</source>
-        <translation>Unbekanntes Backend „%1“: Verwenden Sie x11 oder gnome.</translation>
     </message>
     <message>
         <source>Print the running Lumbra&apos;s displays, each with its size, rate and place, and why it is not live when it is not.</source>
@@ -109,6 +101,14 @@
     <message>
         <source>The argument “%1” is not valid UTF-8 text; it would be read changed.</source>
         <translation>Das Argument „%1“ ist kein gültiger UTF-8-Text; es würde verändert gelesen.</translation>
+    </message>
+    <message>
+        <source>Make the displays with &lt;backend&gt; (x11, gnome or sway) instead of the one the session calls for.</source>
+        <translation>Die Anzeigen mit &lt;backend&gt; (x11, gnome oder sway) erstellen statt mit dem, das die Sitzung vorgibt.</translation>
+    </message>
+    <message>
+        <source>Unknown backend “%1”: use x11, gnome or sway.</source>
+        <translation>Unbekanntes Backend „%1“: Verwenden Sie x11, gnome oder sway.</translation>
     </message>
 </context>
 <context>
@@ -230,6 +230,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra needs an X display, and the one in DISPLAY (%1) does not answer.</source>
         <translation>Lumbra braucht eine X-Anzeige, und die in DISPLAY (%1) antwortet nicht.</translation>
+    </message>
+    <message>
+        <source>Lumbra needs an X display, and this sway session runs no XWayland (DISPLAY is not set): sway runs it unless its configuration says “xwayland disable”.</source>
+        <translation>Lumbra braucht eine X-Anzeige, und diese sway-Sitzung führt kein XWayland aus (DISPLAY ist nicht gesetzt): sway führt es aus, sofern seine Konfiguration nicht „xwayland disable“ sagt.</translation>
     </message>
 </context>
 <context>
@@ -358,14 +362,6 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
         <translation>Dieses Lumbra wurde ohne X11-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
     <message>
-        <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
-        <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
-    </message>
-    <message>
-        <source>%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.</source>
-        <translation>%1 unter Wayland kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME und unter X11.</translation>
-    </message>
-    <message>
         <source>No display server can be reached, so no virtual displays can be made.</source>
         <translation>Es ist kein Anzeigeserver erreichbar, daher können keine virtuellen Anzeigen erstellt werden.</translation>
     </message>
@@ -420,6 +416,70 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>The X server does not trust Lumbra, as with “ssh -X”, so no virtual displays can be made.</source>
         <translation>Der X-Server vertraut Lumbra nicht, wie bei „ssh -X“, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>This build of Lumbra cannot show sway&apos;s displays in previews.</source>
+        <translation>Dieser Build von Lumbra kann die Anzeigen von sway nicht in Vorschauen zeigen.</translation>
+    </message>
+    <message>
+        <source>sway (Wayland)</source>
+        <translation>sway (Wayland)</translation>
+    </message>
+    <message>
+        <source>sway&apos;s IPC socket does not answer, so no virtual displays can be made.</source>
+        <translation>Der IPC-Socket von sway antwortet nicht, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>sway&apos;s IPC socket does not answer.</source>
+        <translation>Der IPC-Socket von sway antwortet nicht.</translation>
+    </message>
+    <message>
+        <source>sway names the displays itself and ignores their vendor, product, serial, size and colours.</source>
+        <translation>sway benennt die Anzeigen selbst und übergeht ihren Hersteller, ihr Produkt, ihre Seriennummer, Größe und Farben.</translation>
+    </message>
+    <message>
+        <source>%1 works from any app as a sway key binding of this session.</source>
+        <translation>%1 wirkt als sway-Tastenbelegung dieser Sitzung in jeder App.</translation>
+    </message>
+    <message>
+        <source>your sway configuration binds it to “%1”.</source>
+        <translation>Ihre sway-Konfiguration belegt sie mit „%1“.</translation>
+    </message>
+    <message>
+        <source>sway was in its “%1” mode as Lumbra started.</source>
+        <translation>sway war beim Start von Lumbra im Modus „%1“.</translation>
+    </message>
+    <message>
+        <source>Lumbra&apos;s path cannot be written in a sway binding.</source>
+        <translation>Der Pfad von Lumbra lässt sich in keiner sway-Belegung schreiben.</translation>
+    </message>
+    <message>
+        <source>sway did not take the key binding.</source>
+        <translation>sway hat die Tastenbelegung nicht angenommen.</translation>
+    </message>
+    <message>
+        <source>sway %1 cannot remove an output once it made one (sway 1.8 can), so Lumbra makes no virtual displays there: each would stay until sway ends.</source>
+        <translation>sway %1 kann einen einmal erstellten Ausgang nicht wieder entfernen (sway 1.8 kann es), daher erstellt Lumbra dort keine virtuellen Anzeigen: Jede bliebe, bis sway endet.</translation>
+    </message>
+    <message>
+        <source>KDE Plasma on Wayland cannot get virtual displays yet: KWin makes them only on a graphics card&apos;s render node, and Lumbra has no KDE support. Lumbra makes them on GNOME, sway and X11.</source>
+        <translation>KDE Plasma unter Wayland kann noch keine virtuellen Anzeigen erhalten: KWin erstellt sie nur auf dem Render-Knoten einer Grafikkarte, und Lumbra unterstützt KDE nicht. Lumbra erstellt sie unter GNOME, sway und X11.</translation>
+    </message>
+    <message>
+        <source>This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME, sway and X11.</source>
+        <translation>Diese Wayland-Arbeitsumgebung kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME, sway und X11.</translation>
+    </message>
+    <message>
+        <source>%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME, sway and X11.</source>
+        <translation>%1 unter Wayland kann noch keine virtuellen Anzeigen erhalten. Lumbra erstellt sie unter GNOME, sway und X11.</translation>
+    </message>
+    <message>
+        <source>This build of Lumbra has no sway support, so no virtual displays can be made.</source>
+        <translation>Dieses Lumbra wurde ohne sway-Unterstützung erstellt, daher können keine virtuellen Anzeigen erstellt werden.</translation>
+    </message>
+    <message>
+        <source>sway puts new displays to the right of your outputs; one you move elsewhere goes back there the next time.</source>
+        <translation>sway setzt neue Anzeigen rechts neben Ihre Ausgänge; eine, die Sie anderswohin verschieben, kommt beim nächsten Mal wieder dorthin.</translation>
     </message>
 </context>
 <context>
@@ -643,6 +703,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra is making another display. Try again in a moment.</source>
         <translation>Lumbra erstellt gerade eine andere Anzeige. Bitte gleich noch einmal versuchen.</translation>
+    </message>
+    <message>
+        <source>Another program removed its output. Retry makes it again.</source>
+        <translation>Ein anderes Programm hat ihren Ausgang entfernt. „Erneut versuchen“ erstellt sie wieder.</translation>
     </message>
 </context>
 <context>

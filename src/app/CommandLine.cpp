@@ -28,9 +28,9 @@ void addOptions(QCommandLineParser& parser)
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(
         backendOption,
-        QCoreApplication::translate("CommandLine",
-                                    "Make the displays with <backend> (x11 or gnome) instead of the one the "
-                                    "session calls for."),
+        QCoreApplication::translate(
+            "CommandLine", "Make the displays with <backend> (x11, gnome or sway) instead of the one the "
+                           "session calls for."),
         QStringLiteral("backend")));
     parser.addOption(QCommandLineOption(
         resetPreviewsOption,
@@ -168,8 +168,10 @@ Result<CommandLine> CommandLine::fromParser(const QCommandLineParser& parser)
             commandLine.m_backend = Backend::X11;
         } else if (name == u"gnome") {
             commandLine.m_backend = Backend::Gnome;
+        } else if (name == u"sway") {
+            commandLine.m_backend = Backend::Sway;
         } else {
-            return Result<CommandLine>::failed(tr("Unknown backend “%1”: use x11 or gnome.").arg(name));
+            return Result<CommandLine>::failed(tr("Unknown backend “%1”: use x11, gnome or sway.").arg(name));
         }
     }
     return Result<CommandLine>::done(std::move(commandLine));

@@ -3,7 +3,8 @@
 namespace lumbra {
 
 std::optional<QString> DisplayServerCheck::problem(const QByteArray& display, const QByteArray& wayland,
-                                                   const QByteArray& platform, const QStringList& arguments)
+                                                   const QByteArray& platform, const QStringList& arguments,
+                                                   const QByteArray& swaySocket)
 {
     // Empty values count as unset, as Qt reads them.
     if (!display.trimmed().isEmpty() || !platform.trimmed().isEmpty())
@@ -12,6 +13,10 @@ std::optional<QString> DisplayServerCheck::problem(const QByteArray& display, co
         return std::nullopt;
     // The windows are placed by position, which only X11 windows can be; a Wayland socket alone
     // gives Qt nothing to show them on, and it would abort.
+    // Sway runs XWayland unless its configuration turns it off, which its user can undo.
+    if (!wayland.trimmed().isEmpty() && !swaySocket.trimmed().isEmpty())
+        return tr("Lumbra needs an X display, and this sway session runs no XWayland (DISPLAY is not set): "
+                  "sway runs it unless its configuration says “xwayland disable”.");
     if (!wayland.trimmed().isEmpty())
         return tr("Lumbra needs an X display (XWayland on this Wayland desktop), and DISPLAY is not set.");
     return tr("Lumbra needs an X display, and DISPLAY is not set.");
@@ -38,7 +43,8 @@ std::optional<QString> DisplayServerCheck::unanswered(const QByteArray& display,
 
 std::optional<QString> DisplayServerCheck::problem(const QStringList& arguments)
 {
-    return problem(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("QT_QPA_PLATFORM"), arguments);
+    return problem(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("QT_QPA_PLATFORM"), arguments,
+                   qgetenv("SWAYSOCK"));
 }
 
 } // namespace lumbra

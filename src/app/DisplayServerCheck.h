@@ -20,10 +20,11 @@ public:
 
     /// Why no window can be shown, as one sentence that says what is needed; nothing when \a display
     /// ($DISPLAY) names an X display or the user chose Qt's platform, in \a platform
-    /// ($QT_QPA_PLATFORM) or with -platform among \a arguments. \a wayland ($WAYLAND_DISPLAY) only
-    /// changes the words.
+    /// ($QT_QPA_PLATFORM) or with -platform among \a arguments. \a wayland ($WAYLAND_DISPLAY) and
+    /// \a swaySocket ($SWAYSOCK) only change the words.
     static std::optional<QString> problem(const QByteArray& display, const QByteArray& wayland,
-                                          const QByteArray& platform, const QStringList& arguments);
+                                          const QByteArray& platform, const QStringList& arguments,
+                                          const QByteArray& swaySocket = {});
 
     /// problem() of this process's environment and \a arguments.
     static std::optional<QString> problem(const QStringList& arguments);

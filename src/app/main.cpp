@@ -221,7 +221,10 @@ int main(int argc, char* argv[])
 
     const lumbra::BackendChoice::SessionFacts facts = lumbra::BackendChoice::gatherFacts();
     lumbra::PlatformFactory platform(lumbra::BackendChoice::decide(facts, commandLine->backend()),
-                                     lumbra::BackendChoice::desktopName(facts));
+                                     lumbra::BackendSetup{lumbra::BackendChoice::desktopName(facts),
+                                                          {},
+                                                          facts.swaySocket,
+                                                          facts.sway ? facts.sway->text : QString()});
     platform.registerResetShortcut(lumbra::EmergencyHotKey::standardCombination,
                                    QCoreApplication::applicationFilePath(),
                                    {QStringLiteral("--reset-previews")});

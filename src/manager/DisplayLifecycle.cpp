@@ -249,6 +249,18 @@ void DisplayLifecycle::lost(const std::shared_ptr<VirtualDisplay>& display)
     ListedDisplay* entry = m_list.find(id);
     if (!entry || entry->live != display)
         return;
+    if (display->lossReason() == DisplayLoss::Removed) {
+        // Asked for by someone, most likely the user with the compositor's own command: the display
+        // stays listed, with Retry, and is not made again unasked.
+        qCWarning(lcDisplays).noquote() << QStringLiteral("the output of “%1” was removed by another program")
+                                               .arg(display->config().name);
+        entry->problem = QCoreApplication::translate(
+            "lumbra::DisplayManager", "Another program removed its output. Retry makes it again.");
+        m_previews.exitAllFullScreen();
+        end(*entry);
+        m_list.changed();
+        return;
+    }
     const bool streamEnded = display->lossReason() == DisplayLoss::StreamEnded;
     if (streamEnded) {
         // The user's own doing, often (a restart of the media server): the row tells it, no notice.

@@ -13,6 +13,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCapture)  ///< lumbra.capture: the previews' captur
 Q_DECLARE_LOGGING_CATEGORY(lcX11)      ///< lumbra.x11: the X11 backend, X errors with their request
 Q_DECLARE_LOGGING_CATEGORY(lcOutputs)  ///< lumbra.x11.outputs: spare outputs taken and given back
 Q_DECLARE_LOGGING_CATEGORY(lcGnome)    ///< lumbra.gnome: the GNOME backend and the compositor's answers
+Q_DECLARE_LOGGING_CATEGORY(lcSway)     ///< lumbra.sway: the sway backend and the compositor's answers
 Q_DECLARE_LOGGING_CATEGORY(lcInstance) ///< lumbra.instance: the running instance and hand-overs
 
 } // namespace lumbra

@@ -1,11 +1,18 @@
 #include "platform/BackendChoice.h"
 
+#ifdef LUMBRA_WITH_SWAY
+#include "platform/sway/SwaySocket.h"
+#endif
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDir>
 #include <QVariantMap>
 #include <QXmlStreamReader>
+
+#include <unistd.h>
 
 namespace lumbra {
 
@@ -79,6 +86,19 @@ bool offersVirtualScreenCast()
     return offered;
 }
 
+// A session started without SWAYSOCK (from another terminal, a login manager's script) still has
+// this user's sway socket in its runtime folder, as sway names it: sway-ipc.<uid>.<pid>.sock.
+QString swaySocketInRuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return {};
+    const QDir folder(runtime);
+    const QStringList sockets =
+        folder.entryList({QStringLiteral("sway-ipc.%1.*.sock").arg(::getuid())}, QDir::System, QDir::Time);
+    return sockets.isEmpty() ? QString() : folder.filePath(sockets.constFirst());
+}
+
 } // namespace
 
 BackendChoice::SessionFacts BackendChoice::gatherFacts()
@@ -88,9 +108,32 @@ BackendChoice::SessionFacts BackendChoice::gatherFacts()
     facts.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
     facts.x11Display = qEnvironmentVariable("DISPLAY");
     facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    if (isWayland(facts))
-        facts.virtualScreenCast = offersVirtualScreenCast();
+    facts.swaySocket = qEnvironmentVariable("SWAYSOCK");
+    if (facts.swaySocket.isEmpty() &&
+        facts.currentDesktop.split(u':').contains(QStringLiteral("sway"), Qt::CaseInsensitive))
+        facts.swaySocket = swaySocketInRuntimeFolder();
+    if (isWayland(facts)) {
+#ifdef LUMBRA_WITH_SWAY
+        askSway(facts, [](const QString& socket) -> std::unique_ptr<SwayIpc> {
+            Result<std::unique_ptr<SwaySocket>> connected = SwaySocket::connect(socket);
+            if (!connected)
+                return nullptr;
+            return std::move(connected.value());
+        });
+#endif
+        // Sway's session bus has no mutter to ask.
+        if (!facts.sway)
+            facts.virtualScreenCast = offersVirtualScreenCast();
+    }
     return facts;
+}
+
+void BackendChoice::askSway(SessionFacts& facts, const SwayConnector& connect)
+{
+    if (!isWayland(facts) || facts.swaySocket.trimmed().isEmpty())
+        return;
+    if (const std::unique_ptr<SwayIpc> ipc = connect(facts.swaySocket.trimmed()))
+        facts.sway = SwayVersion::ask(*ipc);
 }
 
 bool BackendChoice::isWayland(const SessionFacts& facts)
@@ -107,8 +150,13 @@ Backend BackendChoice::decide(const SessionFacts& facts, std::optional<Backend> 
 {
     if (forced)
         return *forced;
-    if (isWayland(facts))
-        return facts.virtualScreenCast ? Backend::Gnome : Backend::Unsupported;
+    if (isWayland(facts)) {
+        if (facts.virtualScreenCast)
+            return Backend::Gnome;
+        if (facts.sway && facts.sway->canUnplug())
+            return Backend::Sway;
+        return Backend::Unsupported;
+    }
     if (!facts.x11Display.trimmed().isEmpty())
         return Backend::X11;
     return Backend::None;

@@ -20,6 +20,11 @@ struct BackendSetup {
     QString desktopName;
     /// Where the GNOME backend's module is; empty for the one installed with the program.
     QString gnomeModule;
+    /// Sway's IPC socket, when the session has one (see BackendChoice::SessionFacts::swaySocket).
+    QString swaySocket;
+    /// The version the session's sway gave (see BackendChoice::SessionFacts::sway); empty when
+    /// none answered.
+    QString swayVersion;
 };
 
 /// The services of one backend and what the user is told about it. PlatformFactory holds exactly

@@ -16,6 +16,10 @@
 #include "platform/GnomeBackendServices.h"
 #endif
 
+#ifdef LUMBRA_WITH_SWAY
+#include "platform/SwayBackendServices.h"
+#endif
+
 namespace lumbra {
 
 namespace {
@@ -33,6 +37,9 @@ constexpr BackendRow backendRows[] = {
 #ifdef LUMBRA_WITH_GNOME
     {Backend::Gnome, &GnomeBackendServices::load},
 #endif
+#ifdef LUMBRA_WITH_SWAY
+    {Backend::Sway, &SwayBackendServices::make},
+#endif
     {Backend::Unsupported, &UnavailableBackend::unsupportedDesktop},
     {Backend::None, &UnavailableBackend::noServer},
 };
@@ -49,7 +56,11 @@ std::unique_ptr<BackendServices> servicesOf(Backend backend, const BackendSetup&
 } // namespace
 
 PlatformFactory::PlatformFactory(Backend backend, QString desktopName, const QString& gnomeModule)
-    : m_backend(backend), m_services(servicesOf(backend, BackendSetup{std::move(desktopName), gnomeModule}))
+    : PlatformFactory(backend, BackendSetup{std::move(desktopName), gnomeModule, {}, {}})
+{}
+
+PlatformFactory::PlatformFactory(Backend backend, const BackendSetup& setup)
+    : m_backend(backend), m_services(servicesOf(backend, setup))
 {}
 
 PlatformFactory::~PlatformFactory() = default;

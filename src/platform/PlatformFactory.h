@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/BackendDescription.h"
+#include "platform/BackendServices.h"
 #include "platform/CaptureService.h"
 #include "platform/DisplayQueryService.h"
 #include "platform/GlobalHotKeyService.h"
@@ -39,6 +40,8 @@ public:
     /// default the one installed with the program. Create it once the application object exists.
     explicit PlatformFactory(Backend backend, QString desktopName = QString(),
                              const QString& gnomeModule = QString());
+    /// The services of \a backend, made from \a setup.
+    PlatformFactory(Backend backend, const BackendSetup& setup);
     ~PlatformFactory();
 
     PlatformFactory(const PlatformFactory&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/UnavailableBackend.h"
 
+#include "model/ShownText.h"
 #include "platform/KeyCombinationText.h"
 #include "platform/UnavailableServices.h"
 
@@ -17,14 +18,34 @@ std::unique_ptr<BackendServices> UnavailableBackend::noServer(const BackendSetup
     return std::make_unique<UnavailableBackend>(DisplayRefusal::NoServer, description);
 }
 
-std::unique_ptr<BackendServices> UnavailableBackend::unsupportedDesktop(const BackendSetup& setup)
+std::unique_ptr<BackendServices> UnavailableBackend::oldSway(const QString& version)
 {
     BackendDescription description;
+    description.name = tr("sway (Wayland)");
+    description.limits =
+        tr("sway %1 cannot remove an output once it made one (sway 1.8 can), so Lumbra makes "
+           "no virtual displays there: each would stay until sway ends.")
+            .arg(ShownText::visible(version));
+    return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description);
+}
+
+std::unique_ptr<BackendServices> UnavailableBackend::unsupportedDesktop(const BackendSetup& setup)
+{
+    if (!setup.swayVersion.isEmpty())
+        return oldSway(setup.swayVersion);
+    BackendDescription description;
+    if (setup.desktopName.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0) {
+        description.limits =
+            tr("KDE Plasma on Wayland cannot get virtual displays yet: KWin makes them only "
+               "on a graphics card's render node, and Lumbra has no KDE support. Lumbra makes "
+               "them on GNOME, sway and X11.");
+        return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description);
+    }
     description.limits =
         setup.desktopName.isEmpty()
-            ? tr("This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and on "
-                 "X11.")
-            : tr("%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11.")
+            ? tr("This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME, sway "
+                 "and X11.")
+            : tr("%1 on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME, sway and X11.")
                   .arg(setup.desktopName);
     return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description);
 }
@@ -39,6 +60,11 @@ std::unique_ptr<BackendServices> UnavailableBackend::notBuilt(Backend backend)
             tr("This build of Lumbra has no GNOME support, so no virtual displays can be made.");
         return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description,
                                                     tr("This build of Lumbra has no GNOME support."));
+    case Backend::Sway:
+        description.name = tr("sway (Wayland)");
+        description.limits =
+            tr("This build of Lumbra has no sway support, so no virtual displays can be made.");
+        return std::make_unique<UnavailableBackend>(DisplayRefusal::UnsupportedDesktop, description);
     case Backend::X11:
         description.name = tr("X11");
         description.limits =

@@ -20,8 +20,11 @@ public:
     /// No display server can be reached.
     static std::unique_ptr<BackendServices> noServer(const BackendSetup& setup);
     /// A Wayland desktop that no backend serves; never RandR monitors in its XWayland, which no
-    /// one but the program itself would see.
+    /// one but the program itself would see. Sway that gave a version older than 1.8 and KDE
+    /// Plasma are told apart, with why.
     static std::unique_ptr<BackendServices> unsupportedDesktop(const BackendSetup& setup);
+    /// Sway older than 1.8 (\a version as it gives it), which cannot remove an output it made.
+    static std::unique_ptr<BackendServices> oldSway(const QString& version);
     /// \a backend was chosen, but this build was made without it.
     static std::unique_ptr<BackendServices> notBuilt(Backend backend);
 

@@ -30,6 +30,9 @@ enum class DisplayLoss {
     /// the picture stream that kept it alive ended (its media server restarted, its node went);
     /// it can be made again once the stream can be set up again
     StreamEnded,
+    /// the compositor removed it on another client's explicit request (sway's `output NAME
+    /// unplug`): someone meant it to go, so it is not made again unasked
+    Removed,
 };
 
 /// A live virtual display. It exists exactly as long as this object: destroying it removes

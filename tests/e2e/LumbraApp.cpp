@@ -93,7 +93,20 @@ QString LumbraApp::start(const QStringList& arguments)
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(logPath(m_workDir), QIODevice::Append);
     m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->start(binaryPath(), arguments);
+    if (m_uid) {
+        const QString user = QString::number(*m_uid);
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), user + u':' + user, m_workDir});
+        if (!chown.waitForFinished(10000) || chown.exitCode() != 0)
+            return QStringLiteral("cannot give %1 to user %2").arg(m_workDir, user);
+        // setpriv replaces itself with the program, which keeps its process ID.
+        m_process->start(QStringLiteral("setpriv"),
+                         QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                                     QStringLiteral("--clear-groups"), QStringLiteral("--"), binaryPath()} +
+                             arguments);
+    } else {
+        m_process->start(binaryPath(), arguments);
+    }
     if (!m_process->waitForStarted(10000))
         return QStringLiteral("cannot start %1: %2").arg(binaryPath(), m_process->errorString());
     return {};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     void setVariable(const QString& name, const QString& value);
     /// Leaves the environment variable \a name out, over what start() sets.
     void removeVariable(const QString& name);
+    /// Runs the program as user \a uid (and its group), which then owns the work folder: a
+    /// compositor's XWayland that admits only its own user. Needs root.
+    void runAs(unsigned uid) { m_uid = uid; }
     /// Starts the program with \a arguments; an empty text on success, otherwise why not. One run
     /// per object.
     QString start(const QStringList& arguments = {});
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::vector<std::pair<QString, QString>> m_variables;
     QStringList m_removed;
+    std::optional<unsigned> m_uid;
 };
 
 } // namespace lumbra::test

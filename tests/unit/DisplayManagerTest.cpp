@@ -144,6 +144,32 @@ TEST_F(DisplayManagerTest, ADisplayTakenAwayIsMadeAgainAndTheUserTold)
     EXPECT_EQ(m.restoreNotices().size(), 1);
 }
 
+// An output removed on another client's explicit request (sway's unplug) was meant to go: the display
+// stays listed, not live, with why, is not made again unasked, and Retry makes it.
+TEST_F(DisplayManagerTest, ADisplayWhoseOutputWasRemovedStaysListedUntilRetried)
+{
+    seedDisplays({record("One", 1), record("Two", 2)});
+    DisplayManager& m = makeRestored();
+    ASSERT_EQ(m_service->created.size(), 2u);
+    m_service->lossReason = DisplayLoss::Removed;
+    const QUuid id = m.listedDisplays()[0].config.id;
+    m_service->onLost.at(m.displays()[0]->displayID())();
+
+    EXPECT_EQ(m.listedDisplays()[0].live, nullptr);
+    EXPECT_EQ(m.listedDisplays()[0].problem,
+              QStringLiteral("Another program removed its output. Retry makes it again."));
+    EXPECT_TRUE(m.restoreNotices().isEmpty());
+    m_scheduler->advance(DisplayManager::recreateDelay + DisplayManager::lostRetryLongest);
+    EXPECT_EQ(m_service->created.size(), 2u) << "not made again unasked";
+    ASSERT_EQ(m.listedDisplays().size(), 2u) << "still listed, in its place";
+    EXPECT_EQ(m.listedDisplays()[0].config.id, id);
+
+    m.retryDisplay(id);
+    ASSERT_EQ(m_service->created.size(), 3u);
+    EXPECT_EQ(m_service->created[2].name, QStringLiteral("One"));
+    EXPECT_NE(m.listedDisplays()[0].live, nullptr);
+}
+
 // A display whose picture stream ended is not live at once, its row says why, and it is made
 // again as soon as the server takes it, tried ever less often meanwhile and without a notice.
 TEST_F(DisplayManagerTest, ADisplayWhoseStreamEndedIsTriedAgainUntilItIsMade)

@@ -35,6 +35,19 @@ TEST(DisplayServerCheck, WindowsNeedAnXDisplayOrAPlatformOfTheUsersChoice)
     }
 }
 
+// Sway's XWayland is there unless its configuration turns it off: where it runs none, the words say so.
+TEST(DisplayServerCheck, ASwaySessionWithoutXWaylandIsToldWhatTurnsItOn)
+{
+    const QString noXWayland = QStringLiteral("Lumbra needs an X display, and this sway session runs no "
+                                              "XWayland (DISPLAY is not set): sway runs it "
+                                              "unless its configuration says “xwayland disable”.");
+    const QByteArray sway = "/run/user/1000/sway-ipc.1000.42.sock";
+    EXPECT_EQ(DisplayServerCheck::problem("", "wayland-1", "", {}, sway), noXWayland);
+    EXPECT_EQ(DisplayServerCheck::problem(":0", "wayland-1", "", {}, sway), std::nullopt);
+    EXPECT_EQ(DisplayServerCheck::problem("", "", "", {}, sway),
+              QStringLiteral("Lumbra needs an X display, and DISPLAY is not set."));
+}
+
 // Only Qt's X11 platform on $DISPLAY needs the server to answer; the server is asked only then.
 TEST(DisplayServerCheck, AnXDisplayThatDoesNotAnswerIsToldByItsName)
 {

@@ -1,4 +1,4 @@
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +78,19 @@ TEST(MonitorPlaces, TwoInstancesOverOneFileKeepEachOthersPlaces)
     EXPECT_EQ(again.offsetOf(QStringLiteral("b")), QPoint(0, 720));
     EXPECT_EQ(again.offsetOf(QStringLiteral("c")), QPoint(1280, 0));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock"))) << "the lock is left behind";
+}
+
+TEST(MonitorPlaces, APlaceForgottenIsGoneAtTheNextStart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("places.json"));
+    {
+        MonitorPlaces places(path);
+        places.remember(QStringLiteral("a"), QPoint(-640, 0));
+        places.remember(QStringLiteral("b"), QPoint(10, 20));
+        places.forget(QStringLiteral("a"));
+    }
+    const MonitorPlaces again(path);
+    EXPECT_EQ(again.offsetOf(QStringLiteral("a")), std::nullopt);
+    EXPECT_EQ(again.offsetOf(QStringLiteral("b")), QPoint(10, 20));
 }

@@ -35,22 +35,65 @@ protected:
 // told in words.
 TEST_F(PlatformFactoryTest, AnUnsupportedDesktopRefusesEveryDisplayAndSaysWhy)
 {
-    PlatformFactory platform(Backend::Unsupported, QStringLiteral("KDE"));
+    PlatformFactory platform(Backend::Unsupported, QStringLiteral("Hyprland"));
     const std::unique_ptr<VirtualDisplayService> service = platform.makeVirtualDisplayService();
     const VirtualDisplayService::Created refused = service->createDisplay(descriptor());
     EXPECT_FALSE(refused);
     EXPECT_EQ(refusalOf(refused), DisplayRefusal::UnsupportedDesktop);
     const BackendDescription description = platform.description();
     EXPECT_TRUE(description.name.isEmpty());
-    EXPECT_EQ(description.limits,
-              QStringLiteral(
-                  "KDE on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME and on X11."));
-    EXPECT_FALSE(description.ignoresIdentity);
     EXPECT_EQ(
-        PlatformFactory(Backend::Unsupported).description().limits,
-        QStringLiteral("This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME and "
-                       "on X11."));
+        description.limits,
+        QStringLiteral("Hyprland on Wayland cannot get virtual displays yet. Lumbra makes them on GNOME, "
+                       "sway and X11."));
+    EXPECT_FALSE(description.ignoresIdentity);
+    EXPECT_EQ(PlatformFactory(Backend::Unsupported).description().limits,
+              QStringLiteral(
+                  "This Wayland desktop cannot get virtual displays yet. Lumbra makes them on GNOME, sway "
+                  "and X11."));
 }
+
+// Two refusals say more than "not yet": what KWin lacks here, and what an old sway cannot do.
+TEST_F(PlatformFactoryTest, PlasmaAndAnOldSwaySayWhyTheyGetNoDisplays)
+{
+    struct Case {
+        BackendSetup setup;
+        QString name;
+        QString limits;
+    };
+    const Case cases[] = {
+        {BackendSetup{QStringLiteral("KDE"), {}, {}, {}}, QString(),
+         QStringLiteral("KDE Plasma on Wayland cannot get virtual displays yet: KWin makes them only on a "
+                        "graphics card's render node, and Lumbra has no KDE support. Lumbra makes them on "
+                        "GNOME, sway and X11.")},
+        {BackendSetup{QStringLiteral("sway"), {}, QStringLiteral("/tmp/sway.sock"), QStringLiteral("1.7")},
+         QStringLiteral("sway (Wayland)"),
+         QStringLiteral(
+             "sway 1.7 cannot remove an output once it made one (sway 1.8 can), so Lumbra makes no "
+             "virtual displays there: each would stay until sway ends.")},
+    };
+    for (const Case& c : cases) {
+        PlatformFactory platform(Backend::Unsupported, c.setup);
+        EXPECT_EQ(refusalOf(platform.makeVirtualDisplayService()->createDisplay(descriptor())),
+                  DisplayRefusal::UnsupportedDesktop);
+        EXPECT_EQ(platform.description().name, c.name);
+        EXPECT_EQ(platform.description().limits, c.limits);
+    }
+}
+
+#ifdef LUMBRA_WITH_SWAY
+// Where sway's socket does not answer, the sway backend refuses every display for that, in words.
+TEST_F(PlatformFactoryTest, SwayWhoseSocketDoesNotAnswerRefusesEveryDisplay)
+{
+    PlatformFactory platform(
+        Backend::Sway,
+        BackendSetup{QStringLiteral("sway"), {}, QStringLiteral("/nonexistent/sway.sock"), {}});
+    EXPECT_EQ(refusalOf(platform.makeVirtualDisplayService()->createDisplay(descriptor())),
+              DisplayRefusal::ServiceUnreachable);
+    EXPECT_EQ(platform.description().limits,
+              QStringLiteral("sway's IPC socket does not answer, so no virtual displays can be made."));
+}
+#endif
 
 TEST_F(PlatformFactoryTest, WithoutADisplayServerEveryDisplayIsRefusedForThat)
 {

@@ -6,7 +6,7 @@
 #include "platform/Edid.h"
 #include "platform/x11/MonitorRecordCodec.h"
 #include "platform/x11/MonitorRegistry.h"
-#include "platform/x11/ProcessIdentity.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/x11/X11VirtualDisplayService.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "model/LogCategories.h"
 #include "platform/gnome/GioSignalSubscription.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 #include "platform/gnome/VirtualMonitor.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 

@@ -1,12 +1,12 @@
 #include "platform/gnome/GnomeSessionBackend.h"
 
 #include "model/LogCategories.h"
+#include "platform/MonitorPlaces.h"
 #include "platform/UnavailableCaptureService.h"
 #include "platform/gnome/GnomeCaptureService.h"
 #include "platform/gnome/GnomeDisplayQueryService.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeVirtualDisplayService.h"
-#include "platform/gnome/MonitorPlaces.h"
 #include "platform/gnome/MutterBus.h"
 #include "platform/gnome/MutterScreenCast.h"
 
@@ -35,8 +35,10 @@ GnomeSessionBackend::~GnomeSessionBackend() = default;
 
 std::unique_ptr<VirtualDisplayService> GnomeSessionBackend::makeVirtualDisplayService()
 {
-    return m_registry ? GnomeVirtualDisplayService::connect(m_registry, MonitorPlaces::defaultFilePath())
-                      : nullptr;
+    return m_registry
+               ? GnomeVirtualDisplayService::connect(
+                     m_registry, MonitorPlaces::stateFilePath(QStringLiteral("gnome-monitor-places.json")))
+               : nullptr;
 }
 
 std::unique_ptr<DisplayQueryService> GnomeSessionBackend::makeDisplayQueryService()

@@ -4,7 +4,7 @@
 #include "platform/gnome/GnomeDisplayRegistry.h"
 #include "platform/gnome/GnomeMonitorBackend.h"
 #include "platform/gnome/GnomeVirtualDisplayHandle.h"
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 #include "platform/gnome/VirtualMonitorMaker.h"
 
 #include <QDebug>

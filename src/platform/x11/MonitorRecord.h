@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/ProcessIdentity.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/x11/ScreenExtent.h"
 
 #include <cstdint>

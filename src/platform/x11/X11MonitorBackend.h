@@ -6,7 +6,7 @@
 #include "platform/x11/HeldMonitor.h"
 #include "platform/x11/MonitorRecord.h"
 #include "platform/x11/OutputChangeWatch.h"
-#include "platform/x11/ProcessIdentity.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/x11/ReversibleChange.h"
 #include "platform/x11/SpareOutputUse.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/ProcessIdentity.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QFile>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "platform/gnome/MonitorPlaces.h"
+#include "platform/MonitorPlaces.h"
 
 #include "model/FileLock.h"
 #include "model/FileReplacement.h"
@@ -53,12 +53,12 @@ std::map<QString, QPoint> readPlaces(const QString& path)
 
 } // namespace
 
-QString MonitorPlaces::defaultFilePath()
+QString MonitorPlaces::stateFilePath(const QString& fileName)
 {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/Lumbra/gnome-monitor-places.json");
+    return base + QStringLiteral("/Lumbra/") + fileName;
 }
 
 MonitorPlaces::MonitorPlaces(QString filePath)
@@ -82,6 +82,12 @@ void MonitorPlaces::remember(const QString& display, QPoint offset)
     write(display);
 }
 
+void MonitorPlaces::forget(const QString& display)
+{
+    if (m_offsets.erase(display) > 0)
+        write(display);
+}
+
 void MonitorPlaces::write(const QString& display)
 {
     if (m_filePath.isEmpty())
@@ -89,7 +95,7 @@ void MonitorPlaces::write(const QString& display)
     const QString folder = QFileInfo(m_filePath).absolutePath();
     const auto fail =
         [&](const QString& why) {
-            qCWarning(lcGnome).noquote()
+            qCWarning(lcDisplays).noquote()
                 << QStringLiteral("The displays' places cannot be saved in %1: %2").arg(m_filePath, why);
         };
     if (!QDir().mkpath(folder))
@@ -98,7 +104,10 @@ void MonitorPlaces::write(const QString& display)
     // kept; without it the write still joins what it reads.
     const std::unique_ptr<FileLock> lock = FileLock::acquire(m_filePath + QStringLiteral(".lock"), lockWait);
     std::map<QString, QPoint> offsets = readPlaces(m_filePath);
-    offsets[display] = m_offsets.at(display);
+    if (const auto ours = m_offsets.find(display); ours != m_offsets.end())
+        offsets[display] = ours->second;
+    else
+        offsets.erase(display);
     m_offsets = offsets;
     QJsonObject places;
     for (const auto& [name, offset] : offsets)
