@@ -87,6 +87,9 @@ protected:
         m_stream->start([](CaptureResult) {});
         ASSERT_TRUE(test::pollUntil([&] { return m_recorder->count(FrameStatus::Complete) > 0; }, 5s));
         ASSERT_NE(m_recorder->centre, 0xFF0000u) << "the desktop is red already";
+        // mutter 48.7 skips a change that comes within a frame's interval of the frame before, and the
+        // frame it means to send after it never comes: what the tests change comes after that interval.
+        test::runFor(100ms);
     }
 
     int m_argc = 0;
@@ -166,8 +169,7 @@ TEST_F(GnomeCaptureSessionTest, AChangeToPartOfTheDisplayShowsWhereItIs)
     const std::unique_ptr<test::ColourWindow> window = test::ColourWindow::show(*m_place, 0xFF0000);
     ASSERT_TRUE(window) << "no XWayland display";
     ASSERT_TRUE(test::pollUntil([&] { return m_recorder->centre == 0xFF0000u; }, 1s));
-    // mutter 48.7 skips a change that comes within a frame's interval of the frame before, and the
-    // frame it means to send after it never comes: the change waits past that interval.
+    // Past the frame interval again (see captureANewDisplay).
     test::runFor(100ms);
     const QPoint middle(m_place->width() / 2, m_place->height() / 2);
     window->fill(0x0000FF, QRect(middle - QPoint(100, 100), QSize(200, 200)));
