@@ -479,8 +479,12 @@ protected:
 
     void TearDown() override
     {
-        if (m_app && m_app->isRunning())
+        if (m_app && m_app->isRunning()) {
             m_app->quit(15s, HasFailure());
+            // Told to end at any moment of its start, as at a logout, the program ends.
+            EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString() << "\n"
+                                                << m_app->log().toStdString();
+        }
     }
 
     void start()
