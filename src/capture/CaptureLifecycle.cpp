@@ -18,7 +18,9 @@ constexpr WakeEvent wakeEvents[] = {WakeEvent::ResumedFromSleep, WakeEvent::Scre
 
 } // namespace
 
-/// The fixed inputs of one capture run; holding it keeps the display alive until the run ends.
+/// The fixed inputs of one capture run; the lifecycle holds it, and so the display, until the run
+/// ends. The steps' completions hold it weakly: Qt may keep one unrun until the program's very end,
+/// past the displays' release.
 struct CaptureLifecycle::Run {
     std::shared_ptr<VirtualDisplay> display;
     std::uint32_t displayID = 0;
@@ -55,7 +57,7 @@ void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
     m_currentDisplay = display;
     m_isClosed = false;
     startWatchdog();
-    if (m_isStarting)
+    if (m_run)
         return;
     stopStream();
 
@@ -65,14 +67,12 @@ void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
         showStatus(refreshRateText(display->config().refreshRate));
         return;
     }
-    auto run = std::make_shared<Run>(Run{display, display->displayID(), *refresh});
-
     const CaptureAccess access = m_context.captureService.preflightAccess();
     if (access) {
-        m_isStarting = true;
-        m_context.scheduler.post([self = QPointer<CaptureLifecycle>(this), run] {
-            if (self)
-                self->runCapture(run);
+        m_run = std::make_shared<Run>(Run{display, display->displayID(), *refresh});
+        m_context.scheduler.post([self = QPointer<CaptureLifecycle>(this), run = std::weak_ptr<Run>(m_run)] {
+            if (self && self->isCurrent(run))
+                self->runCapture();
         });
         return;
     }
@@ -83,77 +83,86 @@ void CaptureLifecycle::start(const std::shared_ptr<VirtualDisplay>& display)
     showStatus(access.advice.isEmpty() ? permissionRequiredText() : access.advice);
 }
 
-void CaptureLifecycle::runCapture(std::shared_ptr<Run> run)
+bool CaptureLifecycle::isCurrent(const std::weak_ptr<Run>& run) const
 {
-    showStatus(preparingText());
-    waitForResolution(std::move(run), 0);
+    return m_run && !run.owner_before(m_run) && !m_run.owner_before(run);
 }
 
-void CaptureLifecycle::waitForResolution(std::shared_ptr<Run> run, int attempt)
+void CaptureLifecycle::runCapture()
+{
+    showStatus(preparingText());
+    waitForResolution(0);
+}
+
+void CaptureLifecycle::waitForResolution(int attempt)
 {
     CaptureService& service = m_context.captureService;
-    if (attempt < resolutionAttempts && !run->matches(service)) {
+    const Run& run = *m_run;
+    if (attempt < resolutionAttempts && !run.matches(service)) {
         // About 1, 3, 5, 7 and 9 s into the wait.
         if (attempt % 8 == 4)
-            run->display->display().applySettings(run->display->settings());
-        m_context.scheduler.postAfter(pollInterval, [self = QPointer<CaptureLifecycle>(this), run, attempt] {
-            if (self)
-                self->waitForResolution(run, attempt + 1);
+            run.display->display().applySettings(run.display->settings());
+        m_context.scheduler.postAfter(pollInterval, [self = QPointer<CaptureLifecycle>(this),
+                                                     weak = std::weak_ptr<Run>(m_run), attempt] {
+            if (self && self->isCurrent(weak))
+                self->waitForResolution(attempt + 1);
         });
         return;
     }
-    if (!run->matches(service)) {
-        showStatus(resolutionNotAppliedText(service.displayPixelSize(run->displayID)));
+    if (!run.matches(service)) {
+        showStatus(resolutionNotAppliedText(service.displayPixelSize(run.displayID)));
         endRun();
         return;
     }
-    lookUpDisplay(std::move(run), 0);
+    lookUpDisplay(0);
 }
 
-void CaptureLifecycle::lookUpDisplay(std::shared_ptr<Run> run, int lookup)
+void CaptureLifecycle::lookUpDisplay(int lookup)
 {
-    m_context.captureService.listCapturableContent(
-        [self = QPointer<CaptureLifecycle>(this), run, lookup](std::optional<CapturableContent> content) {
-            if (!self)
+    m_context.captureService.listCapturableContent([self = QPointer<CaptureLifecycle>(this),
+                                                    weak = std::weak_ptr<Run>(m_run),
+                                                    lookup](std::optional<CapturableContent> content) {
+        if (!self || !self->isCurrent(weak))
+            return;
+        const std::uint32_t displayID = self->m_run->displayID;
+        if (!content) {
+            self->fail();
+            return;
+        }
+        const bool found = std::any_of(content->displays.begin(), content->displays.end(),
+                                       [&](const CapturableDisplay& d) { return d.displayID == displayID; });
+        if (found) {
+            std::vector<std::int64_t> own;
+            const std::int64_t pid = QCoreApplication::applicationPid();
+            for (const ClientProcess& client : content->clients) {
+                if (client.processID == pid)
+                    own.push_back(client.processID);
+            }
+            self->startStream(own);
+            return;
+        }
+        self->m_context.scheduler.postAfter(pollInterval, [self, weak, displayID, lookup] {
+            if (!self || !self->isCurrent(weak))
                 return;
-            if (!content) {
-                self->fail();
+            if (lookup + 1 < displayLookups) {
+                self->lookUpDisplay(lookup + 1);
                 return;
             }
-            const bool found =
-                std::any_of(content->displays.begin(), content->displays.end(),
-                            [&](const CapturableDisplay& d) { return d.displayID == run->displayID; });
-            if (found) {
-                std::vector<std::int64_t> own;
-                const std::int64_t pid = QCoreApplication::applicationPid();
-                for (const ClientProcess& client : content->clients) {
-                    if (client.processID == pid)
-                        own.push_back(client.processID);
-                }
-                self->startStream(run, own);
-                return;
-            }
-            self->m_context.scheduler.postAfter(pollInterval, [self, run, lookup] {
-                if (!self)
-                    return;
-                if (lookup + 1 < displayLookups) {
-                    self->lookUpDisplay(run, lookup + 1);
-                    return;
-                }
-                self->showStatus(displayMissingText(run->displayID));
-                self->scheduleRestart(failureRestartDelay);
-                self->endRun();
-            });
+            self->showStatus(displayMissingText(displayID));
+            self->scheduleRestart(failureRestartDelay);
+            self->endRun();
         });
+    });
 }
 
-void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<std::int64_t>& ownProcesses)
+void CaptureLifecycle::startStream(const std::vector<std::int64_t>& ownProcesses)
 {
-    const CaptureTarget target{run->displayID, ownProcesses};
+    const Run& run = *m_run;
+    const CaptureTarget target{run.displayID, ownProcesses};
     StreamSettings settings;
-    settings.width = static_cast<std::uint32_t>(run->display->config().width);
-    settings.height = static_cast<std::uint32_t>(run->display->config().height);
-    settings.maxFrameRate = frameRateFor(run->refresh);
+    settings.width = static_cast<std::uint32_t>(run.display->config().width);
+    settings.height = static_cast<std::uint32_t>(run.display->config().height);
+    settings.maxFrameRate = frameRateFor(run.refresh);
     settings.pixelFormat = StreamSettings::pixelFormatBGRA;
     settings.queueDepth = 3;
     settings.showsCursor = true;
@@ -170,7 +179,7 @@ void CaptureLifecycle::startStream(std::shared_ptr<Run> run, const std::vector<s
         return;
     }
     m_settling.push_back(stream);
-    stream->start([self = QPointer<CaptureLifecycle>(this), run,
+    stream->start([self = QPointer<CaptureLifecycle>(this),
                    weak = std::weak_ptr<CaptureStream>(stream)](CaptureResult started) {
         // Gone with this object otherwise, so nothing is left to do.
         const std::shared_ptr<CaptureStream> stream = weak.lock();
@@ -307,7 +316,7 @@ void CaptureLifecycle::startWatchdog()
 
 void CaptureLifecycle::watchdogTick()
 {
-    if (m_isClosed || m_isStarting)
+    if (m_isClosed || m_run)
         return;
     if (!m_stream) {
         scheduleRestart(Scheduler::Duration(0));

@@ -61,7 +61,7 @@ public:
     const QString& statusText() const { return m_statusText; }
     bool isStatusVisible() const { return m_statusVisible; }
     bool isClosed() const { return m_isClosed; }
-    bool isStarting() const { return m_isStarting; }
+    bool isStarting() const { return m_run != nullptr; }
     bool hasStream() const { return m_stream != nullptr; }
     bool hasWatchdog() const { return m_watchdog != nullptr; }
     std::shared_ptr<VirtualDisplay> currentDisplay() const { return m_currentDisplay.lock(); }
@@ -92,16 +92,19 @@ private:
 
     void showStatus(const QString& text);
     void hideStatus();
-    void runCapture(std::shared_ptr<Run> run);
-    void waitForResolution(std::shared_ptr<Run> run, int attempt);
-    void lookUpDisplay(std::shared_ptr<Run> run, int lookup);
-    void startStream(std::shared_ptr<Run> run, const std::vector<std::int64_t>& ownProcesses);
+    /// Whether \a run is the one in progress; a step of another, or of none, does nothing.
+    bool isCurrent(const std::weak_ptr<Run>& run) const;
+    // The steps of the run in progress.
+    void runCapture();
+    void waitForResolution(int attempt);
+    void lookUpDisplay(int lookup);
+    void startStream(const std::vector<std::int64_t>& ownProcesses);
     void finishStart(std::shared_ptr<CaptureStream> stream);
     /// Stops \a stream, one of the settling ones, and lets it go once stopped; then \a then, if set.
     void stopSettling(std::shared_ptr<CaptureStream> stream, std::function<void()> then);
     void settled(const std::shared_ptr<CaptureStream>& stream);
     void fail();
-    void endRun() { m_isStarting = false; }
+    void endRun() { m_run.reset(); }
 
     CaptureContext& m_context;
     std::shared_ptr<FrameReceiver> m_receiver;
@@ -111,7 +114,8 @@ private:
     std::vector<std::shared_ptr<CaptureStream>> m_settling;
     std::weak_ptr<VirtualDisplay> m_currentDisplay;
     bool m_isClosed = false;
-    bool m_isStarting = false;
+    /// The run in progress, if any.
+    std::shared_ptr<Run> m_run;
     std::shared_ptr<WorkItem> m_restartWork;
     std::unique_ptr<RepeatingTimer> m_watchdog;
     std::vector<std::unique_ptr<WakeObservation>> m_wakeObservers;

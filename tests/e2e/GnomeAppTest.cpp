@@ -144,6 +144,30 @@ bool sessionCommand(const QString& command)
            script.exitCode() == 0;
 }
 
+struct CommandRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// A run of the command line in folders of its own, as from another shell, waited for.
+CommandRun command(const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    LumbraApp app(dir.path());
+    if (!app.start(arguments).isEmpty() || !app.waitForExit(15s))
+        return {};
+    return {app.exitCode(), app.log()};
+}
+
+// The program's displays as `--list --json` from another shell gives them; empty when it did not answer.
+QJsonArray listed()
+{
+    const CommandRun run = command({QStringLiteral("--list"), QStringLiteral("--json")});
+    if (run.exitCode != 0)
+        return {};
+    return QJsonDocument::fromJson(run.output.toUtf8()).object().value(u"displays").toArray();
+}
+
 // The running program while the session's PipeWire ends and comes back, as a user's restart of it does,
 // or stalls.
 class GnomeAppHealing : public ::testing::Test {
@@ -184,30 +208,6 @@ protected:
         if (accessible)
             m_app->setVariable(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         ASSERT_EQ(m_app->start(), QString());
-    }
-
-    struct CommandRun {
-        int exitCode = -1;
-        QString output;
-    };
-
-    // A run of the command line in folders of its own, as from another shell, waited for.
-    static CommandRun command(const QStringList& arguments)
-    {
-        QTemporaryDir dir;
-        LumbraApp app(dir.path());
-        if (!app.start(arguments).isEmpty() || !app.waitForExit(15s))
-            return {};
-        return {app.exitCode(), app.log()};
-    }
-
-    // The program's displays as `--list --json` from another shell gives them; empty when it did not answer.
-    static QJsonArray listed()
-    {
-        const CommandRun run = command({QStringLiteral("--list"), QStringLiteral("--json")});
-        if (run.exitCode != 0)
-            return {};
-        return QJsonDocument::fromJson(run.output.toUtf8()).object().value(u"displays").toArray();
     }
 
     QTemporaryDir m_workDir;
@@ -479,8 +479,12 @@ protected:
 
     void TearDown() override
     {
-        if (m_app && m_app->isRunning())
+        if (m_app && m_app->isRunning()) {
             m_app->quit(15s, HasFailure());
+            // Told to end at any moment of its start, as at a logout, the program ends.
+            EXPECT_TRUE(m_app->exitedCleanly()) << m_app->exitDescription().toStdString() << "\n"
+                                                << m_app->log().toStdString();
+        }
     }
 
     void start()
@@ -502,8 +506,12 @@ TEST_P(GnomeAppPlaces, ADisplayComesBackWhereTheUserPutIt)
         SavedDisplaysFile::write(LumbraApp::settingsPath(m_workDir.path()),
                                  SavedDisplaysFile::document({{QStringLiteral("Placed"), 800, 600}})));
     ASSERT_NO_FATAL_FAILURE(start());
+    // Moved once the program lists it made, as a user sees it: the compositor shows the monitor while
+    // the program is still making it.
+    ASSERT_TRUE(pollUntil([] { return liveOnListedMonitors(listed(), 1); }, 20s))
+        << m_app->log().toStdString();
     std::optional<QPoint> first;
-    ASSERT_TRUE(pollUntil([&] { return (first = displayOffset()).has_value(); }, 20s))
+    ASSERT_TRUE(pollUntil([&] { return (first = displayOffset()).has_value(); }, 5s))
         << m_app->log().toStdString();
     ASSERT_NE(*first, wanted) << "the compositor put it there by itself";
 

@@ -121,5 +121,56 @@ TEST(GnomeMonitorPlaces, AMoveIsRememberedWhileTheDisplayLivesAndOnlyAMove)
     })) << "a monitor was left behind";
 }
 
+// As at the program's end: its loop is over, so a move made after the last reading of the layout was
+// never heard; the display's release reads the layout again and keeps the move.
+TEST(GnomeMonitorPlaces, AMoveTheEndedLoopDidNotHearIsRememberedAsTheDisplayGoes)
+{
+    LUMBRA_REQUIRE_GNOME_SESSION();
+    const std::unique_ptr<CompositorProbe> probe = CompositorProbe::open();
+    ASSERT_TRUE(probe);
+    const std::optional<MutterDisplayState> initial = probe->state();
+    ASSERT_TRUE(initial);
+    ASSERT_FALSE(initial->logicalMonitors.empty());
+    const MutterLogicalMonitor builtIn = initial->logicalMonitors.front();
+    const std::optional<QRect> builtInArea = initial->geometryOf(builtIn);
+    ASSERT_TRUE(builtInArea);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString placesFile = folder.filePath(QStringLiteral("places.json"));
+    auto service = GnomeVirtualDisplayService::connect(std::make_shared<GnomeDisplayRegistry>(), placesFile);
+    ASSERT_TRUE(service);
+
+    auto display = madeHandle(service->createDisplay(descriptor("Moved", 5)));
+    ASSERT_TRUE(display);
+    const std::optional<MutterDisplayState> made = probe->waitFor(
+        [&](const MutterDisplayState& s) { return CompositorProbe::added(*initial, s).size() == 1; });
+    ASSERT_TRUE(made && CompositorProbe::added(*initial, *made).size() == 1);
+    const MutterMonitorKey ours = CompositorProbe::added(*initial, *made)[0].key;
+    ASSERT_TRUE(display->geometry()); // the layout as read before the move
+
+    Result<std::shared_ptr<MutterBus>> bus = MutterBus::open();
+    ASSERT_TRUE(bus) << bus.reason().toStdString();
+    const QPoint below(builtIn.x, builtIn.y + builtInArea->height());
+    const Result<Done> moved = MutterDisplayConfig(bus.value()).moveMonitor(ours, below);
+    ASSERT_TRUE(moved) << moved.reason().toStdString();
+    ASSERT_TRUE(probe->waitFor([&](const MutterDisplayState& s) {
+        const MutterLogicalMonitor* logical = s.logicalMonitorOf(ours);
+        const MutterLogicalMonitor* first = s.logicalMonitorOf(builtIn.monitors.at(0));
+        return logical && first && QPoint(logical->x - first->x, logical->y - first->y) == below;
+    }));
+
+    display.reset();
+    const QJsonObject places = placesIn(placesFile);
+    ASSERT_EQ(places.size(), 1) << QJsonDocument(places).toJson().toStdString();
+    EXPECT_EQ(places.begin().value().toObject(),
+              (QJsonObject{{QStringLiteral("x"), 0}, {QStringLiteral("y"), builtInArea->height()}}))
+        << QJsonDocument(places).toJson().toStdString();
+
+    service.reset();
+    EXPECT_TRUE(probe->waitFor([&](const MutterDisplayState& s) {
+        return CompositorProbe::keys(s) == CompositorProbe::keys(*initial);
+    })) << "a monitor was left behind";
+}
+
 } // namespace
 } // namespace lumbra

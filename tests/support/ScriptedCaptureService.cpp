@@ -86,6 +86,10 @@ void ScriptedCaptureService::listCapturableContent(
     std::function<void(std::optional<CapturableContent>)> completion)
 {
     ++m_state->contentQueries;
+    if (m_state->holdContent) {
+        m_state->pendingContent = std::move(completion);
+        return;
+    }
     std::optional<CapturableContent> answer = m_state->content();
     m_scheduler.post(
         [completion = std::move(completion), answer = std::move(answer)] { completion(answer); });

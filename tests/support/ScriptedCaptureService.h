@@ -42,6 +42,8 @@ public:
         /// Answer of each content query; nothing = an error.
         std::function<std::optional<CapturableContent>()> content = [] { return CapturableContent(); };
         int contentQueries = 0;
+        bool holdContent = false; ///< keep each content query's completion in pendingContent
+        std::function<void(std::optional<CapturableContent>)> pendingContent;
         std::optional<CaptureError> addListenerError;
         std::optional<CaptureError> startError;
         bool holdStarts = false; ///< keep each start completion in Stream::pendingStart

@@ -323,6 +323,65 @@ TEST_F(CaptureLifecycleTest, ClosingDuringTheStartStopsTheNewStream)
     EXPECT_EQ(observers(), 0);
 }
 
+// Qt may keep a step's completion unrun until the program's very end, past the displays' release:
+// a lifecycle that goes holds its display no longer, whichever step its run was at.
+TEST_F(CaptureLifecycleTest, ALifecycleThatGoesMidRunLetsItsDisplayGo)
+{
+    using State = ScriptedCaptureService::State;
+    struct Case {
+        const char* step;
+        std::function<void(State&, std::uint32_t)> arrange;
+        bool runQueue; ///< turn the queue once after the start
+    };
+    const Case cases[] = {
+        {"its first step posted", [](State&, std::uint32_t) {}, false},
+        {"waiting for the display's size",
+         [](State& capture, std::uint32_t id) { capture.pixelSizes[id] = QSize(1280, 720); }, true},
+        {"asking for the capturable displays",
+         [](State& capture, std::uint32_t) { capture.holdContent = true; }, true},
+        {"pausing between lookups",
+         [](State& capture, std::uint32_t) {
+             capture.content = [] { return ScriptedCaptureService::contentWith({}); };
+         },
+         true},
+        {"its stream starting", [](State& capture, std::uint32_t) { capture.holdStarts = true; }, true},
+    };
+    for (const Case& c : cases) {
+        test::ManualScheduler scheduler;
+        ScriptedCaptureService service(scheduler);
+        CaptureContext context{scheduler, service, m_wake};
+        State& capture = *service.state();
+        std::shared_ptr<VirtualDisplay> display = makeDisplay(60);
+        const std::uint32_t id = display->displayID();
+        capture.pixelSizes[id] = QSize(1920, 1080);
+        capture.content = [id] { return ScriptedCaptureService::contentWith({id}); };
+        c.arrange(capture, id);
+        auto lifecycle = std::make_unique<CaptureLifecycle>(context);
+        lifecycle->start(display);
+        if (c.runQueue)
+            scheduler.runPending();
+        ASSERT_TRUE(lifecycle->isStarting()) << c.step;
+
+        const std::weak_ptr<VirtualDisplay> held = display;
+        display.reset();
+        lifecycle.reset();
+        EXPECT_TRUE(held.expired()) << c.step;
+        EXPECT_EQ(m_displays.state()->live, std::vector<std::uint32_t>{this->id()}) << c.step;
+
+        // What was left unrun finds nothing to do.
+        const int queries = capture.contentQueries;
+        if (capture.pendingContent)
+            capture.pendingContent(ScriptedCaptureService::contentWith({id}));
+        for (const auto& stream : capture.streams) {
+            if (stream->pendingStart)
+                stream->pendingStart(CaptureResult::done({}));
+        }
+        scheduler.advance(10s);
+        EXPECT_EQ(capture.contentQueries, queries) << c.step;
+        EXPECT_EQ(capture.liveStreams(), 0) << c.step;
+    }
+}
+
 TEST_F(CaptureLifecycleTest, OnlyTheLatestRestartRuns)
 {
     m_capture->permitted = false; // starts do nothing but show the text: easy to count

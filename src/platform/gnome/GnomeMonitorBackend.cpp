@@ -87,12 +87,13 @@ std::vector<MutterMonitorKey> monitorKeys(const MutterDisplayState& state)
     return keys;
 }
 
-// Whether a state read now can be kept to the end of this turn: the turn's end is heard only on the
-// main thread's event loop.
+// Whether a state read now can be kept to the end of this turn: the turn's end is heard only while
+// the main thread's event loop runs. After it (the program's end, with the displays' release) a kept
+// state could miss a move that the loop did not get to hear.
 bool loopRuns()
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    return app && QThread::currentThread() == app->thread() && app->thread()->loopLevel() > 0;
 }
 
 } // namespace
