@@ -11,13 +11,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QTemporaryDir>
 
@@ -183,6 +188,83 @@ TEST_F(SwayAppEnd, ADisplayWhoseOutputIsUnpluggedElsewhereStaysListedWithWhyAndI
     EXPECT_FALSE(pollUntil([&] { return madeOutputs().size() != 1; }, 2s)) << "made again unasked";
     app->quit(10s, HasFailure());
     EXPECT_TRUE(madeOutputs().empty());
+}
+
+// i3's GET_TREE: only the tests ask it, to find the program's windows.
+constexpr auto getTree = static_cast<SwayMessage>(4);
+
+// Where sway shows the window titled \a title, on which output; nothing when it shows none.
+std::optional<std::pair<QString, QRect>> windowPlace(SwayIpc& sway, const QString& title)
+{
+    const Result<QJsonDocument> tree = sway.ask(getTree);
+    if (!tree)
+        return std::nullopt;
+    const auto rect = [](const QJsonObject& r) {
+        return QRect(r.value(u"x").toInt(), r.value(u"y").toInt(), r.value(u"width").toInt(),
+                     r.value(u"height").toInt());
+    };
+    std::optional<std::pair<QString, QRect>> found;
+    std::function<void(const QJsonObject&, const QJsonObject&)> walk = [&](const QJsonObject& node,
+                                                                           const QJsonObject& output) {
+        const QJsonObject here = node.value(u"type").toString() == u"output" ? node : output;
+        if (node.value(u"name").toString() == title && node.value(u"visible").toBool()) {
+            const QRect outputRect = rect(here.value(u"rect").toObject());
+            found = {{here.value(u"name").toString(),
+                      rect(node.value(u"rect").toObject()).translated(-outputRect.topLeft())}};
+        }
+        for (const char* children : {"nodes", "floating_nodes"})
+            for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+                walk(child.toObject(), here);
+    };
+    walk(tree.value().object(), {});
+    return found;
+}
+
+// The colour at \a point of what sway shows on \a output, as grim (sway's own screen copy client, in
+// the session's root) takes it; nothing when it cannot be taken.
+std::optional<QRgb> shownColour(const QString& output, QPoint point)
+{
+    QProcess grim;
+    grim.start(QStringLiteral(LUMBRA_SWAY_SESSION_SCRIPT),
+               {QStringLiteral("run"), QStringLiteral("--dir"),
+                qEnvironmentVariable("LUMBRA_SWAY_SESSION_DIR"), QStringLiteral("grim"), QStringLiteral("-o"),
+                output, QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+    if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
+        return std::nullopt;
+    const QImage shot = QImage::fromData(grim.readAllStandardOutput(), "PPM");
+    if (shot.isNull() || !shot.rect().contains(point))
+        return std::nullopt;
+    return shot.pixel(point);
+}
+
+// What the display shows reaches its preview: the display's output painted a colour with sway's own
+// command, the middle of the preview window takes that colour.
+TEST_F(SwayAppEnd, WhatADisplayShowsIsInItsPreview)
+{
+    std::unique_ptr<LumbraApp> app = program(m_workDir.path());
+    ASSERT_EQ(app->start(), QString());
+    ASSERT_TRUE(pollUntil([&] { return liveOnMadeOutputs(); }, 20s)) << app->log().toStdString();
+    QString leftOutput;
+    for (const QJsonValue& value : listed())
+        if (value.toObject().value(u"name").toString() == u"Left")
+            leftOutput = value.toObject().value(u"serverName").toString();
+    ASSERT_FALSE(leftOutput.isEmpty());
+    ASSERT_TRUE(
+        SwayCommand::run(*m_sway, QStringLiteral("output %1 bg #cc3322 solid_color").arg(leftOutput)));
+
+    std::optional<std::pair<QString, QRect>> preview;
+    ASSERT_TRUE(pollUntil(
+        [&] { return (preview = windowPlace(*m_sway, QStringLiteral("Left — 1280×720"))).has_value(); }, 10s))
+        << "no preview window of Left";
+    std::optional<QRgb> middle;
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            middle = shownColour(preview->first, preview->second.center());
+            return middle && qRed(*middle) > 160 && qGreen(*middle) < 90 && qBlue(*middle) < 90;
+        },
+        10s))
+        << "the middle of the preview shows " << std::hex << (middle ? *middle : 0u);
+    app->quit(10s, HasFailure());
 }
 
 // Without XWayland the program's X11 windows have nowhere to go: it says what sway needs, makes no
