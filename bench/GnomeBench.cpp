@@ -6,8 +6,10 @@
 //   hold W H                          a screen-cast session of its own; prints "node N", and once a
 //                                     consumer has made the monitor, "geometry X Y W H"
 // The children end when their standard input closes.
-#include "FrameConsumer.h"
-#include "ProcessCpu.h"
+#include "ChildProcess.h"
+#include "CountingPreview.h"
+#include "CpuShares.h"
+#include "StandardInput.h"
 
 #include "platform/gnome/GnomeCaptureService.h"
 #include "platform/gnome/GnomeDisplayRegistry.h"
@@ -24,15 +26,7 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <QTimer>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace lumbra::bench {
 
@@ -40,24 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-bool stdinClosed()
-{
-    pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0)
-        return false;
-    char byte;
-    return read(STDIN_FILENO, &byte, 1) <= 0;
-}
-
-void quitWhenStdinCloses(QObject* parent)
-{
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, parent);
-    QObject::connect(input, &QSocketNotifier::activated, [] {
-        if (stdinClosed())
-            QCoreApplication::quit();
-    });
-}
 
 std::set<QString> monitorNames(const MutterDisplayState& state)
 {
@@ -119,29 +95,13 @@ int lumbraSide(const QStringList& args)
     printPlace(*place);
 
     GnomeCaptureService capture(registry);
-    auto consumer = std::make_shared<FrameConsumer>();
     CaptureTarget target;
     target.displayID = display->displayID();
     StreamSettings settings;
     settings.width = std::uint32_t(size.width());
     settings.height = std::uint32_t(size.height());
-    std::unique_ptr<CaptureStream> stream = capture.makeStream(target, settings, consumer);
-    stream->addFrameListener(consumer, MediaKind::Video);
-    stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
-    stream->start([](CaptureResult started) {
-        if (!started) {
-            std::fprintf(stderr, "capture failed: %s\n", qPrintable(started.reason().message));
-            QCoreApplication::exit(2);
-        }
-    });
-    QTimer counter;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        std::printf("count %d\n", consumer->complete());
-        std::fflush(stdout);
-    });
-    counter.start(250);
-    quitWhenStdinCloses(QCoreApplication::instance());
-    return QCoreApplication::exec();
+    return CountingPreview::run(capture, target, settings,
+                                QSize(outWidth, outWidth * size.height() / size.width()));
 }
 
 int hold(const QStringList& args)
@@ -165,91 +125,9 @@ int hold(const QStringList& args)
     if (!place)
         return 2;
     printPlace(*place);
-    while (!stdinClosed())
+    while (!StandardInput::closed())
         std::this_thread::sleep_for(100ms);
     return 0;
-}
-
-// A child process whose lines are read as they come.
-class Child final {
-public:
-    explicit Child(const QString& program, const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, args);
-        m_process.waitForStarted(5000);
-    }
-    ~Child()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-
-    pid_t pid() const { return pid_t(m_process.processId()); }
-
-    /// The words after \a key of the next line starting with it, waiting up to \a timeout.
-    QStringList waitFor(const QString& key, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            while (m_process.canReadLine()) {
-                const QStringList words =
-                    QString::fromUtf8(m_process.readLine()).simplified().split(QLatin1Char(' '));
-                if (words.value(0) == key)
-                    return words.mid(1);
-                m_lastCount = words.value(0) == QLatin1String("count") ? words.value(1).toInt() : m_lastCount;
-            }
-            m_process.waitForReadyRead(50);
-        }
-        return {};
-    }
-
-    /// The last "count N" seen so far, or for GStreamer's frame counter the frames it rendered.
-    int latestCount()
-    {
-        while (m_process.canReadLine() || m_process.waitForReadyRead(0)) {
-            if (!m_process.canReadLine())
-                break;
-            readCount(QString::fromUtf8(m_process.readLine()));
-        }
-        return m_lastCount;
-    }
-
-private:
-    void readCount(const QString& line)
-    {
-        static const QRegularExpression count(QStringLiteral(R"(^count (\d+)|rendered: (\d+))"));
-        const QRegularExpressionMatch m = count.match(line);
-        if (m.hasMatch())
-            m_lastCount = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
-    }
-
-    QProcess m_process;
-    int m_lastCount = 0;
-};
-
-struct Sample {
-    double client = 0;
-    double compositor = 0;
-};
-
-// Processor time of \a client and \a compositor over \a seconds, as shares of one core.
-std::optional<Sample> measure(pid_t client, pid_t compositor, double seconds)
-{
-    const auto c0 = ProcessCpu::sample(client);
-    const auto m0 = ProcessCpu::sample(compositor);
-    QElapsedTimer wall;
-    wall.start();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const auto c1 = ProcessCpu::sample(client);
-    const auto m1 = ProcessCpu::sample(compositor);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    if (!c0 || !c1 || !m0 || !m1)
-        return std::nullopt;
-    return Sample{ProcessCpu::secondsBetween(*c0, *c1) / elapsed,
-                  ProcessCpu::secondsBetween(*m0, *m1) / elapsed};
 }
 
 QString placeArgument(const QStringList& geometry)
@@ -270,55 +148,56 @@ int run(const QStringList& args)
     std::printf("(client and compositor CPU as %% of one core)\n\n");
     std::printf("%-44s %9s %11s %9s\n", "", "client", "compositor", "frames/s");
 
-    std::optional<Sample> lumbraBusy, lumbraIdle, gstBusy;
+    std::optional<CpuShares> lumbraBusy, lumbraIdle, gstBusy;
     double lumbraRate = 0, gstRate = 0;
     {
-        Child lumbra(self, {QStringLiteral("lumbra"), width, height, out});
+        ChildProcess lumbra(self, {QStringLiteral("lumbra"), width, height, out});
         const QStringList place = lumbra.waitFor(QStringLiteral("geometry"), 10s);
         if (place.size() != 4) {
             std::fprintf(stderr, "the Lumbra display did not appear\n");
             return 2;
         }
         {
-            Child draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
+            ChildProcess draw(drawer,
+                              {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
             std::this_thread::sleep_for(2s);
             const int before = lumbra.latestCount();
-            lumbraBusy = measure(lumbra.pid(), mutter, seconds);
+            lumbraBusy = CpuShares::over(lumbra.pid(), mutter, seconds);
             lumbraRate = (lumbra.latestCount() - before) / seconds;
         }
         std::this_thread::sleep_for(1s);
-        lumbraIdle = measure(lumbra.pid(), mutter, seconds);
+        lumbraIdle = CpuShares::over(lumbra.pid(), mutter, seconds);
     }
     {
-        Child session(self, {QStringLiteral("hold"), width, height});
+        ChildProcess session(self, {QStringLiteral("hold"), width, height});
         const QStringList node = session.waitFor(QStringLiteral("node"), 10s);
         if (node.size() != 1)
             return 2;
-        Child gst(QStringLiteral("gst-launch-1.0"),
-                  {QStringLiteral("-v"), QStringLiteral("pipewiresrc"), QStringLiteral("path=") + node[0],
-                   QStringLiteral("!"),
-                   QStringLiteral("video/x-raw,width=%1,height=%2,framerate=0/1,max-framerate=60/1")
-                       .arg(width, height),
-                   QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
-                   QStringLiteral("video/x-raw,width=%1").arg(out), QStringLiteral("!"),
-                   // Counts what it renders and prints the count, at no cost worth naming.
-                   QStringLiteral("fpsdisplaysink"), QStringLiteral("text-overlay=false"),
-                   QStringLiteral("video-sink=fakesink")});
+        ChildProcess gst(QStringLiteral("gst-launch-1.0"),
+                         {QStringLiteral("-v"), QStringLiteral("pipewiresrc"),
+                          QStringLiteral("path=") + node[0], QStringLiteral("!"),
+                          QStringLiteral("video/x-raw,width=%1,height=%2,framerate=0/1,max-framerate=60/1")
+                              .arg(width, height),
+                          QStringLiteral("!"), QStringLiteral("videoscale"), QStringLiteral("!"),
+                          QStringLiteral("video/x-raw,width=%1").arg(out), QStringLiteral("!"),
+                          // Counts what it renders and prints the count, at no cost worth naming.
+                          QStringLiteral("fpsdisplaysink"), QStringLiteral("text-overlay=false"),
+                          QStringLiteral("video-sink=fakesink")});
         const QStringList place = session.waitFor(QStringLiteral("geometry"), 10s);
         if (place.size() != 4) {
             std::fprintf(stderr, "GStreamer's monitor did not appear\n");
             return 2;
         }
-        Child draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
+        ChildProcess draw(drawer, {QStringLiteral("draw"), placeArgument(place), QStringLiteral("flash")});
         std::this_thread::sleep_for(2s);
         const int before = gst.latestCount();
-        gstBusy = measure(gst.pid(), mutter, seconds);
+        gstBusy = CpuShares::over(gst.pid(), mutter, seconds);
         gstRate = (gst.latestCount() - before) / seconds;
     }
     if (!lumbraBusy || !lumbraIdle || !gstBusy)
         return 2;
 
-    const auto row = [](const char* what, const Sample& s, double rate) {
+    const auto row = [](const char* what, const CpuShares& s, double rate) {
         std::printf("%-44s %8.1f%% %10.1f%% %9s\n", what, 100 * s.client, 100 * s.compositor,
                     rate > 0 ? qPrintable(QString::number(rate, 'f', 1)) : "");
     };

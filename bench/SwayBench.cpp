@@ -4,7 +4,9 @@
 //   lumbra OUTPUT W H OUT_W          a preview stream of OUTPUT (W x H) at OUT_W wide; prints
 //                                    "count N" as frames arrive, until stdin closes
 // The session's X clients (the drawer) and grim run as the session's user, grim in the sway root.
-#include "FrameConsumer.h"
+#include "ChildProcess.h"
+#include "CountingPreview.h"
+#include "CpuShares.h"
 #include "ProcessCpu.h"
 
 #include "platform/wlr/WlrCaptureService.h"
@@ -19,13 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <QTimer>
 
-#include <poll.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace lumbra::bench {
 
@@ -35,15 +33,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t benchDisplay = 1;
-
-bool stdinClosed()
-{
-    pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0)
-        return false;
-    char byte;
-    return read(STDIN_FILENO, &byte, 1) <= 0;
-}
 
 class OneOutput final : public WlrOutputDirectory {
 public:
@@ -65,70 +54,13 @@ int lumbraSide(const QStringList& args)
     if (output.isEmpty() || size.isEmpty() || outWidth <= 0)
         return 2;
     WlrCaptureService capture(std::make_shared<OneOutput>(output, size));
-    auto consumer = std::make_shared<FrameConsumer>();
     StreamSettings settings;
     settings.width = std::uint32_t(size.width());
     settings.height = std::uint32_t(size.height());
     settings.maxFrameRate = {60, 1};
-    std::unique_ptr<CaptureStream> stream = capture.makeStream({benchDisplay, {}}, settings, consumer);
-    stream->addFrameListener(consumer, MediaKind::Video);
-    stream->setOutputSize(QSize(outWidth, outWidth * size.height() / size.width()));
-    stream->start([](CaptureResult started) {
-        if (!started) {
-            std::fprintf(stderr, "capture failed: %s\n", qPrintable(started.reason().message));
-            QCoreApplication::exit(2);
-        }
-    });
-    QTimer counter;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        std::printf("count %d\n", consumer->complete());
-        std::fflush(stdout);
-    });
-    counter.start(250);
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(input, &QSocketNotifier::activated, [] {
-        if (stdinClosed())
-            QCoreApplication::quit();
-    });
-    return QCoreApplication::exec();
+    return CountingPreview::run(capture, {benchDisplay, {}}, settings,
+                                QSize(outWidth, outWidth * size.height() / size.width()));
 }
-
-// A child process whose "count N" lines are read as they come.
-class Child final {
-public:
-    Child(const QString& program, const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, args);
-        m_process.waitForStarted(5000);
-    }
-    ~Child()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-
-    pid_t pid() const { return pid_t(m_process.processId()); }
-
-    int latestCount()
-    {
-        while (m_process.waitForReadyRead(0) || m_process.canReadLine()) {
-            if (!m_process.canReadLine())
-                break;
-            const QStringList words =
-                QString::fromUtf8(m_process.readLine()).simplified().split(QLatin1Char(' '));
-            if (words.value(0) == QLatin1String("count"))
-                m_count = words.value(1).toInt();
-        }
-        return m_count;
-    }
-
-private:
-    QProcess m_process;
-    int m_count = 0;
-};
 
 struct Row {
     double client = 0;     ///< share of one core
@@ -150,24 +82,16 @@ std::optional<double> residentMiB(pid_t pid)
     return std::nullopt;
 }
 
-std::optional<Row> measureChild(Child& child, pid_t sway, double seconds)
+std::optional<Row> measureChild(ChildProcess& child, pid_t sway, double seconds)
 {
     const int before = child.latestCount();
-    const auto c0 = ProcessCpu::sample(child.pid());
-    const auto s0 = ProcessCpu::sample(sway);
-    QElapsedTimer wall;
-    wall.start();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const auto c1 = ProcessCpu::sample(child.pid());
-    const auto s1 = ProcessCpu::sample(sway);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const std::optional<CpuShares> cpu = CpuShares::over(child.pid(), sway, seconds);
     const std::optional<double> rss = residentMiB(child.pid());
-    if (!c0 || !c1 || !s0 || !s1 || !rss) {
+    if (!cpu || !rss) {
         std::fprintf(stderr, "the preview process %d is gone\n", int(child.pid()));
         return std::nullopt;
     }
-    return Row{ProcessCpu::secondsBetween(*c0, *c1) / elapsed, ProcessCpu::secondsBetween(*s0, *s1) / elapsed,
-               (child.latestCount() - before) / elapsed, *rss};
+    return Row{cpu->client, cpu->compositor, (child.latestCount() - before) / cpu->seconds, *rss};
 }
 
 double childrenSeconds()
@@ -269,20 +193,20 @@ int run(const QStringList& args)
     const QString self = QCoreApplication::applicationFilePath();
     std::optional<Row> grimPng, grimPpm, lumbraBusy, lumbraIdle;
     {
-        Child draw(drawCommand.front(), drawCommand.mid(1));
+        ChildProcess draw(drawCommand.front(), drawCommand.mid(1));
         std::this_thread::sleep_for(2s);
         grimPng = measureGrim(grimBase + QStringList{QStringLiteral("-")}, sway, seconds);
         grimPpm = measureGrim(
             grimBase + QStringList{QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}, sway,
             seconds);
-        Child lumbra(self, {QStringLiteral("lumbra"), output, QString::number(width), QString::number(height),
-                            QString::number(out)});
+        ChildProcess lumbra(self, {QStringLiteral("lumbra"), output, QString::number(width),
+                                   QString::number(height), QString::number(out)});
         std::this_thread::sleep_for(2s);
         lumbraBusy = measureChild(lumbra, sway, seconds);
     }
     {
-        Child lumbra(self, {QStringLiteral("lumbra"), output, QString::number(width), QString::number(height),
-                            QString::number(out)});
+        ChildProcess lumbra(self, {QStringLiteral("lumbra"), output, QString::number(width),
+                                   QString::number(height), QString::number(out)});
         std::this_thread::sleep_for(2s);
         lumbraIdle = measureChild(lumbra, sway, seconds);
     }

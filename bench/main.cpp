@@ -12,6 +12,7 @@
 #include "FrameConsumer.h"
 #include "MovingSquare.h"
 #include "ScaleFloor.h"
+#include "StandardInput.h"
 
 #include "platform/x11/X11CaptureService.h"
 
@@ -21,24 +22,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QStringList>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace lumbra::bench {
 
 namespace {
-
-bool stdinClosed()
-{
-    pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 0) <= 0)
-        return false;
-    char byte;
-    return read(STDIN_FILENO, &byte, 1) <= 0;
-}
 
 int draw(const QStringList& args)
 {
@@ -56,7 +44,7 @@ int draw(const QStringList& args)
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
     int frames = 0;
-    while (!stdinClosed()) {
+    while (!StandardInput::closed()) {
         if (flashes)
             square->flash();
         else
@@ -83,7 +71,7 @@ int scaleFloor(const QStringList& args)
         return 2;
     const auto period = std::chrono::nanoseconds(1'000'000'000 / 60);
     auto next = std::chrono::steady_clock::now();
-    while (!stdinClosed() && floor->frame()) {
+    while (!StandardInput::closed() && floor->frame()) {
         next += period;
         std::this_thread::sleep_until(next);
     }
@@ -117,11 +105,7 @@ int capture(const QStringList& args)
     });
     QElapsedTimer clock;
     clock.start();
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        if (stdinClosed())
-            QCoreApplication::quit();
-    });
+    StandardInput::quitWhenClosed(QCoreApplication::instance());
     const int status = QCoreApplication::exec();
     std::printf("%d %.3f %d\n", consumer->complete(), clock.elapsed() / 1000.0, consumer->idle());
     std::fflush(stdout);

@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QThread>
 
 #include <nlohmann/json.hpp>
@@ -45,32 +44,6 @@ bool readAll(int fd, char* data, std::size_t size)
 }
 
 } // namespace
-
-QString SwayTestSession::use()
-{
-    const QByteArray dir = qgetenv("LUMBRA_SWAY_SESSION_DIR");
-    if (dir.isEmpty())
-        return QStringLiteral("LUMBRA_SWAY_SESSION_DIR is not set");
-    QFile file(QString::fromLocal8Bit(dir) + QStringLiteral("/env"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("no env file in %1").arg(QString::fromLocal8Bit(dir));
-    // The script writes NAME=VALUE lines whose values need no shell quoting (paths it made itself).
-    int assignments = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        qputenv(line.left(equals).constData(), line.mid(equals + 1));
-        ++assignments;
-    }
-    return assignments == 0 ? QStringLiteral("empty env file") : QString();
-}
-
-bool SwayTestSession::required()
-{
-    return qgetenv("LUMBRA_REQUIRE_SWAY") == "1" || !qgetenv("CI").isEmpty();
-}
 
 std::optional<QByteArray> SwayTestSession::message(std::uint32_t type, const QByteArray& payload)
 {

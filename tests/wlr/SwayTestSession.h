@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwaySession.h"
+
 #include <optional>
 #include <vector>
 
@@ -10,20 +12,14 @@
 
 namespace lumbra::test {
 
-/// The shared headless sway test session (scripts/sway-session): its environment taken into this
-/// process, and its IPC socket for commands, as root may use it.
+/// The shared headless sway test session's IPC socket (scripts/sway-session), for commands as root
+/// may use it; its environment is taken in by LUMBRA_REQUIRE_SWAY_SESSION (SwaySession.h).
 class SwayTestSession final {
 public:
     struct Output {
         QString name;
         QRect rect; ///< in the layout's coordinates
     };
-
-    /// Puts every assignment of LUMBRA_SWAY_SESSION_DIR/env into the environment; why not, or
-    /// nothing on success.
-    static QString use();
-    /// True when a missing session must fail the tests rather than skip them (CI).
-    static bool required();
 
     /// Runs sway \a commands (one IPC message); the reply, or nothing when the socket failed.
     static std::optional<QByteArray> command(const QString& commands);
@@ -41,15 +37,3 @@ private:
 };
 
 } // namespace lumbra::test
-
-// Use at the start of a sway test (or in SetUp): skips, or fails in CI, without a session.
-#define LUMBRA_REQUIRE_SWAY_SESSION()                                                                        \
-    do {                                                                                                     \
-        const QString lumbraWhy = ::lumbra::test::SwayTestSession::use();                                    \
-        if (!lumbraWhy.isEmpty()) {                                                                          \
-            if (::lumbra::test::SwayTestSession::required())                                                 \
-                FAIL() << "sway session required: " << lumbraWhy.toStdString();                              \
-            else                                                                                             \
-                GTEST_SKIP() << "no sway session: " << lumbraWhy.toStdString();                              \
-        }                                                                                                    \
-    } while (false)

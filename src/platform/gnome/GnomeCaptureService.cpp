@@ -1,7 +1,7 @@
 #include "platform/gnome/GnomeCaptureService.h"
 
-#include "platform/MainLoop.h"
 #include "platform/QtScheduler.h"
+#include "platform/WaylandCapturableContent.h"
 #include "platform/gnome/GnomeCaptureStream.h"
 #include "platform/gnome/GnomeDisplayDirectory.h"
 #include "platform/gnome/SinkClaims.h"
@@ -28,13 +28,7 @@ QSize GnomeCaptureService::displayPixelSize(std::uint32_t displayID)
 void GnomeCaptureService::listCapturableContent(
     std::function<void(std::optional<CapturableContent>)> completion)
 {
-    CapturableContent content;
-    for (const std::uint32_t id : m_directory->liveDisplays())
-        content.displays.push_back({id});
-    // No clients: under Wayland nobody learns where other clients' windows are, nor ours, so
-    // no process's windows can be left out of a picture and none is offered to be hidden.
-    MainLoop::later(
-        [completion = std::move(completion), content = std::move(content)] { completion(content); });
+    WaylandCapturableContent::post(m_directory->liveDisplays(), std::move(completion));
 }
 
 std::unique_ptr<CaptureStream> GnomeCaptureService::makeStream(const CaptureTarget& target,

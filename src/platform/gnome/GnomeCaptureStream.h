@@ -1,20 +1,19 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/ScaledFrameOutlet.h"
 #include "platform/Scheduler.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
-#include <QObject>
 #include <QSize>
 
 namespace lumbra {
 
 class GnomeDisplayDirectory;
 class PipeWireStream;
-class ScaledFrameSink;
 class SinkClaims;
 
 /// A capture stream of one GNOME display: a sink on the PipeWire stream that keeps the display
@@ -22,7 +21,7 @@ class SinkClaims;
 /// nothing changes on the display an idle notice goes out every second, as a sign of life.
 class GnomeCaptureStream final : public CaptureStream {
 public:
-    static constexpr std::chrono::milliseconds idleInterval{1000};
+    static constexpr std::chrono::milliseconds idleInterval = ScaledFrameOutlet::idleInterval;
 
     /// Frames are timed and posted through \a scheduler, whose clock is read on PipeWire's thread.
     GnomeCaptureStream(std::shared_ptr<GnomeDisplayDirectory> directory, std::shared_ptr<SinkClaims> claims,
@@ -39,24 +38,14 @@ public:
     void setOutputSize(QSize size) override;
 
 private:
-    struct Outlet;
-
-    std::shared_ptr<ScaledFrameSink> makeSink();
     void detach();
-    void idleTick();
+    bool beforeIdleNotice();
 
     const std::shared_ptr<GnomeDisplayDirectory> m_directory;
     const std::shared_ptr<SinkClaims> m_claims;
-    const std::shared_ptr<Scheduler> m_scheduler;
     const std::uint32_t m_displayID;
-    const Scheduler::Clock::duration m_interval;
-    /// What the posts from PipeWire's thread are queued to; Qt drops those left when it goes.
-    const std::unique_ptr<QObject> m_context;
-    const std::shared_ptr<Outlet> m_outlet;
-    QSize m_outputSize;
+    ScaledFrameOutlet m_outlet;
     std::weak_ptr<PipeWireStream> m_source;
-    std::shared_ptr<ScaledFrameSink> m_sink;
-    std::unique_ptr<RepeatingTimer> m_idleTimer;
 };
 
 } // namespace lumbra

@@ -1,7 +1,7 @@
 #include "platform/wlr/WlrCaptureService.h"
 
-#include "platform/MainLoop.h"
 #include "platform/QtScheduler.h"
+#include "platform/WaylandCapturableContent.h"
 #include "platform/wlr/WlrCaptureStream.h"
 #include "platform/wlr/WlrConnection.h"
 #include "platform/wlr/WlrOutputDirectory.h"
@@ -46,12 +46,7 @@ QSize WlrCaptureService::displayPixelSize(std::uint32_t displayID)
 void WlrCaptureService::listCapturableContent(
     std::function<void(std::optional<CapturableContent>)> completion)
 {
-    CapturableContent content;
-    for (const std::uint32_t id : m_directory->liveDisplays())
-        content.displays.push_back({id});
-    // No clients: a Wayland client learns nothing of other clients' windows, so none can be left out.
-    MainLoop::later(
-        [completion = std::move(completion), content = std::move(content)] { completion(content); });
+    WaylandCapturableContent::post(m_directory->liveDisplays(), std::move(completion));
 }
 
 std::unique_ptr<CaptureStream> WlrCaptureService::makeStream(const CaptureTarget& target,

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "platform/CaptureService.h"
+#include "platform/ScaledFrameOutlet.h"
 #include "platform/Scheduler.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
-#include <QObject>
 #include <QSize>
 
 namespace lumbra {
 
-class ScaledFrameSink;
 class ScreencopyLoop;
 class WlrOutputDirectory;
 
@@ -21,7 +20,7 @@ class WlrOutputDirectory;
 /// nothing changes on the output an idle notice goes out every second, as a sign of life.
 class WlrCaptureStream final : public CaptureStream {
 public:
-    static constexpr std::chrono::milliseconds idleInterval{1000};
+    static constexpr std::chrono::milliseconds idleInterval = ScaledFrameOutlet::idleInterval;
 
     /// Frames are timed and posted through \a scheduler, whose clock is read on the copying thread.
     WlrCaptureStream(std::shared_ptr<WlrOutputDirectory> directory, std::shared_ptr<Scheduler> scheduler,
@@ -38,24 +37,15 @@ public:
     void setOutputSize(QSize size) override;
 
 private:
-    struct Outlet;
-
-    std::shared_ptr<ScaledFrameSink> makeSink();
     void end();
-    void idleTick();
 
     const std::shared_ptr<WlrOutputDirectory> m_directory;
-    const std::shared_ptr<Scheduler> m_scheduler;
     const std::uint32_t m_displayID;
     const bool m_showsCursor;
     const Scheduler::Clock::duration m_interval;
-    /// What the posts from the copying thread are queued to; Qt drops those left when it goes.
-    const std::unique_ptr<QObject> m_context;
-    const std::shared_ptr<Outlet> m_outlet;
-    QSize m_outputSize;
-    std::shared_ptr<ScaledFrameSink> m_sink;
+    /// Before the loop, so that it outlives the copying thread that posts to it.
+    ScaledFrameOutlet m_outlet;
     std::unique_ptr<ScreencopyLoop> m_loop;
-    std::unique_ptr<RepeatingTimer> m_idleTimer;
 };
 
 } // namespace lumbra
