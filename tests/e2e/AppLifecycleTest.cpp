@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -281,8 +282,20 @@ protected:
         ASSERT_TRUE(m_app->waitForMainWindow(kStartTimeout)) << m_app->exitDescription().toStdString();
         m_main = DesktopProbe::visibleWindow(mainTitle);
         ASSERT_FALSE(m_main.isEmpty());
-        DesktopProbe::xdotool({QStringLiteral("windowminimize"), m_main});
-        ASSERT_TRUE(pollUntil([&] { return !DesktopProbe::isViewable(m_main); }, 5s));
+        // Asked again until it is minimized: a window manager that has not taken the new window in
+        // yet ignores the request.
+        QElapsedTimer sinceAsked;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (!DesktopProbe::isViewable(m_main))
+                    return true;
+                if (!sinceAsked.isValid() || sinceAsked.elapsed() > 500) {
+                    DesktopProbe::xdotool({QStringLiteral("windowminimize"), m_main});
+                    sinceAsked.start();
+                }
+                return false;
+            },
+            5s));
     }
 
     // A second run in folders of its own, with the same saved display, so that a second run that
