@@ -9,6 +9,4 @@ if ! command -v desktop-file-validate >/dev/null 2>&1; then
 fi
 report=$(desktop-file-validate "$1" 2>&1)
 [ -n "$report" ] && printf '%s\n' "$report"
-# Validators before 0.27 know Desktop Entry 1.4 only and reject SingleMainWindow, a key of 1.5.
-problems=$(printf '%s\n' "$report" | grep -E ': (error|warning): ' | grep -v 'key "SingleMainWindow"')
-[ -z "$problems" ]
+! printf '%s\n' "$report" | grep -qE ': (error|warning): '

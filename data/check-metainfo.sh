@@ -7,6 +7,4 @@ if ! command -v appstreamcli >/dev/null 2>&1; then
     echo "appstreamcli not found; skipping"
     exit 77
 fi
-# The component id is the plain desktop file name, not a reverse domain name: the program has
-# no domain of its own to name it by. That is allowed, but the validator warns about it.
-exec appstreamcli validate --no-net --pedantic --override cid-desktopapp-is-not-rdns=info "$1"
+exec appstreamcli validate --no-net --pedantic "$1"

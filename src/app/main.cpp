@@ -166,7 +166,7 @@ int main(int argc, char* argv[])
         return 1;
     QCoreApplication::setApplicationName(QStringLiteral("Lumbra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("lumbra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.lumbra.Lumbra"));
     // Before anything that shows text is made: widgets and menus read their texts when built.
     lumbra::Translations::install(*app);
 

@@ -4,7 +4,7 @@ namespace lumbra {
 
 QIcon AppIcon::icon()
 {
-    return QIcon::fromTheme(QStringLiteral("lumbra"), bundled());
+    return QIcon::fromTheme(QStringLiteral("io.github.lumbra.Lumbra"), bundled());
 }
 
 QIcon AppIcon::bundled()
