@@ -45,6 +45,21 @@
     </message>
 </context>
 <context>
+    <name>AutostartEntry</name>
+    <message>
+        <source>The folder %1 could not be made.</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Virtual displays with live previews</source>
+        <translation>Virtuelle Bildschirme mit Live-Vorschau</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed: %2</source>
+        <translation>%1 konnte nicht entfernt werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Virtual displays with live previews.</source>
@@ -109,6 +124,14 @@
     <message>
         <source>Unknown backend “%1”: use x11, gnome or sway.</source>
         <translation>Unbekanntes Backend „%1“: Verwenden Sie x11, gnome oder sway.</translation>
+    </message>
+    <message>
+        <source>Start with the displays and their previews but without the main window, as at login; the tray icon or another start shows it.</source>
+        <translation>Mit den Bildschirmen und ihren Vorschauen, aber ohne Hauptfenster starten, wie bei der Anmeldung; das Symbol in der Leiste oder ein weiterer Start zeigt es.</translation>
+    </message>
+    <message>
+        <source>--hidden goes only with a start of Lumbra itself.</source>
+        <translation>--hidden gilt nur für einen Start von Lumbra selbst.</translation>
     </message>
 </context>
 <context>
@@ -830,6 +853,25 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::LoginStartAction</name>
+    <message>
+        <source>Start Lumbra at &amp;Login</source>
+        <translation>Lumbra bei der Anmeldung &amp;starten</translation>
+    </message>
+    <message>
+        <source>Start Lumbra with its displays when you log in, without its main window</source>
+        <translation>Lumbra mit seinen Bildschirmen bei der Anmeldung starten, ohne Hauptfenster</translation>
+    </message>
+    <message>
+        <source>Lumbra cannot start at login: %1</source>
+        <translation>Lumbra kann nicht bei der Anmeldung starten: %1</translation>
+    </message>
+    <message>
+        <source>Lumbra still starts at login: %1</source>
+        <translation>Lumbra startet weiterhin bei der Anmeldung: %1</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::MainWindow</name>
     <message>
         <source>Lumbra!Lumbra!Lumbra!</source>
@@ -858,6 +900,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtual displays for the Linux desktop, each with a live preview window.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Lumbra %1&lt;/h3&gt;&lt;p&gt;Virtuelle Anzeigen für den Linux-Desktop, jede mit einem Live-Vorschaufenster.&lt;/p&gt;&lt;p&gt;Veröffentlicht unter der MIT-Lizenz.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Start bei der Anmeldung</translation>
     </message>
 </context>
 <context>
@@ -949,6 +995,37 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     </message>
 </context>
 <context>
+    <name>lumbra::StatusIcon</name>
+    <message>
+        <source>Lumbra</source>
+        <translation>Lumbra</translation>
+    </message>
+    <message>
+        <source>Show Icon in the &amp;Tray</source>
+        <translation>Symbol in der &amp;Leiste zeigen</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>being made again</source>
+        <translation>wird neu angelegt</translation>
+    </message>
+    <message>
+        <source>not live</source>
+        <translation>nicht aktiv</translation>
+    </message>
+    <message>
+        <source>%1 — %2 × %3, %4</source>
+        <translation>%1 — %2 × %3, %4</translation>
+    </message>
+    <message>
+        <source>No displays</source>
+        <translation>Keine Bildschirme</translation>
+    </message>
+</context>
+<context>
     <name>lumbra::UndoBar</name>
     <message>
         <source>&amp;Undo</source>
@@ -996,6 +1073,10 @@ Bearbeiten Sie die Anzeige und wählen Sie eine andere Bildwiederholrate.</trans
     <message>
         <source>Lumbra is already running on this display for another user (uid %1), so it cannot be asked from here.</source>
         <translation>Lumbra läuft auf dieser Anzeige bereits für einen anderen Benutzer (UID %1) und kann von hier aus nicht gefragt werden.</translation>
+    </message>
+    <message>
+        <source>This desktop has no tray, so Lumbra shows no icon there: start Lumbra again to bring this window back.</source>
+        <translation>Diese Arbeitsumgebung hat keine Statusleiste für Symbole, daher zeigt Lumbra dort keines: Starten Sie Lumbra erneut, um dieses Fenster zurückzuholen.</translation>
     </message>
 </context>
 </TS>

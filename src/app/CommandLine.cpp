@@ -18,6 +18,7 @@ const QString jsonOption = QStringLiteral("json");
 const QString addOption = QStringLiteral("add");
 const QString removeOption = QStringLiteral("remove");
 const QString quitOption = QStringLiteral("quit");
+const QString hiddenOption = QStringLiteral("hidden");
 
 // One parser for both reads, so the early look and the real one know the same options.
 void addOptions(QCommandLineParser& parser)
@@ -62,6 +63,10 @@ void addOptions(QCommandLineParser& parser)
         QCoreApplication::translate(
             "CommandLine", "End the running Lumbra and its displays, as its Quit does, and wait until "
                            "it has ended.")));
+    parser.addOption(QCommandLineOption(
+        hiddenOption, QCoreApplication::translate(
+                          "CommandLine", "Start with the displays and their previews but without the main "
+                                         "window, as at login; the tray icon or another start shows it.")));
     parser.addPositionalArgument(
         QStringLiteral("size"),
         QCoreApplication::translate("CommandLine",
@@ -162,6 +167,9 @@ Result<CommandLine> CommandLine::fromParser(const QCommandLineParser& parser)
         return Result<CommandLine>::failed(
             tr("--json goes with --list, --add, --remove, --quit or --reset-previews."));
     }
+    commandLine.m_hidden = parser.isSet(hiddenOption);
+    if (commandLine.m_hidden && commands != 0)
+        return Result<CommandLine>::failed(tr("--hidden goes only with a start of Lumbra itself."));
     if (parser.isSet(backendOption)) {
         const QString name = parser.value(backendOption);
         if (name == u"x11") {

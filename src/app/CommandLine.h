@@ -54,6 +54,8 @@ public:
     std::optional<Backend> backend() const { return m_backend; }
     /// Whether the running program's answer is printed as it came, in JSON.
     bool printsJson() const { return m_json; }
+    /// Whether the program starts without showing its main window (--hidden).
+    bool startsHidden() const { return m_hidden; }
     /// What the running program is asked; for Run a request to bring its window up.
     const InstanceProtocol::Request& request() const { return m_request; }
     /// False for the commands that only print or hand over: they need no display.
@@ -66,6 +68,7 @@ private:
     Command m_command = Command::Run;
     std::optional<Backend> m_backend;
     bool m_json = false;
+    bool m_hidden = false;
     InstanceProtocol::Request m_request;
 };
 

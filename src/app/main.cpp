@@ -15,9 +15,11 @@
 #include "platform/QtScheduler.h"
 #include "ui/AppCommands.h"
 #include "ui/AppIcon.h"
+#include "ui/ContentView.h"
 #include "ui/FirstFrameScheduler.h"
 #include "ui/MainWindow.h"
 #include "ui/PermissionBanner.h"
+#include "ui/StatusIcon.h"
 #include "ui/Translations.h"
 
 #include <cstdio>
@@ -263,9 +265,21 @@ int main(int argc, char* argv[])
         });
         // Once the loop is over nobody would answer a new start, which would then wait in vain.
         QObject::connect(app.get(), &QCoreApplication::aboutToQuit, [&instance] { instance.reset(); });
-        window.show();
-        if (startQueue)
-            startQueue->watch(window);
+        lumbra::StatusIcon statusIcon(manager, commands);
+        window.addFileAction(statusIcon.showAction());
+        if (!lumbra::StatusIcon::trayAvailable())
+            window.content().addBackendNote(QCoreApplication::translate(
+                "main", "This desktop has no tray, so Lumbra shows no icon there: start Lumbra again to "
+                        "bring this window back."));
+        if (commandLine->startsHidden()) {
+            // Nothing is exposed, so the displays are not held back for a first frame.
+            if (startQueue)
+                startQueue->openNow();
+        } else {
+            window.show();
+            if (startQueue)
+                startQueue->watch(window);
+        }
         status = QApplication::exec();
     }
     // No requests once the displays are going: shared() must not be used after releaseShared().

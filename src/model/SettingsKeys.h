@@ -13,6 +13,8 @@ inline const QString showBorders = QStringLiteral("showBorders");
 /// Previews out of the task bar and pager and on every workspace.
 inline const QString previewsOnAllWorkspaces = QStringLiteral("previewsOnAllWorkspaces");
 inline const QString useSpareOutputs = QStringLiteral("useSpareOutputs");
+/// The program's icon in the desktop's tray.
+inline const QString showStatusIcon = QStringLiteral("showStatusIcon");
 /// In the state store: the main window's frame, as QWidget::saveGeometry() writes it.
 inline const QString mainWindowFrame = QStringLiteral("mainWindowFrame");
 

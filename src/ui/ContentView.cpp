@@ -159,6 +159,12 @@ void ContentView::updateUndoBar()
     m_undoBar->setRemovedName(removed ? std::optional(removed->name) : std::nullopt);
 }
 
+void ContentView::addBackendNote(const QString& sentence)
+{
+    const QString text = m_backend->text();
+    m_backend->setText(text.isEmpty() ? sentence : text + u' ' + sentence);
+}
+
 QString ContentView::backendText(const BackendDescription& description)
 {
     QStringList sentences;

@@ -69,6 +69,8 @@ public:
     UndoBar& undoBar() const { return *m_undoBar; }
     /// The line that says which backend serves the displays and what it cannot do.
     const CaptionLabel& backendLine() const { return *m_backend; }
+    /// Adds \a sentence to the backend line, for what the program learnt of the desktop itself.
+    void addBackendNote(const QString& sentence);
 
     /// The backend line's text for \a description.
     static QString backendText(const BackendDescription& description);

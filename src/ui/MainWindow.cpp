@@ -6,6 +6,7 @@
 #include "ui/AppCommands.h"
 #include "ui/ContentView.h"
 #include "ui/HelpDialog.h"
+#include "ui/LoginStartAction.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -35,7 +36,12 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, Set
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(commands.useSpareOutputs());
-    file->addSeparator();
+    m_loginStart =
+        new LoginStartAction(AutostartEntry(), QCoreApplication::applicationFilePath(), *file, this);
+    connect(m_loginStart, &LoginStartAction::failed, this,
+            [this](const QString& why) { QMessageBox::warning(this, tr("Start at Login"), why); });
+    m_fileMenu = file;
+    m_quitSeparator = file->addSeparator();
     file->addAction(commands.quit());
     menuBar()->addMenu(commands.makeWindowMenu(this));
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -59,6 +65,11 @@ MainWindow::MainWindow(DisplayManager& manager, const AppCommands& commands, Set
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::addFileAction(QAction* action)
+{
+    m_fileMenu->insertAction(m_quitSeparator, action);
+}
 
 void MainWindow::showHelp()
 {

@@ -10,6 +10,7 @@ class AppCommands;
 class ContentView;
 class DisplayManager;
 class HelpDialog;
+class LoginStartAction;
 class SettingsStore;
 
 /// The program's one main window: the content view under a menu bar with the program's
@@ -26,6 +27,11 @@ public:
     ~MainWindow() override;
 
     ContentView& content() const { return *m_content; }
+    /// File > Start Lumbra at Login.
+    LoginStartAction& loginStart() const { return *m_loginStart; }
+
+    /// Puts \a action in the File menu, above Quit.
+    void addFileAction(QAction* action);
 
     /// Help > Lumbra Help: the user guide, in a window of its own.
     void showHelp();
@@ -57,6 +63,9 @@ private:
 
     SettingsStore& m_state;
     ContentView* m_content = nullptr;
+    LoginStartAction* m_loginStart = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_quitSeparator = nullptr;
     QPointer<HelpDialog> m_help;
     QTimer m_saveLater;
     bool m_placed = false;

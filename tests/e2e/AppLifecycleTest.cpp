@@ -337,6 +337,24 @@ INSTANTIATE_TEST_SUITE_P(RuntimeFolder, AppSecondStart, ::testing::Bool(),
                              return std::string(info.param ? "OfItsOwn" : "Unset");
                          });
 
+// The start at login: the saved displays and their previews come back, the main window stays
+// closed until another start asks for it.
+TEST_F(AppSecondStart, AHiddenStartMakesTheDisplaysAndShowsNoMainWindowUntilStartedAgain)
+{
+    ASSERT_TRUE(writeSettings(SavedDisplaysFile::document(m_saved)));
+    m_app = std::make_unique<LumbraApp>(m_workDir.path());
+    ASSERT_EQ(m_app->start({QStringLiteral("--hidden")}), QString());
+    ASSERT_TRUE(waitForAdded(m_saved.size())) << "monitors: " << ::testing::PrintToString(monitorsOrEmpty());
+    EXPECT_FALSE(DesktopProbe::waitForWindow(QStringLiteral("^Studio "), kStartTimeout).isEmpty())
+        << m_app->log().toStdString();
+    EXPECT_TRUE(DesktopProbe::visibleWindows(mainTitle).isEmpty());
+
+    const auto second = runSecond(true);
+    EXPECT_EQ(second->exitCode(), 0) << second->log().toStdString();
+    EXPECT_FALSE(DesktopProbe::waitForWindow(mainTitle, 5s).isEmpty()) << m_app->log().toStdString();
+    EXPECT_EQ(addedTo(m_baseline).size(), m_saved.size());
+}
+
 // A running program that does not answer (stopped here): the second start says so and ends with
 // status 1 rather than make displays. Another user's program is told apart (see RemoteCommands).
 TEST_F(AppSecondStart, ThatGetsNoAnswerSaysSoAndFails)

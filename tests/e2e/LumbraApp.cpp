@@ -117,6 +117,11 @@ bool LumbraApp::isRunning() const
     return m_process->state() == QProcess::Running;
 }
 
+qint64 LumbraApp::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 bool LumbraApp::waitForMainWindow(std::chrono::milliseconds timeout) const
 {
     // --pid matches _NET_WM_PID, which Qt sets on every top-level window.

@@ -39,6 +39,8 @@ public:
     /// per object.
     QString start(const QStringList& arguments = {});
     bool isRunning() const;
+    /// The process's id while it runs.
+    qint64 processId() const;
     /// Waits until a window of this process is mapped and viewable.
     bool waitForMainWindow(std::chrono::milliseconds timeout) const;
     /// Sends \a signal (SIGTERM, SIGINT, SIGKILL, ...).

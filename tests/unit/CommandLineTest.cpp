@@ -73,6 +73,10 @@ TEST(CommandLine, ReadsTheProgramsOwnArgumentsAndNothingElse)
         {{"--reset-previews", "--list"}, std::nullopt, std::nullopt, true},
         // --json says how to print an answer; a plain start has none.
         {{"--json"}, std::nullopt, std::nullopt, true},
+        // --hidden is for a start of the program itself.
+        {{"--hidden"}, Command::Run, std::nullopt, true},
+        {{"--hidden", "--list"}, std::nullopt, std::nullopt, true},
+        {{"--hidden", "--add", "A", "1280x720"}, std::nullopt, std::nullopt, true},
         {{"stray"}, std::nullopt, std::nullopt, true},
         {{"--list", "stray"}, std::nullopt, std::nullopt, true},
         // Qt's own options are the application object's to take away first.
