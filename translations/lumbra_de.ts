@@ -110,6 +110,10 @@
         <source>Unknown backend “%1”: use x11, gnome or sway.</source>
         <translation>Unbekanntes Backend „%1“: Verwenden Sie x11, gnome oder sway.</translation>
     </message>
+    <message>
+        <source>Try “%1 --help” for more information.</source>
+        <translation>„%1 --help“ zeigt, wie das Programm aufgerufen wird.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayManager</name>
