@@ -133,6 +133,10 @@
         <source>--hidden goes only with a start of Lumbra itself.</source>
         <translation>--hidden gilt nur für einen Start von Lumbra selbst.</translation>
     </message>
+    <message>
+        <source>Try “%1 --help” for more information.</source>
+        <translation>„%1 --help“ zeigt, wie das Programm aufgerufen wird.</translation>
+    </message>
 </context>
 <context>
     <name>DisplayManager</name>

@@ -210,13 +210,26 @@ std::optional<CommandLine> CommandLine::process(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     addOptions(parser);
+    // Qt's own process() would end a wrong command line with status 1 and no hint.
+    if (!parser.parse(app.arguments())) {
+        printUsageError(parser.errorText());
+        return std::nullopt;
+    }
+    // Parsed once more by process(), which prints help (with Qt's options for --help-all) and the
+    // version and ends the program for them.
     parser.process(app);
     Result<CommandLine> commandLine = fromParser(parser);
     if (!commandLine) {
-        std::fprintf(stderr, "%s\n", qPrintable(commandLine.reason()));
+        printUsageError(commandLine.reason());
         return std::nullopt;
     }
     return std::move(commandLine.value());
+}
+
+void CommandLine::printUsageError(const QString& problem)
+{
+    const QString hint = tr("Try “%1 --help” for more information.").arg(QStringLiteral("lumbra"));
+    std::fprintf(stderr, "%s\n%s\n", problem.toLocal8Bit().constData(), hint.toLocal8Bit().constData());
 }
 
 } // namespace lumbra

@@ -44,9 +44,16 @@ public:
     /// would reach the program changed, its broken bytes as "\uFFFD", and a display's name with it.
     static std::optional<QString> notText(const QList<QByteArray>& arguments);
 
+    /// The status a program ends with when its command line is wrong, as GNU programs do; a
+    /// failure of what it was asked to do ends it with 1.
+    static constexpr int usageErrorStatus = 2;
+
+    /// Prints \a problem with a command line and the hint where its usage is told, both to stderr.
+    static void printUsageError(const QString& problem);
+
     /// Reads the arguments \a app left. Help and the version are printed and end the program, as
-    /// usual for command-line programs; a mistake is printed and gives nothing, and the program
-    /// then ends with status 1.
+    /// usual for command-line programs; a mistake is printed with the usage hint and gives nothing,
+    /// and the program then ends with usageErrorStatus.
     static std::optional<CommandLine> process(const QCoreApplication& app);
 
     Command command() const { return m_command; }

@@ -156,8 +156,8 @@ int main(int argc, char* argv[])
         for (int i = 0; i < argc; ++i)
             arguments.append(QByteArray(argv[i]));
         if (const std::optional<QString> problem = lumbra::CommandLine::notText(arguments)) {
-            std::fprintf(stderr, "%s\n", problem->toUtf8().constData());
-            return 1;
+            lumbra::CommandLine::printUsageError(*problem);
+            return lumbra::CommandLine::usageErrorStatus;
         }
     }
     // Before the application object, which reads it.
@@ -174,7 +174,7 @@ int main(int argc, char* argv[])
 
     const std::optional<lumbra::CommandLine> commandLine = lumbra::CommandLine::process(*app);
     if (!commandLine)
-        return 1;
+        return lumbra::CommandLine::usageErrorStatus;
     using Command = lumbra::CommandLine::Command;
     if (!commandLine->showsWindows())
         return passToRunningInstance(*commandLine);

@@ -312,6 +312,37 @@ TEST_F(RemoteCommands, WithoutADisplayServerTheProgramSaysSoAndFails)
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
 }
 
+// A wrong command line is a usage error (status 2, with the hint where usage is told), told before
+// anything looks for a display; that a command cannot be carried out stays status 1 (above).
+TEST_F(RemoteCommands, AWrongCommandLineIsAUsageErrorWithAHint)
+{
+    const QString hint = QStringLiteral("Try “lumbra --help” for more information.\n");
+    const struct {
+        QStringList arguments;
+        QString problem;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, QStringLiteral("Unknown option 'bogus'.")},
+        {{QStringLiteral("--backend")}, QStringLiteral("Missing value after '--backend'.")},
+        {{QStringLiteral("--backend"), QStringLiteral("wayland")},
+         QStringLiteral("Unknown backend “wayland”: use x11, gnome or sway.")},
+        {{QStringLiteral("--list"), QStringLiteral("--quit")},
+         QStringLiteral("Use only one of --list, --add, --remove, --quit and --reset-previews at a time.")},
+        {{QStringLiteral("--add"), QStringLiteral("Studio"), QStringLiteral("big")},
+         QStringLiteral("“big” is no size: write WIDTHxHEIGHT or WIDTHxHEIGHT@RATE, as 1920x1080 or "
+                        "1920x1080@59.94.")},
+    };
+    const QStringList noServer{QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                               QStringLiteral("QT_QPA_PLATFORM")};
+    for (const auto& c : cases) {
+        for (const bool withServer : {true, false}) {
+            SCOPED_TRACE(c.arguments.join(u' ').toStdString() + (withServer ? "" : " without a server"));
+            const CommandRun run = command(c.arguments, withServer ? QStringList() : noServer);
+            EXPECT_EQ(run.exitCode, 2) << run.output.toStdString();
+            EXPECT_EQ(run.output.toStdString(), (c.problem + u'\n' + hint).toStdString());
+        }
+    }
+}
+
 // A DISPLAY whose server is gone (a stale one in a shell, an ended session): said, status 1, where
 // Qt would abort the program.
 TEST_F(RemoteCommands, WithAnXDisplayThatDoesNotAnswerTheProgramSaysSoAndFails)

@@ -93,7 +93,15 @@ private:
 // loop for them without end.
 TEST_F(LocalSocketServerTest, OutOfDescriptorsItPausesAndThenTakesWhatWaited)
 {
+// gcc says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define LUMBRA_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMBRA_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(LUMBRA_TEST_SANITIZED)
     // The sanitizers' runtime opens descriptors of its own to check the code under test, and
     // reports what it cannot check as a fault.
     GTEST_SKIP() << "needs a build without the sanitizers";

@@ -370,7 +370,8 @@ TEST_F(X11CaptureStreamTest, SmallChangesLandInPlaceAndLeaveTheRestAsItWas)
         SCOPED_TRACE(i);
         window->fill(squares[i].colour, squares[i].area);
         const auto [fx, fy] = centreOf(squares[i].area);
-        ASSERT_TRUE(pollUntil([&] { return m_log->shows(squares[i].colour, fx, fy); }, 1s));
+        // Copied into the lambda: clang before 16 cannot capture a structured binding.
+        ASSERT_TRUE(pollUntil([&, fx = fx, fy = fy] { return m_log->shows(squares[i].colour, fx, fy); }, 1s));
         for (std::size_t j = 0; j < i; ++j) {
             const auto [x, y] = centreOf(squares[j].area);
             EXPECT_EQ(colourAt(*m_log->latest, x, y), squares[j].colour) << "square " << j;
