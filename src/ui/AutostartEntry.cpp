@@ -14,7 +14,7 @@ QString configFolder(QString configHome)
 {
     if (configHome.isEmpty())
         configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG folders must be absolute: a relative XDG_CONFIG_HOME counts as unset.
     if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
     return configHome;
